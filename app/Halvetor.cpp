@@ -1,0 +1,20 @@
+// Program entry: the application object, the main window and the message loop.
+#include <windows.h>
+
+#include "platform/application.h"
+#include "ui/Unit1.h"
+
+int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
+{
+    using platform::Application;
+    Application.Initialize();
+    Application.Title = L"Halvetor";
+
+    TForm1 form(instance);
+    Form1 = &form;
+    Application.MainWindow = form.Handle();
+    form.Show(showCommand);
+    const int result = Application.Run();
+    Form1 = nullptr;
+    return result;
+}

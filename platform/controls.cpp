@@ -1,0 +1,458 @@
+#include "platform/controls.h"
+
+#include <windowsx.h>
+
+#include "platform/application.h"
+
+namespace platform {
+
+namespace {
+
+const wchar_t kFormClass[] = L"HalvetorForm";
+
+constexpr SYSTEMTIME ToSystemTime(const SYSTEMTIME& date, TimeOfDayMs time)
+{
+    SYSTEMTIME st = date;
+    st.wHour = static_cast<WORD>(time / 3'600'000);
+    st.wMinute = static_cast<WORD>(time / 60'000 % 60);
+    st.wSecond = static_cast<WORD>(time / 1000 % 60);
+    st.wMilliseconds = static_cast<WORD>(time % 1000);
+    return st;
+}
+
+// Glyph strips: frames side by side, the bottom-left pixel's colour transparent.
+UniqueImageList LoadGlyphStrip(HINSTANCE instance, int resourceId, int numGlyphs, int& frameSize)
+{
+    UniqueBitmap strip(static_cast<HBITMAP>(
+        ::LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
+    if (!strip)
+        return {};
+    BITMAP info{};
+    ::GetObjectW(strip.get(), sizeof(info), &info);
+    frameSize = info.bmWidth / (numGlyphs > 0 ? numGlyphs : 1);
+
+    COLORREF transparent = 0;
+    {
+        MemoryDC dc(nullptr);
+        SelectGuard select(dc.get(), strip.get());
+        transparent = ::GetPixel(dc.get(), 0, info.bmHeight - 1);
+    }
+    UniqueImageList list(::ImageList_Create(frameSize, info.bmHeight, ILC_COLOR24 | ILC_MASK, numGlyphs, 0));
+    if (list)
+        ::ImageList_AddMasked(list.get(), strip.get(), transparent);
+    return list;
+}
+
+} // namespace
+
+UniqueFont CreateControlFont(const FontDescription& font)
+{
+    LOGFONTW lf{};
+    lf.lfHeight = font.height;
+    lf.lfWeight = font.bold ? FW_BOLD : FW_NORMAL;
+    lf.lfCharSet = DEFAULT_CHARSET;
+    lf.lfQuality = DEFAULT_QUALITY;
+    lstrcpynW(lf.lfFaceName, font.face.c_str(), LF_FACESIZE);
+    return UniqueFont(::CreateFontIndirectW(&lf));
+}
+
+// ---- graphic controls ----
+
+void TLabel::Paint(HDC dc)
+{
+    SelectGuard font(dc, Font);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
+    RECT r = BoundsRect();
+    ::DrawTextW(dc, Caption.c_str(), static_cast<int>(Caption.size()), &r,
+                DT_LEFT | DT_TOP | DT_SINGLELINE | DT_NOCLIP | DT_NOPREFIX);
+}
+
+void TJvTransparentButton::LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs)
+{
+    glyphs_ = LoadGlyphStrip(instance, resourceId, numGlyphs, glyphSize_);
+}
+
+void TJvTransparentButton::Paint(HDC dc)
+{
+    RECT r = BoundsRect();
+    if (pressed_ && hot_)
+        ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT);
+    else if (hot_ || pressed_)
+        ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT);
+    if (!glyphs_)
+        return;
+    const int shift = pressed_ && hot_ ? 1 : 0;
+    const int x = r.left + (Width - glyphSize_) / 2 + shift;
+    const int y = r.top + (Height - glyphSize_) / 2 + shift;
+    ::ImageList_Draw(glyphs_.get(), 0, dc, x, y, ILD_TRANSPARENT);
+}
+
+void TJvTransparentButton::Invalidate()
+{
+    if (Owner && Owner->Handle()) {
+        RECT r = BoundsRect();
+        ::InvalidateRect(Owner->Handle(), &r, TRUE);
+    }
+}
+
+void TJvTransparentButton::MouseDown()
+{
+    pressed_ = true;
+    hot_ = true;
+    Invalidate();
+}
+
+void TJvTransparentButton::MouseUp(bool inside)
+{
+    const bool click = pressed_ && inside;
+    pressed_ = false;
+    hot_ = inside;
+    Invalidate();
+    if (click && OnClick)
+        Guarded(OnClick);
+}
+
+void TJvTransparentButton::MouseHover(bool inside)
+{
+    if (hot_ != inside) {
+        hot_ = inside;
+        Invalidate();
+    }
+}
+
+// ---- windowed controls ----
+
+RECT TWinControl::BoundsRect() const
+{
+    RECT r{};
+    ::GetWindowRect(handle_, &r);
+    ::MapWindowPoints(HWND_DESKTOP, ::GetParent(handle_), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+void TComboBox::Create(HWND parent, int id, int left, int top, int width, int height, HFONT font)
+{
+    // The height given to a drop-down list is that of the open list.
+    handle_ = ::CreateWindowExW(0, WC_COMBOBOXW, L"",
+                                WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST,
+                                left, top, width, height, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    ::SetWindowSubclass(handle_, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+LRESULT CALLBACK TComboBox::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                         UINT_PTR, DWORD_PTR data)
+{
+    auto* self = reinterpret_cast<TComboBox*>(data);
+    if (message == WM_CHAR && self->AutoDropDown && !::SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0)
+        && wParam != VK_RETURN && wParam != VK_ESCAPE && wParam != VK_TAB)
+        ::SendMessageW(window, CB_SHOWDROPDOWN, TRUE, 0);
+    if (message == WM_NCDESTROY)
+        ::RemoveWindowSubclass(window, SubclassProc, 1);
+    return ::DefSubclassProc(window, message, wParam, lParam);
+}
+
+void TComboBox::Clear()
+{
+    ::SendMessageW(handle_, CB_RESETCONTENT, 0, 0);
+}
+
+int TComboBox::AddItem(const std::wstring& text)
+{
+    return static_cast<int>(::SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+}
+
+int TComboBox::ItemCount() const
+{
+    return static_cast<int>(::SendMessageW(handle_, CB_GETCOUNT, 0, 0));
+}
+
+std::wstring TComboBox::ItemText(int index) const
+{
+    const auto length = ::SendMessageW(handle_, CB_GETLBTEXTLEN, index, 0);
+    if (length == CB_ERR)
+        return {};
+    std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+    const auto copied = ::SendMessageW(handle_, CB_GETLBTEXT, index, reinterpret_cast<LPARAM>(text.data()));
+    text.resize(copied == CB_ERR ? 0 : static_cast<size_t>(copied));
+    return text;
+}
+
+int TComboBox::ItemIndex() const
+{
+    return static_cast<int>(::SendMessageW(handle_, CB_GETCURSEL, 0, 0));
+}
+
+void TComboBox::SetItemIndex(int index)
+{
+    ::SendMessageW(handle_, CB_SETCURSEL, index, 0);
+}
+
+void TComboBox::SetItemHeight(int height)
+{
+    ::SendMessageW(handle_, CB_SETITEMHEIGHT, 0, height);
+}
+
+void TComboBox::SetDroppedWidth(int width)
+{
+    ::SendMessageW(handle_, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
+}
+
+int TComboBox::DroppedWidth() const
+{
+    return static_cast<int>(::SendMessageW(handle_, CB_GETDROPPEDWIDTH, 0, 0));
+}
+
+void TDateTimePicker::Create(HWND parent, int id, int left, int top, int width, int height, HFONT font,
+                             const SYSTEMTIME& initial)
+{
+    handle_ = ::CreateWindowExW(0, DATETIMEPICK_CLASSW, L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | DTS_TIMEFORMAT,
+                                left, top, width, height, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+    SYSTEMTIME st = initial;
+    DateTime_SetSystemtime(handle_, GDT_VALID, &st);
+}
+
+SYSTEMTIME TDateTimePicker::DateTime() const
+{
+    SYSTEMTIME st{};
+    DateTime_GetSystemtime(handle_, &st);
+    return st;
+}
+
+TimeOfDayMs TDateTimePicker::Time() const
+{
+    const SYSTEMTIME st = DateTime();
+    return ((st.wHour * 60 + st.wMinute) * 60 + st.wSecond) * TimeOfDayMs{1000} + st.wMilliseconds;
+}
+
+void TDateTimePicker::SetTime(TimeOfDayMs time)
+{
+    SYSTEMTIME st = ToSystemTime(DateTime(), time);
+    DateTime_SetSystemtime(handle_, GDT_VALID, &st);
+}
+
+void TDateTimePicker::SetFormat(const std::wstring& format)
+{
+    DateTime_SetFormat(handle_, format.c_str());
+}
+
+void TBitBtn::Create(HWND parent, int id, int left, int top, int width, int height, HFONT font,
+                     const std::wstring& caption)
+{
+    handle_ = ::CreateWindowExW(0, WC_BUTTONW, caption.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_PUSHBUTTON,
+                                left, top, width, height, parent,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
+}
+
+void TBitBtn::LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs)
+{
+    int size = 16;
+    glyphs_ = LoadGlyphStrip(instance, resourceId, numGlyphs, size);
+    if (!glyphs_)
+        return;
+    // One image per button state: normal, hot, pressed, disabled, default, stylus-hot.
+    if (numGlyphs >= 2) {
+        const int disabled = 1;
+        HICON normal = ::ImageList_GetIcon(glyphs_.get(), 0, ILD_TRANSPARENT);
+        HICON grey = ::ImageList_GetIcon(glyphs_.get(), disabled, ILD_TRANSPARENT);
+        ::ImageList_RemoveAll(glyphs_.get());
+        for (HICON icon : {normal, normal, normal, grey, normal, normal})
+            ::ImageList_ReplaceIcon(glyphs_.get(), -1, icon);
+        ::DestroyIcon(normal);
+        ::DestroyIcon(grey);
+    }
+    BUTTON_IMAGELIST images{};
+    images.himl = glyphs_.get();
+    images.margin = {4, 0, 0, 0};
+    images.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
+    ::SendMessageW(handle_, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+}
+
+void TTimer::SetEnabled(bool enabled)
+{
+    if (enabled == enabled_)
+        return;
+    enabled_ = enabled;
+    if (enabled)
+        ::SetTimer(owner_, id_, Interval, nullptr);
+    else
+        ::KillTimer(owner_, id_);
+}
+
+// ---- form ----
+
+TForm::~TForm()
+{
+    if (handle_) {
+        ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+        ::DestroyWindow(handle_);
+    }
+}
+
+void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
+{
+    background_.reset(::CreateSolidBrush(layout.color));
+
+    WNDCLASSEXW wc{sizeof(wc)};
+    if (!::GetClassInfoExW(instance, kFormClass, &wc)) {
+        wc = {sizeof(wc)};
+        wc.lpfnWndProc = WindowProc;
+        wc.hInstance = instance;
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.hIcon = layout.icon;
+        wc.lpszClassName = kFormClass;
+        ::RegisterClassExW(&wc);
+    }
+
+    RECT frame{0, 0, layout.clientWidth, layout.clientHeight};
+    ::AdjustWindowRectEx(&frame, layout.style, FALSE, layout.exStyle);
+    const int width = frame.right - frame.left;
+    const int height = frame.bottom - frame.top;
+    // Centred on the whole desktop.
+    const int x = ::GetSystemMetrics(SM_XVIRTUALSCREEN) + (::GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2;
+    const int y = ::GetSystemMetrics(SM_YVIRTUALSCREEN) + (::GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2;
+
+    ::CreateWindowExW(layout.exStyle, kFormClass, layout.caption.c_str(), layout.style, x, y, width, height,
+                      nullptr, nullptr, instance, this);
+    if (handle_ && layout.icon) {
+        ::SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(layout.icon));
+        ::SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(layout.icon));
+    }
+}
+
+void TForm::Show(int showCommand)
+{
+    ::ShowWindow(handle_, showCommand);
+    ::UpdateWindow(handle_);
+}
+
+void TForm::PaintContent(HDC dc, const RECT& area)
+{
+    ::FillRect(dc, &area, background_.get());
+    for (TGraphicControl* control : graphics_) {
+        RECT r = control->BoundsRect(), overlap;
+        if (::IntersectRect(&overlap, &r, &area))
+            control->Paint(dc);
+    }
+}
+
+TGraphicControl* TForm::ControlAt(POINT point) const
+{
+    for (TGraphicControl* control : graphics_) {
+        RECT r = control->BoundsRect();
+        if (::PtInRect(&r, point) && dynamic_cast<TJvTransparentButton*>(control))
+            return control;
+    }
+    return nullptr;
+}
+
+LRESULT TForm::RouteMouse(UINT message, LPARAM lParam)
+{
+    const POINT point{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+    TGraphicControl* under = message == WM_MOUSELEAVE ? nullptr : ControlAt(point);
+    switch (message) {
+    case WM_LBUTTONDOWN:
+        if (under) {
+            captured_ = under;
+            ::SetCapture(handle_);
+            under->MouseDown();
+        }
+        break;
+    case WM_LBUTTONUP:
+        if (TGraphicControl* control = std::exchange(captured_, nullptr)) {
+            ::ReleaseCapture();
+            control->MouseUp(control == under);
+        }
+        break;
+    default: // WM_MOUSEMOVE, WM_MOUSELEAVE
+        if (captured_) {
+            captured_->MouseHover(captured_ == under);
+        } else if (hot_ != under) {
+            if (hot_)
+                hot_->MouseHover(false);
+            hot_ = under;
+            if (hot_) {
+                hot_->MouseHover(true);
+                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, handle_, 0};
+                ::TrackMouseEvent(&track);
+            }
+        }
+        break;
+    }
+    return 0;
+}
+
+LRESULT TForm::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    return DefaultHandler(message, wParam, lParam);
+}
+
+LRESULT TForm::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_ERASEBKGND:
+        return 1; // WM_PAINT fills the background
+    case WM_PAINT: {
+        PaintDC dc(handle_);
+        PaintContent(dc.get(), dc.area());
+        return 0;
+    }
+    case WM_PRINTCLIENT: {
+        RECT client;
+        ::GetClientRect(handle_, &client);
+        PaintContent(reinterpret_cast<HDC>(wParam), client);
+        return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+        ::SetBkMode(reinterpret_cast<HDC>(wParam), TRANSPARENT);
+        return reinterpret_cast<LRESULT>(background_.get());
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONUP:
+    case WM_MOUSEMOVE:
+    case WM_MOUSELEAVE:
+        return RouteMouse(message, lParam);
+    case WM_CAPTURECHANGED:
+        if (captured_ && reinterpret_cast<HWND>(lParam) != handle_)
+            std::exchange(captured_, nullptr)->MouseUp(false);
+        return 0;
+    case WM_DESTROY:
+        if (Application.MainWindow == handle_)
+            ::PostQuitMessage(0);
+        return 0;
+    }
+    return ::DefWindowProcW(handle_, message, wParam, lParam);
+}
+
+LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    TForm* self = nullptr;
+    if (message == WM_NCCREATE) {
+        self = static_cast<TForm*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        self->handle_ = window;
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    } else {
+        self = reinterpret_cast<TForm*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    }
+    if (!self)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    if (message == WM_NCDESTROY) {
+        ::SetWindowLongPtrW(window, GWLP_USERDATA, 0);
+        self->handle_ = nullptr;
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    }
+    // Handlers report their own failures; this is the last stop before Win32.
+    try {
+        return self->HandleMessage(message, wParam, lParam);
+    } catch (...) {
+        Application.HandleException();
+        return 0;
+    }
+}
+
+} // namespace platform

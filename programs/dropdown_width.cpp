@@ -1,0 +1,39 @@
+#include "platform/unique_handle.h"
+#include "programs/program_list.h"
+#include "programs/width_rule.h"
+
+namespace programs {
+
+void FitDropDownWidth(platform::TComboBox& box, int width)
+{
+    RECT bounds = box.BoundsRect();
+    if (NeedsMeasuring(bounds.right - bounds.left, width)) {
+        LOGFONTW boxFont{};
+        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(box.Handle(), WM_GETFONT, 0, 0)), sizeof(boxFont), &boxFont);
+        LOGFONTW description{};
+        lstrcpynW(description.lfFaceName, boxFont.lfFaceName, LF_FACESIZE);
+        description.lfHeight = boxFont.lfHeight;
+        description.lfWeight = boxFont.lfWeight >= FW_BOLD ? FW_BOLD : FW_NORMAL;
+
+        // Declared in this order so that the DC is released before the font goes.
+        platform::UniqueFont font(::CreateFontIndirectW(&description));
+        if (font) {
+            platform::WindowDC dc(box.Handle());
+            platform::SelectGuard select(dc.get(), font.get());
+            std::vector<int> widths;
+            const int count = box.ItemCount();
+            widths.reserve(static_cast<size_t>(count > 0 ? count : 0));
+            for (int i = 0; i < count; ++i) {
+                const std::wstring text = box.ItemText(i);
+                SIZE extent{};
+                ::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
+                widths.push_back(extent.cx);
+            }
+            width = FittedDropDownWidth(width, widths,
+                                        ::GetSystemMetrics(SM_CYVTHUMB) + ::GetSystemMetrics(SM_CXVSCROLL));
+        }
+    }
+    box.SetDroppedWidth(width);
+}
+
+} // namespace programs

@@ -1,0 +1,171 @@
+#include "ui/Unit1.h"
+
+#include <shellapi.h>
+
+#include "app/resource_ids.h"
+#include "halvetor_config.h"
+#include "platform/application.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+enum ControlId { kComboId = 101, kPickerId = 102, kStartId = 103 };
+constexpr UINT_PTR kTimerId = 1;
+
+const wchar_t kListFailed[] = L"Chyba: Neviem získať zoznam programov zo systému !";
+
+void ShellOpen(HWND owner, const std::wstring& address)
+{
+    // Nothing is reported when no handler opens it.
+    ::ShellExecuteW(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+// The time the picker holds before anything is loaded into it.
+constexpr SYSTEMTIME kDesignTime{2010, 11, 4, 25, 12, 15, 57, 125};
+
+} // namespace
+
+std::wstring TForm1::CaptionText()
+{
+    return L" Halvetor  1.0   .: " HALVETOR_MAKER_WEB_W L" :.";
+}
+
+std::wstring TForm1::ManualAddress()
+{
+    return L"https://" HALVETOR_MAKER_WEB_W L"/halvetor";
+}
+
+TForm1::TForm1(HINSTANCE instance, Services services) : services_(services)
+{
+    formFont_ = platform::CreateControlFont({L"Tahoma", -11, false});
+    controlFont_ = platform::CreateControlFont({L"Tahoma", -12, true});
+
+    Layout layout;
+    layout.caption = CaptionText();
+    layout.clientWidth = 344;
+    layout.clientHeight = 75;
+    layout.color = RGB(166, 202, 240);
+    layout.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    layout.exStyle = WS_EX_CONTROLPARENT;
+    layout.icon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDI_MAIN));
+    CreateForm(instance, layout);
+    CreateControls(instance);
+}
+
+void TForm1::CreateControls(HINSTANCE instance)
+{
+    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
+
+    Label1.Caption = L"Názov programu:";
+    Label1.Left = 9, Label1.Top = 11, Label1.Width = 104, Label1.Height = 14;
+    Label1.Font = controlFont_.get();
+    AddGraphicControl(&Label1);
+
+    Label2.Caption = L"Odpočítavanie:";
+    Label2.Left = 22, Label2.Top = 46, Label2.Width = 91, Label2.Height = 14;
+    Label2.Font = controlFont_.get();
+    AddGraphicControl(&Label2);
+
+    // Created enabled, like any timer; showing the window switches it off.
+    Timer1.Attach(Handle(), kTimerId);
+    Timer1.Interval = 1000;
+    Timer1.SetEnabled(true);
+
+    // Creation order is the tab order: list, picker, start button.
+    CB1.Create(Handle(), kComboId, 123, 8, 168, 200, controlFont_.get());
+    CB1.SetItemHeight(14);
+    CB1.AutoDropDown = true;
+    CB1.TabOrder = 0;
+
+    DateTimePicker1.Create(Handle(), kPickerId, 123, 41, 84, 24, controlFont_.get(), kDesignTime);
+    DateTimePicker1.TabOrder = 1;
+
+    BitBtn1.Create(Handle(), kStartId, 216, 41, 75, 24, controlFont_.get(), L"Vypni");
+    BitBtn1.LoadGlyph(instance, IDB_STOPWATCH, 2);
+    BitBtn1.Hint = L"Spustí odpočítavanie";
+    BitBtn1.TabOrder = 2;
+    BitBtn1.OnClick = [this] { BitBtn1Click(); };
+
+    JvTransparentButton1.Left = 304, JvTransparentButton1.Top = 7;
+    JvTransparentButton1.Width = 24, JvTransparentButton1.Height = 24;
+    JvTransparentButton1.LoadGlyph(instance, IDB_REFRESH, 1);
+    JvTransparentButton1.Hint = L"Znovu načíta zoznam programov";
+    JvTransparentButton1.Owner = this;
+    JvTransparentButton1.OnClick = [this] { JvTransparentButton1Click(); };
+    AddGraphicControl(&JvTransparentButton1);
+
+    JvTransparentButton2.Left = 304, JvTransparentButton2.Top = 41;
+    JvTransparentButton2.Width = 24, JvTransparentButton2.Height = 24;
+    JvTransparentButton2.LoadGlyph(instance, IDB_HELP, 2);
+    JvTransparentButton2.Hint = L"Manuál pre prácu s programom";
+    JvTransparentButton2.Owner = this;
+    JvTransparentButton2.OnClick = [this] { JvTransparentButton2Click(); };
+    AddGraphicControl(&JvTransparentButton2);
+}
+
+void TForm1::ShowUserMessage(const std::wstring& text)
+{
+    (services_.showMessage ? services_.showMessage : platform::ShowMessage)(text);
+}
+
+void TForm1::FormShow()
+{
+    Timer1.SetEnabled(false);
+    NaplnCB();
+}
+
+void TForm1::NaplnCB()
+{
+    if (!programs::RebuildProgramList(CB1, services_.programList))
+        ShowUserMessage(kListFailed);
+    CB1.SetItemIndex(0);
+    programs::FitDropDownWidth(CB1, -1);
+}
+
+void TForm1::Timer1Timer()
+{
+}
+
+void TForm1::BitBtn1Click()
+{
+}
+
+void TForm1::JvTransparentButton1Click()
+{
+    NaplnCB();
+}
+
+void TForm1::JvTransparentButton2Click()
+{
+    (services_.openManual ? services_.openManual : ShellOpen)(Handle(), ManualAddress());
+}
+
+LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
+{
+    switch (message) {
+    case WM_SHOWWINDOW:
+        if (wParam && lParam == 0)
+            platform::Guarded([this] { FormShow(); });
+        break;
+    case WM_TIMER:
+        if (wParam == Timer1.Id() && Timer1.Enabled())
+            platform::Guarded([this] { Timer1Timer(); });
+        return 0;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kStartId && HIWORD(wParam) == BN_CLICKED && BitBtn1.OnClick)
+            platform::Guarded(BitBtn1.OnClick);
+        return 0;
+    case WM_ACTIVATE:
+        // Give the focus back to the control that had it, the list at first.
+        if (LOWORD(wParam) == WA_INACTIVE) {
+            HWND focus = ::GetFocus();
+            if (focus && ::IsChild(Handle(), focus))
+                lastFocus_ = focus;
+        } else {
+            ::SetFocus(lastFocus_ && ::IsWindow(lastFocus_) ? lastFocus_ : CB1.Handle());
+        }
+        return 0;
+    }
+    return DefaultHandler(message, wParam, lParam);
+}

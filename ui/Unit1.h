@@ -1,0 +1,53 @@
+#pragma once
+// The main window: the program list, the countdown time and the buttons.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/controls.h"
+#include "programs/program_list.h"
+
+class TForm1 : public platform::TForm {
+public:
+    // What the window reaches outside itself; tests replace parts of it.
+    struct Services {
+        programs::ProgramListServices programList;
+        void (*showMessage)(const std::wstring& text) = nullptr; // the simple message dialog when null
+        void (*openManual)(HWND owner, const std::wstring& address) = nullptr;
+    };
+
+    explicit TForm1(HINSTANCE instance, Services services = {});
+
+    platform::TLabel Label1;
+    platform::TLabel Label2;
+    platform::TTimer Timer1;
+    platform::TDateTimePicker DateTimePicker1;
+    platform::TComboBox CB1;
+    platform::TBitBtn BitBtn1;
+    platform::TJvTransparentButton JvTransparentButton1;
+    platform::TJvTransparentButton JvTransparentButton2;
+
+    void FormShow();
+    void Timer1Timer();
+    void NaplnCB();
+    void BitBtn1Click();
+    void JvTransparentButton1Click();
+    void JvTransparentButton2Click();
+
+    static std::wstring CaptionText();
+    static std::wstring ManualAddress();
+
+protected:
+    LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    void CreateControls(HINSTANCE instance);
+    void ShowUserMessage(const std::wstring& text);
+
+    Services services_;
+    platform::UniqueFont formFont_;
+    platform::UniqueFont controlFont_;
+    HWND lastFocus_ = nullptr;
+};
+
+extern TForm1* Form1;
