@@ -1,0 +1,122 @@
+#include "win/support.h"
+
+#include <stdexcept>
+
+namespace testsupport {
+
+std::wstring BinDirectory()
+{
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    std::wstring dir = path;
+    return dir.substr(0, dir.find_last_of(L"\\/") + 1);
+}
+
+static std::wstring Quote(const std::wstring& arg)
+{
+    std::wstring quoted = L"\"";
+    for (wchar_t c : arg) {
+        if (c == L'"')
+            quoted += L'\\';
+        quoted += c;
+    }
+    return quoted + L"\"";
+}
+
+ChildProcess::ChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args)
+{
+    std::wstring commandLine = Quote(exe);
+    for (const auto& arg : args)
+        commandLine += L" " + Quote(arg);
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        throw std::runtime_error("can't start " + Narrow(exe));
+    ::CloseHandle(pi.hThread);
+    process_.reset(pi.hProcess);
+    id_ = pi.dwProcessId;
+}
+
+ChildProcess::~ChildProcess()
+{
+    if (process_ && Running()) {
+        ::TerminateProcess(process_.get(), 99);
+        ::WaitForSingleObject(process_.get(), 5000);
+    }
+}
+
+DWORD ChildProcess::WaitExit(DWORD milliseconds)
+{
+    ::WaitForSingleObject(process_.get(), milliseconds);
+    DWORD code = STILL_ACTIVE;
+    ::GetExitCodeProcess(process_.get(), &code);
+    return code;
+}
+
+bool ChildProcess::Running()
+{
+    return ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
+}
+
+ChildProcess StartTestProgram(const std::vector<std::wstring>& args)
+{
+    static int counter = 0;
+    const std::wstring eventName =
+        L"HalvetorTestReady" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
+    platform::UniqueKernelHandle ready(::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    std::vector<std::wstring> all = args;
+    all.push_back(L"--ready");
+    all.push_back(eventName);
+    ChildProcess child(BinDirectory() + L"testprog.exe", all);
+    if (::WaitForSingleObject(ready.get(), 20000) != WAIT_OBJECT_0)
+        throw std::runtime_error("test program did not get ready");
+    return child;
+}
+
+namespace {
+
+struct Search {
+    DWORD id;
+    std::vector<HWND> found;
+};
+
+BOOL CALLBACK CollectWindow(HWND w, LPARAM p)
+{
+    auto* search = reinterpret_cast<Search*>(p);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(w, &owner);
+    if (owner == search->id)
+        search->found.push_back(w);
+    return TRUE;
+}
+
+} // namespace
+
+std::vector<HWND> WindowsOf(DWORD processId)
+{
+    Search search{processId, {}};
+    ::EnumWindows(CollectWindow, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+std::vector<HWND> TestWindowsOf(DWORD processId)
+{
+    auto windows = WindowsOf(processId);
+    std::erase_if(windows, [](HWND w) {
+        wchar_t name[64] = {};
+        ::GetClassNameW(w, name, 64);
+        return std::wstring(name) != L"HalvetorTestWindow";
+    });
+    return windows;
+}
+
+std::string Narrow(const std::wstring& text)
+{
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    std::string out(static_cast<size_t>(size), '\0');
+    ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
+    return out;
+}
+
+} // namespace testsupport

@@ -1,0 +1,60 @@
+#pragma once
+// Test helpers: fixture programs started and always ended again.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/unique_handle.h"
+
+namespace testsupport {
+
+// The directory of the running test program, where the fixtures are built.
+std::wstring BinDirectory();
+
+// A fixture program started with arguments; ended when this goes.
+class ChildProcess {
+public:
+    explicit ChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args);
+    ChildProcess(ChildProcess&&) = default;
+    ~ChildProcess();
+    DWORD Id() const { return id_; }
+    HANDLE Handle() const { return process_.get(); }
+    // Waits for the process to exit; returns its exit code or STILL_ACTIVE.
+    DWORD WaitExit(DWORD milliseconds);
+    bool Running();
+
+private:
+    platform::UniqueProcess process_;
+    DWORD id_ = 0;
+};
+
+// Starts tests/fixtures/testprog.exe and waits until its windows exist.
+ChildProcess StartTestProgram(const std::vector<std::wstring>& args);
+
+// The top-level windows of one process, in the system's order.
+std::vector<HWND> WindowsOf(DWORD processId);
+// Only the windows the test program made itself.
+std::vector<HWND> TestWindowsOf(DWORD processId);
+
+// Runs the message loop until the condition holds or time runs out.
+template <typename Condition>
+bool PumpUntil(Condition condition, DWORD milliseconds)
+{
+    const DWORD start = ::GetTickCount();
+    while (!condition()) {
+        if (::GetTickCount() - start > milliseconds)
+            return false;
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(10);
+    }
+    return true;
+}
+
+std::string Narrow(const std::wstring& text);
+
+} // namespace testsupport
