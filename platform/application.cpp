@@ -26,7 +26,9 @@ HWND DialogOwner()
 
 void TApplication::Initialize()
 {
-    INITCOMMONCONTROLSEX init{sizeof(init), ICC_STANDARD_CLASSES | ICC_DATE_CLASSES};
+    INITCOMMONCONTROLSEX init{};
+    init.dwSize = sizeof(init);
+    init.dwICC = ICC_STANDARD_CLASSES | ICC_DATE_CLASSES;
     ::InitCommonControlsEx(&init);
 }
 

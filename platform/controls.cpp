@@ -298,9 +298,11 @@ void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
 {
     background_.reset(::CreateSolidBrush(layout.color));
 
-    WNDCLASSEXW wc{sizeof(wc)};
+    WNDCLASSEXW wc{};
+    wc.cbSize = sizeof(wc);
     if (!::GetClassInfoExW(instance, kFormClass, &wc)) {
-        wc = {sizeof(wc)};
+        wc = {};
+        wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = WindowProc;
         wc.hInstance = instance;
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
@@ -378,7 +380,10 @@ LRESULT TForm::RouteMouse(UINT message, LPARAM lParam)
             hot_ = under;
             if (hot_) {
                 hot_->MouseHover(true);
-                TRACKMOUSEEVENT track{sizeof(track), TME_LEAVE, handle_, 0};
+                TRACKMOUSEEVENT track{};
+                track.cbSize = sizeof(track);
+                track.dwFlags = TME_LEAVE;
+                track.hwndTrack = handle_;
                 ::TrackMouseEvent(&track);
             }
         }

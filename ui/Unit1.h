@@ -7,14 +7,16 @@
 #include "platform/controls.h"
 #include "programs/program_list.h"
 
+// What the main window reaches outside itself; tests replace parts of it.
+struct Form1Services {
+    programs::ProgramListServices programList;
+    void (*showMessage)(const std::wstring& text) = nullptr; // the simple message dialog when null
+    void (*openManual)(HWND owner, const std::wstring& address) = nullptr;
+};
+
 class TForm1 : public platform::TForm {
 public:
-    // What the window reaches outside itself; tests replace parts of it.
-    struct Services {
-        programs::ProgramListServices programList;
-        void (*showMessage)(const std::wstring& text) = nullptr; // the simple message dialog when null
-        void (*openManual)(HWND owner, const std::wstring& address) = nullptr;
-    };
+    using Services = Form1Services;
 
     explicit TForm1(HINSTANCE instance, Services services = {});
 
