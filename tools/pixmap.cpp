@@ -1,0 +1,441 @@
+// pixmap: turns a text pixel map into a Windows BMP or ICO file.
+//
+// Usage:  pixmap <in.txt> <out.bmp|out.ico>
+// The output type follows the output file's extension (case-insensitive).
+//
+// Text format (one directive per line, in any order, before "pixels"):
+//   # comment                 whole-line comments; blank lines are ignored
+//   depth 4                   4 = 16-colour palette, 24 = true colour
+//   size W H                  width and height in pixels (1..4096)
+//   colour C #RRGGBB          character C (printable, not a space) stands for
+//                             that colour; "color" is accepted too; at depth 4
+//                             the declaration order gives the palette order
+//   pixels                    the next H lines are the rows, top to bottom,
+//                             each exactly W characters (trailing spaces and
+//                             CR are ignored); after them only blank lines and
+//                             comments may follow
+//
+// BMP: BITMAPFILEHEADER + BITMAPINFOHEADER (BI_RGB, bottom-up), a 16-entry
+// palette at depth 4, rows padded to 4 bytes.
+// ICO: one image (at most 256 x 256), a DIB with doubled height: colour
+// bitmap then 1-bit AND mask. Pixels of the bottom-left pixel's colour are
+// transparent in the mask and black in the colour bitmap.
+//
+// Exit status: 0 on success, 1 on a bad input or write failure, 2 on misuse.
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMaxSide = 4096;
+constexpr int kMaxIconSide = 256;
+
+struct Rgb {
+    std::uint8_t r = 0, g = 0, b = 0;
+    bool operator==(const Rgb& o) const { return r == o.r && g == o.g && b == o.b; }
+};
+
+struct Picture {
+    int depth = 0;
+    int width = 0;
+    int height = 0;
+    std::vector<Rgb> palette;        // declaration order
+    std::vector<std::uint8_t> index; // palette index per pixel, top row first
+};
+
+// Thrown for any problem with the input; carries the full message.
+struct Failure {
+    std::string message;
+};
+
+// Path text for messages; a path not representable in the narrow
+// encoding must not turn an error report into a crash.
+std::string shown(const fs::path& p) {
+    try {
+        return p.string();
+    } catch (...) {
+        return "<output path>";
+    }
+}
+
+[[noreturn]] void fail(const std::string& where, int line, const std::string& what) {
+    std::ostringstream s;
+    s << where;
+    if (line > 0) s << ':' << line;
+    s << ": " << what;
+    throw Failure{s.str()};
+}
+
+std::string charText(unsigned char c) {
+    if (c > 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+    static const char hex[] = "0123456789ABCDEF";
+    std::string s = "byte 0x";
+    s += hex[c >> 4];
+    s += hex[c & 0xF];
+    return s;
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> out;
+    std::istringstream in(line);
+    for (std::string w; in >> w;) out.push_back(w);
+    return out;
+}
+
+bool parseInt(const std::string& s, int& value) {
+    if (s.empty() || s.size() > 6) return false;
+    int v = 0;
+    for (char c : s) {
+        if (c < '0' || c > '9') return false;
+        v = v * 10 + (c - '0');
+    }
+    value = v;
+    return true;
+}
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool parseColour(const std::string& s, Rgb& out) {
+    if (s.size() != 7 || s[0] != '#') return false;
+    int v[6];
+    for (int i = 0; i < 6; ++i) {
+        v[i] = hexDigit(s[static_cast<std::size_t>(i) + 1]);
+        if (v[i] < 0) return false;
+    }
+    out.r = static_cast<std::uint8_t>(v[0] * 16 + v[1]);
+    out.g = static_cast<std::uint8_t>(v[2] * 16 + v[3]);
+    out.b = static_cast<std::uint8_t>(v[4] * 16 + v[5]);
+    return true;
+}
+
+std::string trimRight(std::string s) {
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
+    return s;
+}
+
+std::vector<std::string> readLines(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw Failure{shown(path) + ": cannot open for reading"};
+    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) throw Failure{shown(path) + ": read error"};
+    // Editors on Windows may add a UTF-8 byte order mark.
+    if (all.compare(0, 3, "\xEF\xBB\xBF") == 0) all.erase(0, 3);
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    while (start < all.size()) {
+        std::size_t end = all.find('\n', start);
+        if (end == std::string::npos) end = all.size();
+        lines.push_back(trimRight(all.substr(start, end - start)));
+        start = end + 1;
+    }
+    return lines;
+}
+
+bool isBlankOrComment(const std::string& line) {
+    std::size_t i = line.find_first_not_of(" \t");
+    return i == std::string::npos || line[i] == '#';
+}
+
+Picture parse(const fs::path& path) {
+    const std::string where = shown(path);
+    const std::vector<std::string> lines = readLines(path);
+    Picture pic;
+    int key[256];
+    for (int& k : key) k = -1;
+    int sizeLine = 0;
+    int seventeenthColourLine = 0;
+    std::size_t n = 0;
+    bool havePixels = false;
+
+    for (; n < lines.size(); ++n) {
+        const int lineNo = static_cast<int>(n) + 1;
+        if (isBlankOrComment(lines[n])) continue;
+        const std::vector<std::string> w = words(lines[n]);
+        const std::string& cmd = w[0];
+        if (cmd == "depth") {
+            if (pic.depth != 0) fail(where, lineNo, "depth given twice");
+            int d = 0;
+            if (w.size() != 2 || !parseInt(w[1], d) || (d != 4 && d != 24))
+                fail(where, lineNo, "expected 'depth 4' or 'depth 24'");
+            pic.depth = d;
+        } else if (cmd == "size") {
+            if (sizeLine != 0) fail(where, lineNo, "size given twice");
+            int wd = 0, ht = 0;
+            if (w.size() != 3 || !parseInt(w[1], wd) || !parseInt(w[2], ht))
+                fail(where, lineNo, "expected 'size WIDTH HEIGHT'");
+            if (wd < 1 || ht < 1 || wd > kMaxSide || ht > kMaxSide)
+                fail(where, lineNo, "size must be 1.." + std::to_string(kMaxSide) + " each way");
+            pic.width = wd;
+            pic.height = ht;
+            sizeLine = lineNo;
+        } else if (cmd == "colour" || cmd == "color") {
+            Rgb c;
+            if (w.size() != 3 || w[1].size() != 1 || !parseColour(w[2], c))
+                fail(where, lineNo, "expected 'colour C #RRGGBB' with C a single character");
+            const unsigned char ch = static_cast<unsigned char>(w[1][0]);
+            if (ch <= 0x20 || ch >= 0x7F)
+                fail(where, lineNo, "colour character must be printable ASCII, not " + charText(ch));
+            if (key[ch] >= 0) fail(where, lineNo, "colour " + charText(ch) + " defined twice");
+            if (pic.palette.size() == 16) seventeenthColourLine = lineNo;
+            if (pic.palette.size() >= 255) fail(where, lineNo, "too many colours");
+            key[ch] = static_cast<int>(pic.palette.size());
+            pic.palette.push_back(c);
+        } else if (cmd == "pixels") {
+            if (w.size() != 1) fail(where, lineNo, "'pixels' takes no arguments");
+            havePixels = true;
+            ++n;
+            break;
+        } else {
+            fail(where, lineNo, "unknown directive '" + cmd + "'");
+        }
+    }
+
+    if (pic.depth == 0) fail(where, 0, "missing 'depth 4' or 'depth 24'");
+    if (sizeLine == 0) fail(where, 0, "missing 'size WIDTH HEIGHT'");
+    if (pic.palette.empty()) fail(where, 0, "no colours defined");
+    if (!havePixels) fail(where, 0, "missing 'pixels' line");
+    if (pic.depth == 4 && seventeenthColourLine != 0)
+        fail(where, seventeenthColourLine, "more than 16 colours at depth 4");
+
+    pic.index.reserve(static_cast<std::size_t>(pic.width) * static_cast<std::size_t>(pic.height));
+    for (int row = 0; row < pic.height; ++row, ++n) {
+        if (n >= lines.size())
+            fail(where, static_cast<int>(lines.size()),
+                 "only " + std::to_string(row) + " pixel rows, expected " + std::to_string(pic.height));
+        const int lineNo = static_cast<int>(n) + 1;
+        const std::string& text = lines[n];
+        if (text.size() != static_cast<std::size_t>(pic.width))
+            fail(where, lineNo, "pixel row " + std::to_string(row + 1) + " has " + std::to_string(text.size()) +
+                                    " characters, expected " + std::to_string(pic.width));
+        for (std::size_t col = 0; col < text.size(); ++col) {
+            const unsigned char ch = static_cast<unsigned char>(text[col]);
+            if (key[ch] < 0)
+                fail(where, lineNo, "unknown character " + charText(ch) + " in column " + std::to_string(col + 1));
+            pic.index.push_back(static_cast<std::uint8_t>(key[ch]));
+        }
+    }
+    for (; n < lines.size(); ++n) {
+        if (!isBlankOrComment(lines[n]))
+            fail(where, static_cast<int>(n) + 1,
+                 "more pixel rows than the " + std::to_string(pic.height) + " given by 'size'");
+    }
+    return pic;
+}
+
+class Bytes {
+public:
+    void u8(unsigned v) { data_.push_back(static_cast<std::uint8_t>(v & 0xFFu)); }
+    void u16(unsigned v) {
+        u8(v);
+        u8(v >> 8);
+    }
+    void u32(std::uint32_t v) {
+        u16(static_cast<unsigned>(v & 0xFFFFu));
+        u16(static_cast<unsigned>(v >> 16));
+    }
+    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
+    void append(const std::vector<std::uint8_t>& more) { data_.insert(data_.end(), more.begin(), more.end()); }
+    const std::vector<std::uint8_t>& data() const { return data_; }
+    std::uint32_t size() const { return static_cast<std::uint32_t>(data_.size()); }
+
+private:
+    std::vector<std::uint8_t> data_;
+};
+
+std::uint32_t rowBytes(int width, int bits) {
+    return ((static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(bits) + 31u) / 32u) * 4u;
+}
+
+// Colour rows, bottom row first, each padded to 4 bytes.
+std::vector<std::uint8_t> colourRows(const Picture& pic, const std::vector<Rgb>& palette) {
+    const std::uint32_t stride = rowBytes(pic.width, pic.depth);
+    std::vector<std::uint8_t> out(stride * static_cast<std::uint32_t>(pic.height), 0);
+    for (int y = 0; y < pic.height; ++y) {
+        std::uint8_t* row = out.data() + static_cast<std::size_t>(pic.height - 1 - y) * stride;
+        for (int x = 0; x < pic.width; ++x) {
+            const std::uint8_t i = pic.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) +
+                                             static_cast<std::size_t>(x)];
+            if (pic.depth == 4) {
+                const int shift = (x % 2 == 0) ? 4 : 0;
+                row[x / 2] = static_cast<std::uint8_t>(row[x / 2] | (i << shift));
+            } else {
+                const Rgb& c = palette[i];
+                row[x * 3 + 0] = c.b;
+                row[x * 3 + 1] = c.g;
+                row[x * 3 + 2] = c.r;
+            }
+        }
+    }
+    return out;
+}
+
+void infoHeader(Bytes& b, const Picture& pic, std::int32_t height, std::uint32_t imageSize) {
+    b.u32(40);
+    b.i32(pic.width);
+    b.i32(height);
+    b.u16(1);
+    b.u16(static_cast<unsigned>(pic.depth));
+    b.u32(0); // BI_RGB
+    b.u32(imageSize);
+    b.i32(0);
+    b.i32(0);
+    b.u32(0); // all 2^depth palette entries
+    b.u32(0);
+}
+
+void paletteEntries(Bytes& b, const std::vector<Rgb>& palette) {
+    for (std::size_t i = 0; i < 16; ++i) {
+        const Rgb c = i < palette.size() ? palette[i] : Rgb{};
+        b.u8(c.b);
+        b.u8(c.g);
+        b.u8(c.r);
+        b.u8(0);
+    }
+}
+
+std::vector<std::uint8_t> makeBmp(const Picture& pic) {
+    const std::vector<std::uint8_t> pixels = colourRows(pic, pic.palette);
+    const std::uint32_t paletteSize = pic.depth == 4 ? 64u : 0u;
+    const std::uint32_t offset = 14u + 40u + paletteSize;
+    Bytes b;
+    b.u8('B');
+    b.u8('M');
+    b.u32(offset + static_cast<std::uint32_t>(pixels.size()));
+    b.u16(0);
+    b.u16(0);
+    b.u32(offset);
+    infoHeader(b, pic, pic.height, static_cast<std::uint32_t>(pixels.size()));
+    if (pic.depth == 4) paletteEntries(b, pic.palette);
+    b.append(pixels);
+    return b.data();
+}
+
+std::vector<std::uint8_t> makeIco(const Picture& pic, const std::string& where) {
+    if (pic.width > kMaxIconSide || pic.height > kMaxIconSide)
+        fail(where, 0, "an icon can be at most " + std::to_string(kMaxIconSide) + " pixels each way");
+    const std::size_t bottomLeft = static_cast<std::size_t>(pic.height - 1) * static_cast<std::size_t>(pic.width);
+    const Rgb clear = pic.palette[pic.index[bottomLeft]];
+
+    // Transparent pixels must be black in the colour part so the XOR leaves
+    // the screen untouched; recolouring their palette entries does that
+    // without needing a free slot.
+    std::vector<Rgb> palette = pic.palette;
+    for (Rgb& c : palette)
+        if (c == clear) c = Rgb{};
+
+    const std::uint32_t maskStride = rowBytes(pic.width, 1);
+    std::vector<std::uint8_t> mask(maskStride * static_cast<std::uint32_t>(pic.height), 0);
+    for (int y = 0; y < pic.height; ++y) {
+        std::uint8_t* row = mask.data() + static_cast<std::size_t>(pic.height - 1 - y) * maskStride;
+        for (int x = 0; x < pic.width; ++x) {
+            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) +
+                                   static_cast<std::size_t>(x);
+            if (pic.palette[pic.index[at]] == clear)
+                row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80u >> (x % 8)));
+        }
+    }
+    const std::vector<std::uint8_t> pixels = colourRows(pic, palette);
+
+    Bytes image;
+    const std::uint32_t imageSize = static_cast<std::uint32_t>(pixels.size() + mask.size());
+    infoHeader(image, pic, pic.height * 2, imageSize);
+    if (pic.depth == 4) paletteEntries(image, palette);
+    image.append(pixels);
+    image.append(mask);
+
+    Bytes b;
+    b.u16(0); // reserved
+    b.u16(1); // icon
+    b.u16(1); // one image
+    b.u8(pic.width == 256 ? 0u : static_cast<unsigned>(pic.width));
+    b.u8(pic.height == 256 ? 0u : static_cast<unsigned>(pic.height));
+    b.u8(pic.depth == 4 ? 16u : 0u);
+    b.u8(0);
+    b.u16(1);
+    b.u16(static_cast<unsigned>(pic.depth));
+    b.u32(image.size());
+    b.u32(6u + 16u);
+    b.append(image.data());
+    return b.data();
+}
+
+std::string lowerExtension(const fs::path& p) {
+    std::string ext;
+    try {
+        ext = p.extension().string();
+    } catch (...) {
+        return {};
+    }
+    for (char& c : ext)
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    return ext;
+}
+
+void writeFile(const fs::path& path, const std::vector<std::uint8_t>& data) {
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (out) {
+            out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
+            out.close();
+        }
+        if (out) return;
+    }
+    // Leave no half-written picture behind for the build to pick up.
+    std::error_code ignored;
+    fs::remove(path, ignored);
+    throw Failure{shown(path) + ": cannot write"};
+}
+
+int run(const std::vector<fs::path>& args) {
+    if (args.size() != 3) {
+        std::cerr << "usage: pixmap <in.txt> <out.bmp|out.ico>\n";
+        return 2;
+    }
+    const fs::path& in = args[1];
+    const fs::path& out = args[2];
+    const std::string ext = lowerExtension(out);
+    if (ext != ".bmp" && ext != ".ico") {
+        std::cerr << "pixmap: output must end in .bmp or .ico: " << shown(out) << '\n';
+        return 2;
+    }
+    try {
+        const Picture pic = parse(in);
+        writeFile(out, ext == ".bmp" ? makeBmp(pic) : makeIco(pic, shown(in)));
+    } catch (const Failure& f) {
+        std::cerr << "pixmap: " << f.message << '\n';
+        return 1;
+    } catch (const std::exception& e) {
+        std::cerr << "pixmap: " << e.what() << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+// The Windows build links with a wide entry point; wide arguments keep
+// non-ASCII paths intact there.
+#if defined(_WIN32) && (defined(UNICODE) || defined(_UNICODE))
+int wmain(int argc, wchar_t* argv[]) {
+    return run(std::vector<fs::path>(argv, argv + argc));
+}
+#else
+int main(int argc, char* argv[]) {
+    return run(std::vector<fs::path>(argv, argv + argc));
+}
+#endif
