@@ -331,7 +331,7 @@ std::vector<std::uint8_t> makeIco(const Picture& pic, const std::string& where) 
     const std::size_t bottomLeft = static_cast<std::size_t>(pic.height - 1) * static_cast<std::size_t>(pic.width);
     const Rgb clear = pic.palette[pic.index[bottomLeft]];
 
-    // Transparent pixels must be black in the colour part so the XOR leaves
+    // Transparent pixels must be black in the colour bitmap so the XOR leaves
     // the screen untouched; recolouring their palette entries does that
     // without needing a free slot.
     std::vector<Rgb> palette = pic.palette;
