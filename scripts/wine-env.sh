@@ -14,4 +14,11 @@ wine_prefix_ready() {
     wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
+  # Debian's Wine does not find fonts-wine's fonts by itself: Tahoma for the
+  # window, Marlett for the caption buttons.
+  local fonts="$WINEPREFIX/drive_c/windows/Fonts"
+  if [[ -d /usr/share/wine/fonts && ! -f "$fonts/tahoma.ttf" ]]; then
+    mkdir -p "$fonts"
+    cp /usr/share/wine/fonts/*.ttf "$fonts/"
+  fi
 }
