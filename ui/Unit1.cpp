@@ -3,8 +3,10 @@
 #include <shellapi.h>
 
 #include "app/resource_ids.h"
+#include "countdown/countdown_step.h"
 #include "halvetor_config.h"
 #include "platform/application.h"
+#include "platform/locale_settings.h"
 
 TForm1* Form1 = nullptr;
 
@@ -14,6 +16,7 @@ enum ControlId { kComboId = 101, kPickerId = 102, kStartId = 103 };
 constexpr UINT_PTR kTimerId = 1;
 
 const wchar_t kListFailed[] = L"Chyba: Neviem získať zoznam programov zo systému !";
+const wchar_t kEndFailed[] = L"Chyba: Neviem ukončiť zvolený program !";
 
 void ShellOpen(HWND owner, const std::wstring& address)
 {
@@ -80,6 +83,7 @@ void TForm1::CreateControls(HINSTANCE instance)
 
     DateTimePicker1.Create(Handle(), kPickerId, 123, 41, 84, 24, controlFont_.get(), kDesignTime);
     DateTimePicker1.TabOrder = 1;
+    ApplyTimeSettings();
 
     BitBtn1.Create(Handle(), kStartId, 216, 41, 75, 24, controlFont_.get(), L"Vypni");
     BitBtn1.LoadGlyph(instance, IDB_STOPWATCH, 2);
@@ -109,10 +113,16 @@ void TForm1::ShowUserMessage(const std::wstring& text)
     (services_.showMessage ? services_.showMessage : platform::ShowMessage)(text);
 }
 
+void TForm1::ApplyTimeSettings()
+{
+    DateTimePicker1.SetFormat(platform::PickerFormatString(platform::CurrentTimeSettings()));
+}
+
 void TForm1::FormShow()
 {
     Timer1.SetEnabled(false);
     NaplnCB();
+    DateTimePicker1.SetTime(countdown::LoadCountdownTime(services_.rememberedTime, platform::CurrentTimeSettings()));
 }
 
 void TForm1::NaplnCB()
@@ -125,10 +135,40 @@ void TForm1::NaplnCB()
 
 void TForm1::Timer1Timer()
 {
+    const auto tick = countdown::CountdownTick(DateTimePicker1.Time());
+    DateTimePicker1.SetTime(tick.time);
+    if (!tick.ended)
+        return;
+    Timer1.SetEnabled(false);
+    EndChosenProgram();
+}
+
+void TForm1::EndChosenProgram()
+{
+    countdown::EndOutcome outcome{};
+    try {
+        outcome = countdown::EndChosenProgram(CB1.ItemIndex(), services_.end);
+    } catch (...) {
+        // Any other failure here is dropped: the window stays open, the countdown off.
+        return;
+    }
+    switch (outcome) {
+    case countdown::EndOutcome::Ended:
+    case countdown::EndOutcome::Gone:
+        (services_.terminate ? services_.terminate : [] { platform::Application.Terminate(); })();
+        break;
+    case countdown::EndOutcome::Refused:
+        ShowUserMessage(kEndFailed);
+        break;
+    case countdown::EndOutcome::NothingSelected:
+        break;
+    }
 }
 
 void TForm1::BitBtn1Click()
 {
+    countdown::StoreCountdownTime(services_.rememberedTime, DateTimePicker1.Time(), platform::CurrentTimeSettings());
+    Timer1.SetEnabled(true);
 }
 
 void TForm1::JvTransparentButton1Click()
@@ -156,6 +196,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (LOWORD(wParam) == kStartId && HIWORD(wParam) == BN_CLICKED && BitBtn1.OnClick)
             platform::Guarded(BitBtn1.OnClick);
         return 0;
+    case WM_SETTINGCHANGE:
+        platform::RefreshTimeSettings();
+        ApplyTimeSettings();
+        break;
     case WM_ACTIVATE:
         // Give the focus back to the control that had it, the list at first.
         if (LOWORD(wParam) == WA_INACTIVE) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "countdown/end_program.h"
+#include "countdown/remembered_time.h"
 #include "platform/controls.h"
 #include "programs/program_list.h"
 
@@ -12,6 +14,9 @@ struct Form1Services {
     programs::ProgramListServices programList;
     void (*showMessage)(const std::wstring& text) = nullptr; // the simple message dialog when null
     void (*openManual)(HWND owner, const std::wstring& address) = nullptr;
+    countdown::RememberedTimeLocation rememberedTime;
+    countdown::EndServices end;
+    void (*terminate)() = nullptr; // asks the application to terminate when null
 };
 
 class TForm1 : public platform::TForm {
@@ -44,6 +49,8 @@ protected:
 
 private:
     void CreateControls(HINSTANCE instance);
+    void EndChosenProgram();
+    void ApplyTimeSettings();
     void ShowUserMessage(const std::wstring& text);
 
     Services services_;

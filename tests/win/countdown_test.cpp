@@ -1,0 +1,290 @@
+// The remembered time in the registry, the end step against real processes,
+// and the countdown as the main window runs it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "countdown/end_program.h"
+#include "countdown/remembered_time.h"
+#include "platform/application.h"
+#include "platform/error.h"
+#include "ui/Unit1.h"
+#include "win/support.h"
+
+using testsupport::StartTestProgram;
+
+namespace {
+
+const platform::TimeFormatSettings k24Hour{false, false, false, L"", L"", L":", L"."};
+constexpr platform::TimeOfDayMs kDesignTime = ((12 * 60 + 15) * 60 + 57) * 1000 + 125;
+
+std::vector<std::wstring> reports;
+std::vector<std::wstring> messages;
+int terminations = 0;
+void RecordReport(HWND, const std::wstring& text, const std::wstring&) { reports.push_back(text); }
+void RecordMessage(const std::wstring& text) { messages.push_back(text); }
+void RecordTerminate() { ++terminations; }
+
+// A key of its own under HKEY_CURRENT_USER of the private prefix, removed afterwards.
+class RegistryFixture : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        location.keyPath = L"Software\\HalvetorTests\\" + std::to_wstring(::GetCurrentProcessId()) + L"_"
+                           + std::wstring(name.begin(), name.end());
+        reports.clear();
+        messages.clear();
+        terminations = 0;
+        platform::Application.Report = RecordReport;
+    }
+    void TearDown() override
+    {
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, location.keyPath.c_str());
+        platform::Application.Report = nullptr;
+    }
+
+    void StoreRaw(DWORD type, const void* data, DWORD size)
+    {
+        HKEY key = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, (location.keyPath + L"\\Cas").c_str(), 0,
+                                                   nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        platform::UniqueRegKey owned(key);
+        ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExW(key, L"Hodnota", 0, type, static_cast<const BYTE*>(data), size));
+    }
+    void StoreText(const std::wstring& text)
+    {
+        StoreRaw(REG_SZ, text.c_str(), static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)));
+    }
+    std::wstring ReadRaw(DWORD& type)
+    {
+        wchar_t buffer[64] = {};
+        DWORD size = sizeof(buffer);
+        ::RegGetValueW(HKEY_CURRENT_USER, (location.keyPath + L"\\Cas").c_str(), L"Hodnota", RRF_RT_ANY, &type,
+                       buffer, &size);
+        return buffer;
+    }
+
+    TForm1::Services FormServices()
+    {
+        TForm1::Services services;
+        services.rememberedTime = location;
+        services.showMessage = RecordMessage;
+        services.terminate = RecordTerminate;
+        return services;
+    }
+
+    countdown::RememberedTimeLocation location;
+};
+
+using RememberedTime = RegistryFixture;
+
+TEST_F(RememberedTime, StoresTheTimeTextAsAStringAndReadsItBack)
+{
+    countdown::StoreCountdownTime(location, 150'000, k24Hour);
+    DWORD type = 0;
+    EXPECT_EQ(L"0:02:30", ReadRaw(type));
+    EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
+    EXPECT_EQ(150'000, countdown::LoadCountdownTime(location, k24Hour));
+}
+
+TEST_F(RememberedTime, LoadsOneMinuteWhenNothingIsStoredAndCreatesNothing)
+{
+    EXPECT_EQ(60'000, countdown::LoadCountdownTime(location, k24Hour));
+    HKEY key = nullptr;
+    EXPECT_NE(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, location.keyPath.c_str(), 0, KEY_READ, &key));
+}
+
+TEST_F(RememberedTime, ReadsHoursAndMinutesWithoutSeconds)
+{
+    StoreText(L"1:00");
+    EXPECT_EQ(3'600'000, countdown::LoadCountdownTime(location, k24Hour));
+}
+
+TEST_F(RememberedTime, RejectsBadStoredData)
+{
+    const DWORD number = 5;
+    struct Case {
+        DWORD type;
+        std::wstring text;
+        std::wstring message;
+    } cases[] = {
+        {REG_SZ, L"garbage", L"'garbage' is not a valid time"},
+        {REG_SZ, L"", L"'' is not a valid time"},
+        {REG_DWORD, L"", L"Invalid data type for 'Hodnota'"},
+    };
+    for (const auto& c : cases) {
+        if (c.type == REG_DWORD)
+            StoreRaw(REG_DWORD, &number, sizeof(number));
+        else
+            StoreText(c.text);
+        try {
+            countdown::LoadCountdownTime(location, k24Hour);
+            ADD_FAILURE() << "accepted " << testsupport::Narrow(c.text);
+        } catch (const platform::Error& e) {
+            EXPECT_EQ(c.message, e.message());
+        }
+    }
+}
+
+TEST_F(RememberedTime, BadStoredDataIsReportedAndLeavesThePickerAndTheList)
+{
+    StoreText(L"garbage");
+    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    form.Show(SW_SHOWNOACTIVATE);
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ(L"'garbage' is not a valid time.", reports[0]);
+    EXPECT_EQ(kDesignTime, form.DateTimePicker1.Time());
+    EXPECT_GT(form.CB1.ItemCount(), 0);
+    EXPECT_FALSE(form.Timer1.Enabled());
+}
+
+// A volatile parent refuses lasting children: the key path can't be created.
+class UncreatableKey : public RegistryFixture {
+protected:
+    void SetUp() override
+    {
+        RegistryFixture::SetUp();
+        HKEY parent = nullptr;
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, location.keyPath.c_str(), 0, nullptr,
+                                                   REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &parent, nullptr));
+        ::RegCloseKey(parent);
+        cleanup = location.keyPath;
+        location.keyPath += L"\\Halvetor";
+    }
+    void TearDown() override
+    {
+        RegistryFixture::TearDown();
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, cleanup.c_str());
+    }
+    std::wstring cleanup;
+};
+
+TEST_F(UncreatableKey, StoreFailsNamingTheKeyPathAndTheCountdownStaysOff)
+{
+    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    form.Timer1.SetEnabled(false);
+    ::SendMessageW(form.BitBtn1.Handle(), BM_CLICK, 0, 0);
+    ASSERT_EQ(1u, reports.size());
+    EXPECT_EQ(L"Failed to create key " + location.keyPath + L".", reports[0]);
+    EXPECT_FALSE(form.Timer1.Enabled());
+}
+
+TEST_F(UncreatableKey, LoadFallsBackToTheDefault)
+{
+    EXPECT_EQ(60'000, countdown::LoadCountdownTime(location, k24Hour));
+}
+
+// ---- the end step ----
+
+class EndStep : public RegistryFixture {
+protected:
+    int IndexOf(DWORD processId)
+    {
+        for (std::uint32_t i = 0; i < programs::ProcessIdCount; ++i)
+            if (programs::ProcessIds[i] == processId)
+                return static_cast<int>(i);
+        return -1;
+    }
+};
+
+TEST_F(EndStep, EndsTheChosenProgramWithExitCodeZero)
+{
+    auto child = StartTestProgram({L"--window", L"Doomed"});
+    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    form.NaplnCB();
+    const int index = IndexOf(child.Id());
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(countdown::EndOutcome::Ended, countdown::EndChosenProgram(index));
+    EXPECT_EQ(0u, child.WaitExit(10000));
+    EXPECT_EQ(child.Id(), countdown::TargetPid);
+}
+
+TEST_F(EndStep, AProgramThatHasExitedIsNotEndedAgain)
+{
+    auto child = StartTestProgram({L"--window", L"Leaving", L"--exit-after", L"200"});
+    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    form.NaplnCB();
+    const int index = IndexOf(child.Id());
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(7u, child.WaitExit(10000));
+    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(index));
+    EXPECT_EQ(7u, child.WaitExit(0));
+}
+
+TEST_F(EndStep, AProcessWithAnotherCreationTimeIsNotEnded)
+{
+    auto child = StartTestProgram({L"--window", L"Reused id"});
+    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    form.NaplnCB();
+    const int index = IndexOf(child.Id());
+    ASSERT_GE(index, 0);
+    ASSERT_TRUE(programs::ProcessStarts[static_cast<size_t>(index)].has_value());
+    *programs::ProcessStarts[static_cast<size_t>(index)] += 1;
+    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(index));
+    EXPECT_TRUE(child.Running());
+}
+
+TEST_F(EndStep, NothingSelectedEndsNothing)
+{
+    EXPECT_EQ(countdown::EndOutcome::NothingSelected, countdown::EndChosenProgram(-1));
+}
+
+BOOL WINAPI RefuseTerminate(HANDLE, UINT)
+{
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+TEST_F(EndStep, TheLastTickEndsTheSelectedProgramAndAsksToTerminate)
+{
+    auto child = StartTestProgram({L"--window", L"Countdown target"});
+    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    form.NaplnCB();
+    form.CB1.SetItemIndex(IndexOf(child.Id()));
+    form.DateTimePicker1.SetTime(2000);
+    form.BitBtn1Click();
+    EXPECT_TRUE(form.Timer1.Enabled());
+
+    form.Timer1Timer();
+    EXPECT_TRUE(child.Running());
+    EXPECT_TRUE(form.Timer1.Enabled());
+    form.Timer1Timer();
+    EXPECT_EQ(0, form.DateTimePicker1.Time());
+    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_EQ(0u, child.WaitExit(10000));
+    EXPECT_EQ(1, terminations);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(EndStep, ARefusedEndIsReportedAndHalvetorStaysOpen)
+{
+    auto child = StartTestProgram({L"--window", L"Stubborn"});
+    auto services = FormServices();
+    services.end.terminateProcess = RefuseTerminate;
+    TForm1 form(::GetModuleHandleW(nullptr), services);
+    form.NaplnCB();
+    form.CB1.SetItemIndex(IndexOf(child.Id()));
+    form.DateTimePicker1.SetTime(1000);
+    form.BitBtn1Click();
+    form.Timer1Timer();
+
+    EXPECT_TRUE(child.Running());
+    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_EQ(0, terminations);
+    ASSERT_EQ(1u, messages.size());
+    EXPECT_EQ(L"Chyba: Neviem ukončiť zvolený program !", messages[0]);
+}
+
+TEST_F(EndStep, ShowingTheWindowSwitchesTheCountdownOffAndLoadsTheStoredTime)
+{
+    StoreText(L"0:02:30");
+    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    EXPECT_TRUE(form.Timer1.Enabled()) << "a timer is created enabled";
+    form.Show(SW_SHOWNOACTIVATE);
+    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_EQ(150'000, form.DateTimePicker1.Time() % (24 * 3'600'000));
+    EXPECT_TRUE(reports.empty());
+}
+
+} // namespace
