@@ -90,13 +90,18 @@ using UniqueImageList = UniqueHandle<ImageListTraits>;
 // A DC from GetDC belongs to its window: both are kept to release it.
 class WindowDC {
 public:
-    explicit WindowDC(HWND window) noexcept : window_(window), dc_(::GetDC(window)) {}
+    using GetFn = HDC(WINAPI*)(HWND);
+    using ReleaseFn = int(WINAPI*)(HWND, HDC);
+    explicit WindowDC(HWND window, GetFn get = ::GetDC, ReleaseFn release = ::ReleaseDC) noexcept
+        : window_(window), dc_(get(window)), release_(release)
+    {
+    }
     WindowDC(const WindowDC&) = delete;
     WindowDC& operator=(const WindowDC&) = delete;
     ~WindowDC()
     {
         if (dc_)
-            ::ReleaseDC(window_, dc_);
+            release_(window_, dc_);
     }
     HDC get() const noexcept { return dc_; }
     explicit operator bool() const noexcept { return dc_ != nullptr; }
@@ -104,6 +109,7 @@ public:
 private:
     HWND window_;
     HDC dc_;
+    ReleaseFn release_;
 };
 
 class PaintDC {

@@ -4,7 +4,7 @@
 
 namespace programs {
 
-void FitDropDownWidth(platform::TComboBox& box, int width)
+void FitDropDownWidth(platform::TComboBox& box, int width, const DropDownWidthServices& services)
 {
     RECT bounds = box.BoundsRect();
     if (NeedsMeasuring(bounds.right - bounds.left, width)) {
@@ -13,12 +13,13 @@ void FitDropDownWidth(platform::TComboBox& box, int width)
         LOGFONTW description{};
         lstrcpynW(description.lfFaceName, boxFont.lfFaceName, LF_FACESIZE);
         description.lfHeight = boxFont.lfHeight;
+        description.lfCharSet = boxFont.lfCharSet;
         description.lfWeight = boxFont.lfWeight >= FW_BOLD ? FW_BOLD : FW_NORMAL;
 
         // Declared in this order so that the DC is released before the font goes.
-        platform::UniqueFont font(::CreateFontIndirectW(&description));
+        platform::UniqueFont font(services.createFont(&description));
         if (font) {
-            platform::WindowDC dc(box.Handle());
+            platform::WindowDC dc(box.Handle(), services.getDC, services.releaseDC);
             platform::SelectGuard select(dc.get(), font.get());
             std::vector<int> widths;
             const int count = box.ItemCount();

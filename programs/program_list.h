@@ -41,7 +41,15 @@ bool RebuildProgramList(platform::TComboBox& box, const ProgramListServices& ser
 
 BOOL CALLBACK ListWindowProc(HWND window, LPARAM rebuild);
 
-// Widens the drop-down part to the widest entry plus a scroll bar allowance.
-void FitDropDownWidth(platform::TComboBox& box, int width);
+// Seams that let tests watch every font and DC the fitting takes.
+struct DropDownWidthServices {
+    HFONT(WINAPI* createFont)(const LOGFONTW*) = ::CreateFontIndirectW;
+    HDC(WINAPI* getDC)(HWND) = ::GetDC;
+    int(WINAPI* releaseDC)(HWND, HDC) = ::ReleaseDC;
+};
+
+// Widens the drop-down part to the widest entry plus a scroll bar allowance;
+// the closed box keeps its size.
+void FitDropDownWidth(platform::TComboBox& box, int width, const DropDownWidthServices& services = {});
 
 } // namespace programs

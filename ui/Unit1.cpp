@@ -130,7 +130,7 @@ void TForm1::NaplnCB()
     if (!programs::RebuildProgramList(CB1, services_.programList))
         ShowUserMessage(kListFailed);
     CB1.SetItemIndex(0);
-    programs::FitDropDownWidth(CB1, -1);
+    programs::FitDropDownWidth(CB1, -1, services_.dropDownWidth);
 }
 
 void TForm1::Timer1Timer()

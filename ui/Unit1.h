@@ -12,6 +12,7 @@
 // What the main window reaches outside itself; tests replace parts of it.
 struct Form1Services {
     programs::ProgramListServices programList;
+    programs::DropDownWidthServices dropDownWidth;
     void (*showMessage)(const std::wstring& text) = nullptr; // the simple message dialog when null
     void (*openManual)(HWND owner, const std::wstring& address) = nullptr;
     countdown::RememberedTimeLocation rememberedTime;
