@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   make cmake ninja-build g++ googletest
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
-  wine wine32 fonts-wine
+  wine wine32 wine64 fonts-wine
   xvfb xauth imagemagick
   locales
 )
