@@ -1,0 +1,185 @@
+#include "e2e/halvetor_process.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace e2e {
+
+namespace {
+
+const wchar_t kFormClass[] = L"HalvetorForm";
+
+std::wstring ClassOf(HWND window)
+{
+    wchar_t name[256] = {};
+    ::GetClassNameW(window, name, 256);
+    return name;
+}
+
+template <typename Condition>
+bool WaitFor(Condition condition, DWORD milliseconds)
+{
+    const DWORD start = ::GetTickCount();
+    while (!condition()) {
+        if (::GetTickCount() - start > milliseconds)
+            return false;
+        ::Sleep(20);
+    }
+    return true;
+}
+
+HWND FindMainWindow(DWORD processId)
+{
+    for (HWND w : testsupport::WindowsOf(processId))
+        if (ClassOf(w) == kFormClass && ::IsWindowVisible(w))
+            return w;
+    return nullptr;
+}
+
+} // namespace
+
+void EndWithDriver(HANDLE process)
+{
+    // Never closed: the system closes it, and so ends its members, when the driver exits.
+    static const HANDLE job = [] {
+        HANDLE created = ::CreateJobObjectW(nullptr, nullptr);
+        JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
+        limits.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+        ::SetInformationJobObject(created, JobObjectExtendedLimitInformation, &limits, sizeof(limits));
+        return created;
+    }();
+    if (job)
+        ::AssignProcessToJobObject(job, process);
+}
+
+testsupport::ChildProcess StartTarget(const std::vector<std::wstring>& args)
+{
+    auto target = testsupport::StartTestProgram(args);
+    EndWithDriver(target.Handle());
+    return target;
+}
+
+std::vector<std::wstring> TitlesOf(DWORD processId)
+{
+    std::vector<std::wstring> titles;
+    for (HWND w : testsupport::TestWindowsOf(processId))
+        titles.push_back(HalvetorProcess::TextOf(w));
+    return titles;
+}
+
+std::wstring HalvetorProcess::ExePath()
+{
+    std::wstring path(32768, L'\0');
+    const DWORD length = ::GetEnvironmentVariableW(L"HALVETOR_EXE", path.data(), static_cast<DWORD>(path.size()));
+    path.resize(length < path.size() ? length : 0);
+    if (path.empty())
+        path = testsupport::BinDirectory() + L"..\\..\\Halvetor.exe";
+    wchar_t full[MAX_PATH] = {};
+    const DWORD fullLength = ::GetFullPathNameW(path.c_str(), MAX_PATH, full, nullptr);
+    return fullLength > 0 && fullLength < MAX_PATH ? std::wstring(full) : path;
+}
+
+HalvetorProcess::HalvetorProcess(const std::vector<std::wstring>& args) : process_(ExePath(), args)
+{
+    EndWithDriver(process_.Handle());
+    ::WaitForInputIdle(process_.Handle(), kPatience);
+    WaitFor([&] { return !process_.Running() || (main_ = FindMainWindow(Id())) != nullptr; }, kPatience);
+    if (!main_)
+        throw std::runtime_error("Halvetor's main window did not appear");
+    // The list is filled as the window is shown; it always holds Halvetor itself.
+    if (!WaitFor([&] { return SendToList(CB_GETCOUNT, 0, 0) > 0; }, kPatience))
+        throw std::runtime_error("Halvetor's program list stayed empty");
+}
+
+std::wstring HalvetorProcess::TextOf(HWND window)
+{
+    std::wstring text(static_cast<size_t>(::GetWindowTextLengthW(window)) + 1, L'\0');
+    text.resize(static_cast<size_t>(::GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
+    return text;
+}
+
+RECT HalvetorProcess::ClientRect() const
+{
+    RECT r{};
+    ::GetClientRect(main_, &r);
+    return r;
+}
+
+std::vector<ChildWindow> HalvetorProcess::Children() const
+{
+    std::vector<ChildWindow> children;
+    for (HWND w = ::GetWindow(main_, GW_CHILD); w; w = ::GetWindow(w, GW_HWNDNEXT)) {
+        RECT r{};
+        ::GetWindowRect(w, &r);
+        ::MapWindowPoints(HWND_DESKTOP, main_, reinterpret_cast<POINT*>(&r), 2);
+        children.push_back({w, ClassOf(w), TextOf(w), r, static_cast<DWORD>(::GetWindowLongW(w, GWL_STYLE))});
+    }
+    return children;
+}
+
+ChildWindow HalvetorProcess::Child(const std::wstring& className) const
+{
+    const auto children = Children();
+    const auto found = std::find_if(children.begin(), children.end(),
+                                    [&](const ChildWindow& c) { return c.className == className; });
+    if (found == children.end())
+        throw std::runtime_error("Halvetor has no " + testsupport::Narrow(className) + " window");
+    return *found;
+}
+
+LRESULT HalvetorProcess::SendToList(UINT message, WPARAM wParam, LPARAM lParam) const
+{
+    HWND list = Child(WC_COMBOBOXW).handle;
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutW(list, message, wParam, lParam, SMTO_ABORTIFHUNG, kPatience, &result))
+        throw std::runtime_error("Halvetor's program list does not answer");
+    return static_cast<LRESULT>(result);
+}
+
+std::vector<std::wstring> HalvetorProcess::Entries() const
+{
+    std::vector<std::wstring> entries;
+    const auto count = SendToList(CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < count; ++i) {
+        const auto length = SendToList(CB_GETLBTEXTLEN, static_cast<WPARAM>(i), 0);
+        if (length == CB_ERR)
+            break; // the list changed under us; the caller reads it again
+        std::wstring text(static_cast<size_t>(length) + 1, L'\0');
+        const auto copied = SendToList(CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text.data()));
+        text.resize(copied == CB_ERR ? 0 : static_cast<size_t>(copied));
+        entries.push_back(text);
+    }
+    return entries;
+}
+
+int HalvetorProcess::Selection() const
+{
+    return static_cast<int>(SendToList(CB_GETCURSEL, 0, 0));
+}
+
+bool HalvetorProcess::Lists(const std::wstring& entry) const
+{
+    const auto entries = Entries();
+    return std::find(entries.begin(), entries.end(), entry) != entries.end();
+}
+
+bool HalvetorProcess::WaitUntilListed(const std::wstring& entry, DWORD milliseconds) const
+{
+    return WaitFor([&] { return Lists(entry); }, milliseconds);
+}
+
+void HalvetorProcess::Click(POINT clientPoint) const
+{
+    const LPARAM at = MAKELPARAM(clientPoint.x, clientPoint.y);
+    ::PostMessageW(main_, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::PostMessageW(main_, WM_LBUTTONUP, 0, at);
+}
+
+void HalvetorProcess::Close() const
+{
+    ::PostMessageW(main_, WM_CLOSE, 0, 0);
+}
+
+} // namespace e2e

@@ -1,0 +1,73 @@
+#pragma once
+// The real Halvetor.exe started as a separate process and driven from
+// outside with window messages only, as a user's clicks would reach it.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "win/support.h"
+
+namespace e2e {
+
+// How long anything is waited for: generous, since Wine can be slow to start.
+constexpr DWORD kPatience = 20000;
+
+// Puts a process we started in a job that ends it should the driver die first.
+void EndWithDriver(HANDLE process);
+
+// Starts a test program and ties it to the driver's lifetime.
+testsupport::ChildProcess StartTarget(const std::vector<std::wstring>& args);
+
+// The titles of a process's own test windows.
+std::vector<std::wstring> TitlesOf(DWORD processId);
+
+struct ChildWindow {
+    HWND handle;
+    std::wstring className;
+    std::wstring text;
+    RECT bounds; // in the main window's client coordinates
+    DWORD style;
+};
+
+class HalvetorProcess {
+public:
+    // HALVETOR_EXE when set, else the build's ..\..\Halvetor.exe.
+    static std::wstring ExePath();
+
+    // Starts Halvetor and waits for its main window and a filled list.
+    explicit HalvetorProcess(const std::vector<std::wstring>& args = {});
+
+    DWORD Id() const { return process_.Id(); }
+    HWND MainWindow() const { return main_; }
+    std::wstring Caption() const { return TextOf(main_); }
+    RECT ClientRect() const;
+
+    // The main window's own child windows in z-order.
+    std::vector<ChildWindow> Children() const;
+    // The first child of that class; throws when there is none.
+    ChildWindow Child(const std::wstring& className) const;
+
+    // The program list's entries and selected index, read across processes.
+    std::vector<std::wstring> Entries() const;
+    int Selection() const;
+    bool Lists(const std::wstring& entry) const;
+    bool WaitUntilListed(const std::wstring& entry, DWORD milliseconds = kPatience) const;
+
+    // A left click at a point of the main window's client area.
+    void Click(POINT clientPoint) const;
+    void Close() const;
+    // The exit code, or STILL_ACTIVE when it did not exit in time.
+    DWORD WaitExit(DWORD milliseconds = kPatience) { return process_.WaitExit(milliseconds); }
+    bool Running() { return process_.Running(); }
+
+    static std::wstring TextOf(HWND window);
+
+private:
+    LRESULT SendToList(UINT message, WPARAM wParam, LPARAM lParam) const;
+
+    testsupport::ChildProcess process_;
+    HWND main_ = nullptr;
+};
+
+} // namespace e2e

@@ -1,0 +1,168 @@
+// The real Halvetor.exe as a user meets it: its window, its controls, the
+// program list, the refresh button and closing.
+#include <windows.h>
+#include <commctrl.h>
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+
+#include "e2e/halvetor_process.h"
+#include "halvetor_config.h"
+
+using e2e::HalvetorProcess;
+using testsupport::Narrow;
+
+namespace {
+
+const std::wstring kCaption = L" Halvetor  1.0   .: " HALVETOR_MAKER_WEB_W L" :.";
+constexpr POINT kRefreshButton{316, 19};
+
+bool Contains(const std::vector<std::wstring>& texts, const std::wstring& text)
+{
+    return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+std::string Show(const std::vector<std::wstring>& entries)
+{
+    std::string all;
+    for (const auto& e : entries)
+        all += "\n  " + Narrow(e);
+    return all;
+}
+
+// One Halvetor, started with a program of ours running, for the checks that
+// only look at it.
+class ShownHalvetor : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        target_ = std::make_unique<testsupport::ChildProcess>(
+            e2e::StartTarget({L"--window", L"E2E target"}));
+        halvetor_ = std::make_unique<HalvetorProcess>();
+    }
+    static void TearDownTestSuite()
+    {
+        halvetor_.reset();
+        target_.reset();
+    }
+    void SetUp() override { ASSERT_TRUE(halvetor_) << "Halvetor did not start"; }
+
+    static std::unique_ptr<testsupport::ChildProcess> target_;
+    static std::unique_ptr<HalvetorProcess> halvetor_;
+};
+
+std::unique_ptr<testsupport::ChildProcess> ShownHalvetor::target_;
+std::unique_ptr<HalvetorProcess> ShownHalvetor::halvetor_;
+
+TEST_F(ShownHalvetor, HasItsCaptionAFixedSizeFrameAndItsClientSize)
+{
+    EXPECT_EQ(Narrow(kCaption), Narrow(halvetor_->Caption()));
+
+    const RECT client = halvetor_->ClientRect();
+    EXPECT_EQ(344, client.right - client.left);
+    EXPECT_EQ(75, client.bottom - client.top);
+
+    const auto style = static_cast<DWORD>(::GetWindowLongW(halvetor_->MainWindow(), GWL_STYLE));
+    for (DWORD bit : {DWORD{WS_CAPTION}, DWORD{WS_SYSMENU}, DWORD{WS_MINIMIZEBOX}})
+        EXPECT_EQ(bit, style & bit) << std::hex << "style " << style << " lacks " << bit;
+    for (DWORD bit : {DWORD{WS_MAXIMIZEBOX}, DWORD{WS_THICKFRAME}})
+        EXPECT_EQ(0u, style & bit) << std::hex << "style " << style << " has " << bit;
+}
+
+TEST_F(ShownHalvetor, PlacesExactlyItsThreeControlWindows)
+{
+    struct Expected {
+        const wchar_t* className;
+        const wchar_t* text; // null: not checked
+        RECT bounds;
+    };
+    const Expected expected[] = {
+        {WC_COMBOBOXW, L"", {123, 8, 123 + 168, 8 + 22}}, // closed height: set by font and item height
+        {DATETIMEPICK_CLASSW, nullptr, {123, 41, 123 + 84, 41 + 24}},
+        {WC_BUTTONW, L"Vypni", {216, 41, 216 + 75, 41 + 24}},
+    };
+    // The picture buttons are painted by the window itself: no windows of their own.
+    EXPECT_EQ(std::size(expected), halvetor_->Children().size());
+
+    for (const auto& want : expected) {
+        SCOPED_TRACE(Narrow(want.className));
+        const auto child = halvetor_->Child(want.className);
+        EXPECT_TRUE(child.style & WS_VISIBLE);
+        if (want.text) {
+            EXPECT_EQ(Narrow(want.text), Narrow(child.text));
+        }
+        EXPECT_EQ(want.bounds.left, child.bounds.left);
+        EXPECT_EQ(want.bounds.top, child.bounds.top);
+        EXPECT_EQ(want.bounds.right - want.bounds.left, child.bounds.right - child.bounds.left);
+        EXPECT_EQ(want.bounds.bottom - want.bounds.top, child.bounds.bottom - child.bounds.top);
+    }
+}
+
+TEST_F(ShownHalvetor, TabGoesFromTheListToThePickerToTheStartButtonAndRound)
+{
+    const std::vector<std::string> order{"ComboBox", "SysDateTimePick32", "Button"};
+    std::vector<std::string> tabStops;
+    std::vector<HWND> handles;
+    for (const auto& child : halvetor_->Children()) {
+        if (child.style & WS_TABSTOP) {
+            tabStops.push_back(Narrow(child.className));
+            handles.push_back(child.handle);
+        }
+    }
+    ASSERT_EQ(order, tabStops) << "tab stops in z-order";
+
+    HWND main = halvetor_->MainWindow();
+    for (size_t i = 0; i < handles.size(); ++i) {
+        const size_t next = (i + 1) % handles.size();
+        const size_t previous = (i + handles.size() - 1) % handles.size();
+        EXPECT_EQ(handles[next], ::GetNextDlgTabItem(main, handles[i], FALSE))
+            << order[i] << " Tab -> " << order[next];
+        EXPECT_EQ(handles[previous], ::GetNextDlgTabItem(main, handles[i], TRUE))
+            << order[i] << " Shift+Tab -> " << order[previous];
+    }
+}
+
+TEST_F(ShownHalvetor, ListsRunningProgramsAndItselfWithTheFirstEntrySelected)
+{
+    const auto entries = halvetor_->Entries();
+    for (const std::wstring& entry : {std::wstring(L"E2E target (testprog.exe)"), kCaption + L" (Halvetor.exe)"})
+        EXPECT_TRUE(Contains(entries, entry)) << Narrow(entry) << " missing from:" << Show(entries);
+    EXPECT_EQ(0, halvetor_->Selection());
+}
+
+TEST(HalvetorRefresh, RefreshButtonListsWindowsOpenedSinceStart)
+{
+    auto target = e2e::StartTarget({L"--window", L"Before", L"--later", L"After refresh"});
+    HalvetorProcess halvetor;
+    ASSERT_TRUE(halvetor.Lists(L"Before (testprog.exe)")) << Show(halvetor.Entries());
+
+    const auto windows = testsupport::TestWindowsOf(target.Id());
+    ASSERT_FALSE(windows.empty());
+    ASSERT_TRUE(::PostMessageW(windows.front(), WM_APP, 0, 0));
+    const auto opened = [&] { return Contains(e2e::TitlesOf(target.Id()), L"After refresh"); };
+    ASSERT_TRUE(testsupport::PumpUntil(opened, e2e::kPatience)) << "the test program opened no new window";
+    EXPECT_FALSE(halvetor.Lists(L"After refresh (testprog.exe)")) << "listed before any refresh";
+
+    halvetor.Click(kRefreshButton);
+    ASSERT_TRUE(halvetor.WaitUntilListed(L"After refresh (testprog.exe)")) << Show(halvetor.Entries());
+
+    // Read anew, not added to the old list.
+    const auto entries = halvetor.Entries();
+    EXPECT_EQ(1, std::count(entries.begin(), entries.end(), L"Before (testprog.exe)")) << Show(entries);
+    EXPECT_EQ(0, halvetor.Selection());
+}
+
+TEST(HalvetorClose, ClosingTheWindowEndsHalvetorAndNoListedProgram)
+{
+    auto target = e2e::StartTarget({L"--window", L"Stays open"});
+    HalvetorProcess halvetor;
+    ASSERT_TRUE(halvetor.Lists(L"Stays open (testprog.exe)")) << Show(halvetor.Entries());
+
+    halvetor.Close();
+    EXPECT_EQ(0u, halvetor.WaitExit());
+    EXPECT_TRUE(target.Running());
+    EXPECT_TRUE(Contains(e2e::TitlesOf(target.Id()), L"Stays open"));
+}
+
+} // namespace
