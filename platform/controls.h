@@ -60,7 +60,6 @@ public:
     void MouseHover(bool inside) override;
 
     Event OnClick;
-    bool AutoGray = false;
     TForm* Owner = nullptr;
 
 private:
