@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Runs the benchmarks on a private virtual display. They get a Wine prefix of
+# their own: others' windows would skew the figures, and ending the Wine
+# server at the end must not end anyone else's programs.
+#   HALVETOR_BENCH_CPU=N     the one CPU everything runs on (default 0);
+#   HALVETOR_BENCH_CPU=all   no pinning (figures then vary a lot in a VM)
+set -euo pipefail
+source "$(dirname "$0")/wine-env.sh"
+cd "$ROOT"
+export WINEPREFIX="$ROOT/build/wineprefix-bench"
+
+if [[ -z ${HALVETOR_ON_DISPLAY:-} ]]; then
+  # On one CPU the round trips to the Wine server don't wait for another
+  # CPU to wake up; that made single timings scatter tenfold.
+  pin=()
+  cpu=${HALVETOR_BENCH_CPU:-0}
+  if [[ $cpu != all ]] && command -v taskset >/dev/null; then
+    pin=(taskset -c "$cpu")
+  fi
+  HALVETOR_ON_DISPLAY=1 HALVETOR_BENCH_PINNED="${pin[*]:-no}" \
+    exec "${pin[@]}" xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+
+wine_prefix_ready
+trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
+
+bin=build/win/bin
+status=0
+echo "Halvetor benchmarks: $(date '+%Y-%m-%d %H:%M'), $(wine --version), $(nproc --all) CPUs, pinned: ${HALVETOR_BENCH_PINNED}"
+for bench in bench_rebuild bench_startup; do
+  # Wine writes console lines with CR LF.
+  if ! wine "$bin/$bench.exe" | tr -d '\r'; then
+    status=1
+  fi
+  # Nothing of one benchmark lingers into the next.
+  wineserver -k >/dev/null 2>&1 || true
+  wineserver -w 2>/dev/null || true
+done
+exit "$status"

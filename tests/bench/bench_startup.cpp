@@ -1,0 +1,234 @@
+// Start-up time and footprint of Halvetor against a minimal window program
+// of ours, both started the same way and alternating in the same run.
+#include <windows.h>
+#include <psapi.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "win/support.h"
+
+using testsupport::BinDirectory;
+using testsupport::ChildProcess;
+
+namespace {
+
+constexpr int kRuns = 5;
+constexpr DWORD kReadyTimeout = 30000;
+constexpr DWORD kExitTimeout = 10000;
+// Let the program go idle before its memory is read.
+constexpr DWORD kSettle = 300;
+
+double NowMilliseconds()
+{
+    static const double perSecond = [] {
+        LARGE_INTEGER f;
+        ::QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER c;
+    ::QueryPerformanceCounter(&c);
+    return static_cast<double>(c.QuadPart) * 1e3 / perSecond;
+}
+
+double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::wstring FullPath(const std::wstring& path)
+{
+    wchar_t buffer[MAX_PATH] = {};
+    ::GetFullPathNameW(path.c_str(), MAX_PATH, buffer, nullptr);
+    return buffer;
+}
+
+unsigned long long FileSize(const std::wstring& path)
+{
+    WIN32_FILE_ATTRIBUTE_DATA data{};
+    if (!::GetFileAttributesExW(path.c_str(), GetFileExInfoStandard, &data))
+        throw std::runtime_error("missing " + testsupport::Narrow(path));
+    return (static_cast<unsigned long long>(data.nFileSizeHigh) << 32) | data.nFileSizeLow;
+}
+
+struct Search {
+    DWORD processId;
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisible(HWND window, LPARAM context)
+{
+    auto& search = *reinterpret_cast<Search*>(context);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != search.processId || !::IsWindowVisible(window))
+        return TRUE;
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    if (std::wstring(name) != search.className)
+        return TRUE;
+    search.found = window;
+    return FALSE;
+}
+
+HWND VisibleWindowOf(DWORD processId, const wchar_t* className)
+{
+    Search search{processId, className, nullptr};
+    ::EnumWindows(FindVisible, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+BOOL CALLBACK FindCombo(HWND window, LPARAM context)
+{
+    wchar_t name[64] = {};
+    ::GetClassNameW(window, name, 64);
+    // A versioned class name ends in the plain one.
+    if (std::wstring(name).ends_with(L"ComboBox")) {
+        *reinterpret_cast<HWND*>(context) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+
+bool ListFilled(HWND form)
+{
+    HWND combo = nullptr;
+    ::EnumChildWindows(form, FindCombo, reinterpret_cast<LPARAM>(&combo));
+    if (!combo)
+        return false;
+    DWORD_PTR count = 0;
+    if (!::SendMessageTimeoutW(combo, CB_GETCOUNT, 0, 0, SMTO_ABORTIFHUNG, 1000, &count))
+        return false;
+    return static_cast<LRESULT>(count) > 0 && static_cast<LRESULT>(count) != CB_ERR;
+}
+
+struct Launch {
+    double readyMs = 0;
+    double workingSetKiB = 0;
+    double peakWorkingSetKiB = 0;
+};
+
+// Starts the program, waits for its window per the condition, reads its
+// memory, then ends it: by WM_CLOSE when asked, else by ending the process.
+template <typename Ready>
+Launch StartAndMeasure(const std::wstring& exe, const std::vector<std::wstring>& args, const wchar_t* className,
+                       Ready ready, bool closeByMessage)
+{
+    Launch launch;
+    const double start = NowMilliseconds();
+    ChildProcess child(exe, args);
+    HWND window = nullptr;
+    while (true) {
+        window = VisibleWindowOf(child.Id(), className);
+        if (window && ready(window))
+            break;
+        if (NowMilliseconds() - start > kReadyTimeout || !child.Running())
+            throw std::runtime_error(testsupport::Narrow(exe) + " did not show its window");
+        ::Sleep(1);
+    }
+    launch.readyMs = NowMilliseconds() - start;
+
+    ::WaitForInputIdle(child.Handle(), kSettle);
+    ::Sleep(kSettle);
+    PROCESS_MEMORY_COUNTERS memory{};
+    memory.cb = sizeof(memory);
+    if (::GetProcessMemoryInfo(child.Handle(), &memory, sizeof(memory))) {
+        launch.workingSetKiB = static_cast<double>(memory.WorkingSetSize) / 1024;
+        launch.peakWorkingSetKiB = static_cast<double>(memory.PeakWorkingSetSize) / 1024;
+    }
+
+    if (closeByMessage) {
+        ::PostMessageW(window, WM_CLOSE, 0, 0);
+        if (child.WaitExit(kExitTimeout) == STILL_ACTIVE)
+            std::printf("   note: %s did not exit after WM_CLOSE; ended\n", testsupport::Narrow(exe).c_str());
+    }
+    return launch;
+}
+
+struct Series {
+    std::vector<double> ready, workingSet, peak;
+    void Add(const Launch& l)
+    {
+        ready.push_back(l.readyMs);
+        workingSet.push_back(l.workingSetKiB);
+        peak.push_back(l.peakWorkingSetKiB);
+    }
+};
+
+int Run()
+{
+    const std::wstring halvetor = FullPath(BinDirectory() + L"..\\..\\Halvetor.exe");
+    const std::wstring minimal = BinDirectory() + L"testprog.exe";
+
+    auto startHalvetor = [&] {
+        return StartAndMeasure(halvetor, {}, L"HalvetorForm", ListFilled, true);
+    };
+    auto startMinimal = [&] {
+        return StartAndMeasure(minimal, {L"--window", L"Minimal window"}, L"HalvetorTestWindow",
+                               [](HWND) { return true; }, false);
+    };
+
+    // One start each first, not counted: files into the cache, the desktop up.
+    startMinimal();
+    startHalvetor();
+
+    Series h, m;
+    for (int run = 0; run < kRuns; ++run) {
+        if (run % 2 == 0) {
+            m.Add(startMinimal());
+            h.Add(startHalvetor());
+        } else {
+            h.Add(startHalvetor());
+            m.Add(startMinimal());
+        }
+    }
+
+    std::printf("2. Start-up (CreateProcess until the window is visible; for Halvetor with the list filled)\n");
+    std::printf("   %d runs each, alternating, after one uncounted start each; medians\n", kRuns);
+    auto runs = [](const std::vector<double>& v) {
+        std::string s;
+        for (double x : v) {
+            char b[32];
+            std::snprintf(b, sizeof(b), "%s%.0f", s.empty() ? "" : " ", x);
+            s += b;
+        }
+        return s;
+    };
+    std::printf("    %-28s %8.1f ms   (runs: %s)\n", "Halvetor.exe", Median(h.ready), runs(h.ready).c_str());
+    std::printf("    %-28s %8.1f ms   (runs: %s)\n", "minimal (testprog.exe)", Median(m.ready),
+                runs(m.ready).c_str());
+    std::printf("   ratio Halvetor/minimal: %.2f\n", Median(h.ready) / Median(m.ready));
+
+    const auto halvetorSize = FileSize(halvetor);
+    const auto minimalSize = FileSize(minimal);
+    std::printf("3. Footprint (working set %lu ms after the window is ready; medians of the runs above)\n", kSettle);
+    std::printf("    %-28s %10s %12s %12s\n", "", "file", "working set", "peak");
+    std::printf("    %-28s %7.1f KiB %8.0f KiB %8.0f KiB   (%llu bytes)\n", "Halvetor.exe",
+                static_cast<double>(halvetorSize) / 1024, Median(h.workingSet), Median(h.peak), halvetorSize);
+    std::printf("    %-28s %7.1f KiB %8.0f KiB %8.0f KiB   (%llu bytes)\n", "minimal (testprog.exe)",
+                static_cast<double>(minimalSize) / 1024, Median(m.workingSet), Median(m.peak), minimalSize);
+    std::printf("   ratios Halvetor/minimal: file %.2f, working set %.2f, peak %.2f\n",
+                static_cast<double>(halvetorSize) / static_cast<double>(minimalSize),
+                Median(h.workingSet) / Median(m.workingSet), Median(h.peak) / Median(m.peak));
+    return 0;
+}
+
+} // namespace
+
+int main()
+{
+    try {
+        return Run();
+    } catch (const std::exception& e) {
+        std::printf("bench_startup failed: %s\n", e.what());
+        return 1;
+    }
+}
