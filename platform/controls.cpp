@@ -139,29 +139,45 @@ void TComboBox::Create(HWND parent, int id, int left, int top, int width, int he
                                 left, top, width, height, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
-    ::SetWindowSubclass(handle_, SubclassProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    // Plain window-procedure subclassing: under Wine the comctl32 kind costs
+    // server round trips on every message the box gets.
+    ::SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    original_ = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TComboBox::SubclassProc)));
 }
 
-LRESULT CALLBACK TComboBox::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                                         UINT_PTR, DWORD_PTR data)
+LRESULT CALLBACK TComboBox::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
-    auto* self = reinterpret_cast<TComboBox*>(data);
+    auto* self = reinterpret_cast<TComboBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
     if (message == WM_CHAR && self->AutoDropDown && !::SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0)
         && wParam != VK_RETURN && wParam != VK_ESCAPE && wParam != VK_TAB)
         ::SendMessageW(window, CB_SHOWDROPDOWN, TRUE, 0);
-    if (message == WM_NCDESTROY)
-        ::RemoveWindowSubclass(window, SubclassProc, 1);
-    return ::DefSubclassProc(window, message, wParam, lParam);
+    return ::CallWindowProcW(self->original_, window, message, wParam, lParam);
 }
 
 void TComboBox::Clear()
 {
     ::SendMessageW(handle_, CB_RESETCONTENT, 0, 0);
+    items_.clear();
 }
 
 int TComboBox::AddItem(const std::wstring& text)
 {
-    return static_cast<int>(::SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
+    const auto index = ::SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    if (index >= 0)
+        items_.push_back(text);
+    return static_cast<int>(index);
+}
+
+void TComboBox::BeginUpdate()
+{
+    ::SendMessageW(handle_, WM_SETREDRAW, FALSE, 0);
+}
+
+void TComboBox::EndUpdate()
+{
+    ::SendMessageW(handle_, WM_SETREDRAW, TRUE, 0);
+    ::InvalidateRect(handle_, nullptr, TRUE);
 }
 
 int TComboBox::ItemCount() const

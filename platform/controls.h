@@ -94,10 +94,29 @@ public:
     void SetItemHeight(int height);
     void SetDroppedWidth(int width);
     int DroppedWidth() const;
+    // The texts as added, without asking the box again.
+    const std::vector<std::wstring>& Items() const { return items_; }
+    // No redrawing while many entries are added.
+    void BeginUpdate();
+    void EndUpdate();
     bool AutoDropDown = false;
 
 private:
-    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
+    WNDPROC original_ = nullptr;
+    std::vector<std::wstring> items_;
+};
+
+// Holds a box's redrawing off for a scope.
+class ComboUpdate {
+public:
+    explicit ComboUpdate(TComboBox& box) : box_(box) { box_.BeginUpdate(); }
+    ComboUpdate(const ComboUpdate&) = delete;
+    ComboUpdate& operator=(const ComboUpdate&) = delete;
+    ~ComboUpdate() { box_.EndUpdate(); }
+
+private:
+    TComboBox& box_;
 };
 
 // Shows and edits a time of day; the date part never changes.

@@ -22,10 +22,8 @@ void FitDropDownWidth(platform::TComboBox& box, int width, const DropDownWidthSe
             platform::WindowDC dc(box.Handle(), services.getDC, services.releaseDC);
             platform::SelectGuard select(dc.get(), font.get());
             std::vector<int> widths;
-            const int count = box.ItemCount();
-            widths.reserve(static_cast<size_t>(count > 0 ? count : 0));
-            for (int i = 0; i < count; ++i) {
-                const std::wstring text = box.ItemText(i);
+            widths.reserve(box.Items().size());
+            for (const std::wstring& text : box.Items()) {
                 SIZE extent{};
                 ::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
                 widths.push_back(extent.cx);

@@ -43,7 +43,7 @@ std::wstring MainModulePath(HANDLE process)
     return function(process, nullptr, buffer, kPathBuffer) > 0 ? std::wstring(buffer) : std::wstring();
 }
 
-// A 32-bit caller can't read a 64-bit process's modules; this still works.
+// Works for 64-bit processes too, whose modules a 32-bit caller can't read.
 std::wstring FullImageName(HANDLE process)
 {
     wchar_t buffer[kPathBuffer] = {};
@@ -79,19 +79,22 @@ std::optional<std::uint64_t> ProcessCreationTime(HANDLE process)
 
 ProcessFacts QueryProcess(DWORD processId, const ProgramListServices& services)
 {
+    // The image name needs the least access and reads no memory of the
+    // other process; the module query is the fallback where it fails.
     ProcessFacts facts;
-    platform::UniqueProcess process(services.openProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
-    if (process) {
-        facts.imagePath = MainModulePath(process.get());
-        facts.creationTime = ProcessCreationTime(process.get());
+    platform::UniqueProcess limited(services.openProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    if (limited) {
+        facts.imagePath = FullImageName(limited.get());
+        facts.creationTime = ProcessCreationTime(limited.get());
     }
     if (facts.imagePath.empty() || !facts.creationTime) {
-        platform::UniqueProcess limited(services.openProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-        if (limited) {
+        platform::UniqueProcess process(
+            services.openProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+        if (process) {
             if (facts.imagePath.empty())
-                facts.imagePath = FullImageName(limited.get());
+                facts.imagePath = MainModulePath(process.get());
             if (!facts.creationTime)
-                facts.creationTime = ProcessCreationTime(limited.get());
+                facts.creationTime = ProcessCreationTime(process.get());
         }
     }
     return facts;
@@ -134,7 +137,11 @@ bool RebuildProgramList(platform::TComboBox& box, const ProgramListServices& ser
     box.Clear();
     ProcessIdCount = 0;
     Rebuild rebuild{box, services, {}, nullptr};
-    const BOOL listed = services.enumWindows(ListWindowProc, reinterpret_cast<LPARAM>(&rebuild));
+    BOOL listed = FALSE;
+    {
+        platform::ComboUpdate update(box);
+        listed = services.enumWindows(ListWindowProc, reinterpret_cast<LPARAM>(&rebuild));
+    }
     if (rebuild.failure)
         std::rethrow_exception(rebuild.failure);
     // Keep the table exactly as long as the list, whatever happened.
