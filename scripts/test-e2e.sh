@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # Runs the end-to-end driver, which starts the built Halvetor.exe and drives
-# it from outside, on a private display. Arguments go to the driver
-# (e.g. --gtest_filter=...). HALVETOR_EXE picks another Halvetor.exe.
+# it from outside, on a private display: the window tests once, then the
+# countdown tests under a 24-hour (Slovak) and a 12-hour (US English) locale.
+# With arguments the driver runs once with them (e.g. --gtest_filter=...), in
+# the caller's locale. HALVETOR_EXE picks another Halvetor.exe.
+#
+# The one-minute countdown, measured by hand:
+#   LC_ALL=sk_SK.UTF-8 scripts/test-e2e.sh --gtest_also_run_disabled_tests \
+#     --gtest_filter=Countdown.DISABLED_MeasureOneMinute
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 cd "$ROOT"
@@ -19,9 +25,30 @@ if [[ ${HALVETOR_EXE:-} == /* ]]; then
   export HALVETOR_EXE
 fi
 
+# The driver ends what it started; this ends anything a crash left behind,
+# and lets the next run's processes take their locale afresh.
+end_wineserver() {
+  wineserver -k 2>/dev/null || true
+  wineserver -w 2>/dev/null || true
+}
+
+# drive [VAR=value...] -- driver arguments...
 status=0
-wine build/win/bin/e2e_driver.exe --gtest_color=no "$@" || status=$?
-# The driver ends what it started; this ends anything a crash left behind.
-wineserver -k 2>/dev/null || true
-wineserver -w 2>/dev/null || true
+drive() {
+  local vars=()
+  while [[ $1 != -- ]]; do vars+=("$1"); shift; done
+  shift
+  echo "== e2e: ${vars[*]:-locale as set} $*"
+  env "${vars[@]}" wine build/win/bin/e2e_driver.exe --gtest_color=no "$@" || status=$?
+  end_wineserver
+}
+
+if (($#)); then
+  drive -- "$@"
+else
+  drive -- '--gtest_filter=-Countdown*'
+  # The tests check the clock against HALVETOR_E2E_CLOCK.
+  drive LC_ALL=sk_SK.UTF-8 HALVETOR_E2E_CLOCK=24 -- '--gtest_filter=Countdown*'
+  drive LC_ALL=en_US.UTF-8 HALVETOR_E2E_CLOCK=12 -- '--gtest_filter=Countdown*'
+fi
 exit "$status"

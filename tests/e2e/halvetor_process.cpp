@@ -10,6 +10,9 @@ namespace e2e {
 namespace {
 
 const wchar_t kFormClass[] = L"HalvetorForm";
+const wchar_t kTimeKey[] = L"Software\\Dravelo\\Halvetor\\Cas";
+const wchar_t kTimeValue[] = L"Hodnota";
+constexpr POINT kRefreshButton{316, 19};
 
 std::wstring ClassOf(HWND window)
 {
@@ -67,6 +70,49 @@ std::vector<std::wstring> TitlesOf(DWORD processId)
     for (HWND w : testsupport::TestWindowsOf(processId))
         titles.push_back(HalvetorProcess::TextOf(w));
     return titles;
+}
+
+std::optional<std::wstring> StoredTime()
+{
+    DWORD type = 0, size = 0;
+    if (::RegGetValueW(HKEY_CURRENT_USER, kTimeKey, kTimeValue, RRF_RT_ANY, &type, nullptr, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    if (type != REG_SZ)
+        throw std::runtime_error("the stored time is no REG_SZ");
+    std::wstring text(size / sizeof(wchar_t) + 1, L'\0');
+    size = static_cast<DWORD>(text.size() * sizeof(wchar_t));
+    if (::RegGetValueW(HKEY_CURRENT_USER, kTimeKey, kTimeValue, RRF_RT_REG_SZ, nullptr, text.data(), &size)
+        != ERROR_SUCCESS)
+        return std::nullopt;
+    text.resize(::wcsnlen(text.c_str(), text.size()));
+    return text;
+}
+
+void SetStoredTime(const std::optional<std::wstring>& text)
+{
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(HKEY_CURRENT_USER, kTimeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
+        != ERROR_SUCCESS)
+        throw std::runtime_error("can't open the stored time's key");
+    platform::UniqueRegKey owned(key);
+    LSTATUS status = ERROR_SUCCESS;
+    if (text)
+        status = ::RegSetValueExW(key, kTimeValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
+                                  static_cast<DWORD>((text->size() + 1) * sizeof(wchar_t)));
+    else if ((status = ::RegDeleteValueW(key, kTimeValue)) == ERROR_FILE_NOT_FOUND)
+        status = ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS)
+        throw std::runtime_error("can't write the stored time");
+}
+
+std::wstring LocaleTimeText(WORD hours, WORD minutes, WORD seconds)
+{
+    SYSTEMTIME time{2020, 1, 3, 1, hours, minutes, seconds, 0};
+    wchar_t text[64] = {};
+    const int length = ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &time, nullptr, text, 64);
+    if (length <= 0)
+        throw std::runtime_error("GetTimeFormatW failed");
+    return text;
 }
 
 std::wstring HalvetorProcess::ExePath()
@@ -168,6 +214,33 @@ bool HalvetorProcess::Lists(const std::wstring& entry) const
 bool HalvetorProcess::WaitUntilListed(const std::wstring& entry, DWORD milliseconds) const
 {
     return WaitFor([&] { return Lists(entry); }, milliseconds);
+}
+
+int HalvetorProcess::IndexOf(const std::wstring& entry) const
+{
+    const auto entries = Entries();
+    const auto found = std::find(entries.begin(), entries.end(), entry);
+    return found == entries.end() ? -1 : static_cast<int>(found - entries.begin());
+}
+
+void HalvetorProcess::Select(int index) const
+{
+    // The list tells its parent nothing of this; Halvetor reads the selection when it ends.
+    if (SendToList(CB_SETCURSEL, static_cast<WPARAM>(index), 0) != index && index >= 0)
+        throw std::runtime_error("Halvetor's list has no entry " + std::to_string(index));
+}
+
+void HalvetorProcess::PressStart() const
+{
+    HWND button = Child(WC_BUTTONW).handle;
+    DWORD_PTR result = 0;
+    if (!::SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kPatience, &result))
+        throw std::runtime_error("Halvetor's start button does not answer");
+}
+
+void HalvetorProcess::ClickRefresh() const
+{
+    Click(kRefreshButton);
 }
 
 void HalvetorProcess::Click(POINT clientPoint) const

@@ -3,6 +3,7 @@
 // outside with window messages only, as a user's clicks would reach it.
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,14 @@ testsupport::ChildProcess StartTarget(const std::vector<std::wstring>& args);
 
 // The titles of a process's own test windows.
 std::vector<std::wstring> TitlesOf(DWORD processId);
+
+// The remembered countdown time as Halvetor keeps it, read and written
+// directly; nullopt means no stored value (writing it deletes the value).
+std::optional<std::wstring> StoredTime();
+void SetStoredTime(const std::optional<std::wstring>& text);
+
+// A time of day as the user's locale writes it by default.
+std::wstring LocaleTimeText(WORD hours, WORD minutes, WORD seconds);
 
 struct ChildWindow {
     HWND handle;
@@ -54,8 +63,17 @@ public:
     bool Lists(const std::wstring& entry) const;
     bool WaitUntilListed(const std::wstring& entry, DWORD milliseconds = kPatience) const;
 
+    // The index of an entry, or -1.
+    int IndexOf(const std::wstring& entry) const;
+    // Selects an entry (-1: none) as picking it in the list would.
+    void Select(int index) const;
+
     // A left click at a point of the main window's client area.
     void Click(POINT clientPoint) const;
+    // Clicks the refresh picture button; returns at once.
+    void ClickRefresh() const;
+    // Clicks the start button; returns once Halvetor has handled the click.
+    void PressStart() const;
     void Close() const;
     // The exit code, or STILL_ACTIVE when it did not exit in time.
     DWORD WaitExit(DWORD milliseconds = kPatience) { return process_.WaitExit(milliseconds); }
