@@ -91,21 +91,22 @@ void TForm1::CreateControls(HINSTANCE instance)
     BitBtn1.TabOrder = 2;
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
 
-    JvTransparentButton1.Left = 304, JvTransparentButton1.Top = 7;
-    JvTransparentButton1.Width = 24, JvTransparentButton1.Height = 24;
-    JvTransparentButton1.LoadGlyph(instance, IDB_REFRESH, 1);
-    JvTransparentButton1.Hint = L"Znovu načíta zoznam programov";
-    JvTransparentButton1.Owner = this;
-    JvTransparentButton1.OnClick = [this] { JvTransparentButton1Click(); };
-    AddGraphicControl(&JvTransparentButton1);
+    AddPictureButton(JvTransparentButton1, 304, 7, instance, IDB_REFRESH, 1, L"Znovu načíta zoznam programov",
+                     [this] { JvTransparentButton1Click(); });
+    AddPictureButton(JvTransparentButton2, 304, 41, instance, IDB_HELP, 2, L"Manuál pre prácu s programom",
+                     [this] { JvTransparentButton2Click(); });
+}
 
-    JvTransparentButton2.Left = 304, JvTransparentButton2.Top = 41;
-    JvTransparentButton2.Width = 24, JvTransparentButton2.Height = 24;
-    JvTransparentButton2.LoadGlyph(instance, IDB_HELP, 2);
-    JvTransparentButton2.Hint = L"Manuál pre prácu s programom";
-    JvTransparentButton2.Owner = this;
-    JvTransparentButton2.OnClick = [this] { JvTransparentButton2Click(); };
-    AddGraphicControl(&JvTransparentButton2);
+void TForm1::AddPictureButton(platform::TJvTransparentButton& button, int left, int top, HINSTANCE instance,
+                              int glyph, int frames, const wchar_t* hint, platform::Event onClick)
+{
+    button.Left = left, button.Top = top;
+    button.Width = 24, button.Height = 24;
+    button.LoadGlyph(instance, glyph, frames);
+    button.Hint = hint;
+    button.Owner = this;
+    button.OnClick = std::move(onClick);
+    AddGraphicControl(&button);
 }
 
 void TForm1::ShowUserMessage(const std::wstring& text)

@@ -50,6 +50,8 @@ protected:
 
 private:
     void CreateControls(HINSTANCE instance);
+    void AddPictureButton(platform::TJvTransparentButton& button, int left, int top, HINSTANCE instance, int glyph,
+                          int frames, const wchar_t* hint, platform::Event onClick);
     void EndChosenProgram();
     void ApplyTimeSettings();
     void ShowUserMessage(const std::wstring& text);
