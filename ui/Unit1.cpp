@@ -184,6 +184,13 @@ void TForm1::JvTransparentButton2Click()
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
+    // A new taskbar often follows a change of the user's settings.
+    static const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
+    if (message == taskbarCreated && taskbarCreated != 0) {
+        platform::RefreshTimeSettings();
+        ApplyTimeSettings();
+        return 0;
+    }
     switch (message) {
     case WM_SHOWWINDOW:
         if (wParam && lParam == 0)
