@@ -15,10 +15,12 @@
 #include "platform/application.h"
 #include "programs/program_list.h"
 #include "ui/Unit1.h"
+#include "bench/timing.h"
 #include "win/support.h"
 
 using testsupport::BinDirectory;
 using testsupport::ChildProcess;
+using namespace bench;
 
 namespace {
 
@@ -30,28 +32,8 @@ constexpr int kRounds = 200;
 constexpr int kTitleBuffer = 255;
 constexpr double kGoal = 1.5;
 
-double NowMicroseconds()
-{
-    static const double perSecond = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER c;
-    ::QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) * 1e6 / perSecond;
-}
 
-double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[at];
-}
 
-double Median(const std::vector<double>& values) { return Percentile(values, 0.5); }
 
 struct Counts {
     int windows = 0;

@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "bench/timing.h"
 #include "win/support.h"
 
 using testsupport::BinDirectory;
 using testsupport::ChildProcess;
+using namespace bench;
 
 namespace {
 
@@ -22,26 +24,7 @@ constexpr DWORD kExitTimeout = 10000;
 // Let the program go idle before its memory is read.
 constexpr DWORD kSettle = 300;
 
-double NowMilliseconds()
-{
-    static const double perSecond = [] {
-        LARGE_INTEGER f;
-        ::QueryPerformanceFrequency(&f);
-        return static_cast<double>(f.QuadPart);
-    }();
-    LARGE_INTEGER c;
-    ::QueryPerformanceCounter(&c);
-    return static_cast<double>(c.QuadPart) * 1e3 / perSecond;
-}
 
-double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 std::wstring FullPath(const std::wstring& path)
 {

@@ -1,0 +1,43 @@
+#pragma once
+// Clock and summary figures shared by the benchmarks.
+#include <windows.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace bench {
+
+inline double NowMicroseconds()
+{
+    static const double perSecond = [] {
+        LARGE_INTEGER f;
+        ::QueryPerformanceFrequency(&f);
+        return static_cast<double>(f.QuadPart);
+    }();
+    LARGE_INTEGER c;
+    ::QueryPerformanceCounter(&c);
+    return static_cast<double>(c.QuadPart) * 1e6 / perSecond;
+}
+
+inline double NowMilliseconds() { return NowMicroseconds() / 1e3; }
+
+// Nearest-rank percentile, p in [0, 1].
+inline double Percentile(std::vector<double> values, double p)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
+    return values[at];
+}
+
+inline double Median(std::vector<double> values)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+} // namespace bench
