@@ -274,13 +274,11 @@ void TBitBtn::LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs)
     // One image per button state: normal, hot, pressed, disabled, default, stylus-hot.
     if (numGlyphs >= 2) {
         const int disabled = 1;
-        HICON normal = ::ImageList_GetIcon(glyphs_.get(), 0, ILD_TRANSPARENT);
-        HICON grey = ::ImageList_GetIcon(glyphs_.get(), disabled, ILD_TRANSPARENT);
+        const UniqueIcon normal(::ImageList_GetIcon(glyphs_.get(), 0, ILD_TRANSPARENT));
+        const UniqueIcon grey(::ImageList_GetIcon(glyphs_.get(), disabled, ILD_TRANSPARENT));
         ::ImageList_RemoveAll(glyphs_.get());
-        for (HICON icon : {normal, normal, normal, grey, normal, normal})
+        for (HICON icon : {normal.get(), normal.get(), normal.get(), grey.get(), normal.get(), normal.get()})
             ::ImageList_ReplaceIcon(glyphs_.get(), -1, icon);
-        ::DestroyIcon(normal);
-        ::DestroyIcon(grey);
     }
     BUTTON_IMAGELIST images{};
     images.himl = glyphs_.get();

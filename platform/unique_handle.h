@@ -77,6 +77,12 @@ struct ImageListTraits {
     static void close(pointer h) noexcept { ::ImageList_Destroy(h); }
 };
 
+struct IconTraits {
+    using pointer = HICON;
+    static pointer invalid() noexcept { return nullptr; }
+    static void close(pointer h) noexcept { ::DestroyIcon(h); }
+};
+
 using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
 using UniqueProcess = UniqueHandle<KernelHandleTraits>;
 using UniqueSnapshot = UniqueHandle<FileHandleTraits>;
@@ -86,6 +92,7 @@ using UniqueBitmap = UniqueHandle<GdiObjectTraits<HBITMAP>>;
 using UniqueRegKey = UniqueHandle<RegKeyTraits>;
 using UniqueModule = UniqueHandle<ModuleTraits>;
 using UniqueImageList = UniqueHandle<ImageListTraits>;
+using UniqueIcon = UniqueHandle<IconTraits>;
 
 // A DC from GetDC belongs to its window: both are kept to release it.
 class WindowDC {
