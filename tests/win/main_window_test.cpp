@@ -68,4 +68,70 @@ TEST_F(MainWindow, AFailureLeavingAHandlerIsReportedOnceAndTheWindowLivesOn)
     EXPECT_TRUE(::IsWindow(form.Handle()));
 }
 
+// The window's content painted into a bitmap of our own.
+class Painted {
+public:
+    explicit Painted(TForm1& form)
+    {
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(info.bmiHeader);
+        info.bmiHeader.biWidth = kWidth;
+        info.bmiHeader.biHeight = -kHeight; // top-down
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+        pixels_ = static_cast<const DWORD*>(bits);
+        platform::MemoryDC dc(nullptr);
+        platform::SelectGuard select(dc.get(), bitmap_.get());
+        const RECT all{0, 0, kWidth, kHeight};
+        form.PaintContent(dc.get(), all);
+        ::GdiFlush();
+    }
+    COLORREF At(int x, int y) const
+    {
+        const DWORD p = pixels_[y * kWidth + x];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+    int Count(const RECT& area, COLORREF colour) const
+    {
+        int n = 0;
+        for (int y = area.top; y < area.bottom; ++y)
+            for (int x = area.left; x < area.right; ++x)
+                n += At(x, y) == colour;
+        return n;
+    }
+    static constexpr int kWidth = 344, kHeight = 75;
+
+private:
+    platform::UniqueBitmap bitmap_;
+    const DWORD* pixels_ = nullptr;
+};
+
+constexpr COLORREF kSkyBlue = RGB(166, 202, 240);
+
+TEST_F(MainWindow, PaintsSkyBlueWithLabelsAndPictureButtonsWhoseBackgroundIsLeftOut)
+{
+    TForm1 form(::GetModuleHandleW(nullptr), services);
+    const Painted painted(form);
+    const RECT all{0, 0, Painted::kWidth, Painted::kHeight};
+    const RECT refresh{304, 7, 328, 31}, help{304, 41, 328, 65};
+    const RECT label1{9, 11, 113, 25}, label2{22, 46, 113, 60};
+
+    EXPECT_EQ(kSkyBlue, painted.At(0, 0));
+    EXPECT_EQ(kSkyBlue, painted.At(308, 11)) << "a picture's background corner is see-through";
+    EXPECT_EQ(RGB(0x2E, 0x6F, 0xD6), painted.At(316, 19)) << "the refresh picture's blue face";
+    EXPECT_GT(painted.Count(help, RGB(255, 255, 0)), 20) << "the help picture's yellow disc";
+    EXPECT_GT(painted.Count(help, RGB(255, 0, 0)), 5) << "its red question mark";
+    // The colours that mark a picture's background never reach the screen.
+    EXPECT_EQ(0, painted.Count(all, RGB(255, 0, 255)));
+    EXPECT_EQ(0, painted.Count(all, RGB(128, 128, 0)));
+    // Labels are drawn in text colour, within their places.
+    const COLORREF text = ::GetSysColor(COLOR_WINDOWTEXT);
+    EXPECT_GT(painted.Count(label1, text), 50);
+    EXPECT_GT(painted.Count(label2, text), 50);
+    EXPECT_EQ(0, painted.Count(RECT{0, 0, 344, 8}, text));
+    EXPECT_EQ(0, painted.Count(refresh, text) + painted.Count(RECT{0, 26, 120, 44}, text));
+}
+
 } // namespace
