@@ -5,7 +5,7 @@
 namespace countdown {
 
 inline constexpr platform::TimeOfDayMs kOneSecondMs = 1000;
-inline constexpr platform::TimeOfDayMs kDayMs = 86'400'000;
+using platform::kDayMs;
 
 struct TickResult {
     platform::TimeOfDayMs time; // within [0, kDayMs)

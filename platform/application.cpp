@@ -77,14 +77,9 @@ void TApplication::ShowException(const std::exception& error) noexcept
     }
 }
 
-void ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& title)
-{
-    ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK);
-}
-
 void ShowMessage(const std::wstring& text)
 {
-    ShowMessageBox(DialogOwner(), text, Application.Title);
+    ::MessageBoxW(DialogOwner(), text.c_str(), Application.Title.c_str(), MB_OK);
 }
 
 } // namespace platform

@@ -32,7 +32,6 @@ extern TApplication Application;
 
 // The simple message dialog: modal, one OK button, the application title.
 void ShowMessage(const std::wstring& text);
-void ShowMessageBox(HWND owner, const std::wstring& text, const std::wstring& title);
 
 // Runs a handler; a failure leaving it goes to the standard error report,
 // so that no exception crosses a Win32 callback.

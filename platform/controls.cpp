@@ -361,7 +361,7 @@ TGraphicControl* TForm::ControlAt(POINT point) const
 {
     for (TGraphicControl* control : graphics_) {
         RECT r = control->BoundsRect();
-        if (::PtInRect(&r, point) && dynamic_cast<TJvTransparentButton*>(control))
+        if (control->TakesMouse() && ::PtInRect(&r, point))
             return control;
     }
     return nullptr;

@@ -34,6 +34,8 @@ public:
     virtual ~TGraphicControl() = default;
     RECT BoundsRect() const { return {Left, Top, Left + Width, Top + Height}; }
     virtual void Paint(HDC dc) = 0;
+    // Only controls that answer the mouse get it routed to them.
+    virtual bool TakesMouse() const { return false; }
     virtual void MouseDown() {}
     virtual void MouseUp(bool inside) { (void)inside; }
     virtual void MouseHover(bool inside) { (void)inside; }
@@ -55,6 +57,7 @@ class TJvTransparentButton : public TGraphicControl {
 public:
     void LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs);
     void Paint(HDC dc) override;
+    bool TakesMouse() const override { return true; }
     void MouseDown() override;
     void MouseUp(bool inside) override;
     void MouseHover(bool inside) override;
@@ -76,7 +79,6 @@ public:
     HWND Handle() const { return handle_; }
     RECT BoundsRect() const;
     std::wstring Hint;
-    int TabOrder = -1;
 
 protected:
     HWND handle_ = nullptr;

@@ -10,7 +10,6 @@
 namespace platform {
 namespace {
 
-constexpr TimeOfDayMs kDayMs = 86'400'000;
 // Every checked field is far below this, so saturating here cannot accept an overflowed value.
 constexpr std::int64_t kDigitCap = 1'000'000;
 

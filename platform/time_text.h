@@ -8,6 +8,7 @@ namespace platform {
 
 // Milliseconds since midnight, 0 .. 86'400'000 - 1.
 using TimeOfDayMs = std::int64_t;
+inline constexpr TimeOfDayMs kDayMs = 86'400'000;
 
 struct TimeFormatSettings {
     bool leadingZero = false;         // LOCALE_ITLZERO non-zero

@@ -39,10 +39,12 @@ private:
     pointer value_ = Traits::invalid();
 };
 
-struct KernelHandleTraits {
-    using pointer = HANDLE;
+// Most handles are null when absent and released by one function.
+template <typename T, auto Close>
+struct NullTraits {
+    using pointer = T;
     static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer h) noexcept { ::CloseHandle(h); }
+    static void close(pointer h) noexcept { Close(h); }
 };
 
 // Toolhelp snapshots and files signal failure with INVALID_HANDLE_VALUE.
@@ -52,47 +54,16 @@ struct FileHandleTraits {
     static void close(pointer h) noexcept { ::CloseHandle(h); }
 };
 
-template <typename T>
-struct GdiObjectTraits {
-    using pointer = T;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer h) noexcept { ::DeleteObject(h); }
-};
-
-struct RegKeyTraits {
-    using pointer = HKEY;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer h) noexcept { ::RegCloseKey(h); }
-};
-
-struct ModuleTraits {
-    using pointer = HMODULE;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer h) noexcept { ::FreeLibrary(h); }
-};
-
-struct ImageListTraits {
-    using pointer = HIMAGELIST;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer h) noexcept { ::ImageList_Destroy(h); }
-};
-
-struct IconTraits {
-    using pointer = HICON;
-    static pointer invalid() noexcept { return nullptr; }
-    static void close(pointer h) noexcept { ::DestroyIcon(h); }
-};
-
-using UniqueKernelHandle = UniqueHandle<KernelHandleTraits>;
-using UniqueProcess = UniqueHandle<KernelHandleTraits>;
+using UniqueKernelHandle = UniqueHandle<NullTraits<HANDLE, ::CloseHandle>>;
+using UniqueProcess = UniqueKernelHandle;
 using UniqueSnapshot = UniqueHandle<FileHandleTraits>;
-using UniqueFont = UniqueHandle<GdiObjectTraits<HFONT>>;
-using UniqueBrush = UniqueHandle<GdiObjectTraits<HBRUSH>>;
-using UniqueBitmap = UniqueHandle<GdiObjectTraits<HBITMAP>>;
-using UniqueRegKey = UniqueHandle<RegKeyTraits>;
-using UniqueModule = UniqueHandle<ModuleTraits>;
-using UniqueImageList = UniqueHandle<ImageListTraits>;
-using UniqueIcon = UniqueHandle<IconTraits>;
+using UniqueFont = UniqueHandle<NullTraits<HFONT, ::DeleteObject>>;
+using UniqueBrush = UniqueHandle<NullTraits<HBRUSH, ::DeleteObject>>;
+using UniqueBitmap = UniqueHandle<NullTraits<HBITMAP, ::DeleteObject>>;
+using UniqueRegKey = UniqueHandle<NullTraits<HKEY, ::RegCloseKey>>;
+using UniqueModule = UniqueHandle<NullTraits<HMODULE, ::FreeLibrary>>;
+using UniqueImageList = UniqueHandle<NullTraits<HIMAGELIST, ::ImageList_Destroy>>;
+using UniqueIcon = UniqueHandle<NullTraits<HICON, ::DestroyIcon>>;
 
 // A DC from GetDC belongs to its window: both are kept to release it.
 class WindowDC {

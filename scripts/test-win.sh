@@ -3,12 +3,8 @@
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 cd "$ROOT"
-run() {
-  wine_prefix_ready
-  cd build/win && ctest --output-on-failure "$@"
-}
-export -f run wine_prefix_ready
 if [[ -z ${HALVETOR_ON_DISPLAY:-} ]]; then
   HALVETOR_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
-run "$@"
+wine_prefix_ready
+cd build/win && ctest --output-on-failure "$@"

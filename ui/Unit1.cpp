@@ -79,16 +79,13 @@ void TForm1::CreateControls(HINSTANCE instance)
     CB1.Create(Handle(), kComboId, 123, 8, 168, 200, controlFont_.get());
     CB1.SetItemHeight(14);
     CB1.AutoDropDown = true;
-    CB1.TabOrder = 0;
 
     DateTimePicker1.Create(Handle(), kPickerId, 123, 41, 84, 24, controlFont_.get(), kDesignTime);
-    DateTimePicker1.TabOrder = 1;
     ApplyTimeSettings();
 
     BitBtn1.Create(Handle(), kStartId, 216, 41, 75, 24, controlFont_.get(), L"Vypni");
     BitBtn1.LoadGlyph(instance, IDB_STOPWATCH, 2);
     BitBtn1.Hint = L"Spustí odpočítavanie";
-    BitBtn1.TabOrder = 2;
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
 
     AddPictureButton(JvTransparentButton1, 304, 7, instance, IDB_REFRESH, 1, L"Znovu načíta zoznam programov",

@@ -78,19 +78,19 @@ std::vector<DWORD> DistinctOwnersOfTitledWindows()
 std::vector<ChildProcess> StartCrowd()
 {
     std::vector<ChildProcess> crowd;
-    std::vector<HANDLE> events;
+    std::vector<platform::UniqueKernelHandle> events;
+    std::vector<HANDLE> waitOn;
     for (int i = 0; i < kProcesses; ++i) {
         const std::wstring name =
             L"HalvetorBenchCrowd" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(i);
-        events.push_back(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
-        crowd.emplace_back(BinDirectory() + L"crowd.exe",
-                           std::vector<std::wstring>{L"--titled", std::to_wstring(kTitledEach), L"--untitled",
-                                                     std::to_wstring(kUntitledEach), L"--tag", std::to_wstring(i),
+        events.emplace_back(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
+        waitOn.push_back(events.back().get());
+        crowd.emplace_back(BinDirectory() + L"testprog.exe",
+                           std::vector<std::wstring>{L"--crowd", std::to_wstring(kTitledEach),
+                                                     std::to_wstring(kUntitledEach), std::to_wstring(i),
                                                      L"--ready", name});
     }
-    const DWORD waited = ::WaitForMultipleObjects(static_cast<DWORD>(events.size()), events.data(), TRUE, 120000);
-    for (HANDLE e : events)
-        ::CloseHandle(e);
+    const DWORD waited = ::WaitForMultipleObjects(static_cast<DWORD>(waitOn.size()), waitOn.data(), TRUE, 120000);
     if (waited == WAIT_TIMEOUT || waited == WAIT_FAILED)
         throw std::runtime_error("the crowd of windows did not get ready");
     return crowd;

@@ -21,18 +21,6 @@ std::wstring ClassOf(HWND window)
     return name;
 }
 
-template <typename Condition>
-bool WaitFor(Condition condition, DWORD milliseconds)
-{
-    const DWORD start = ::GetTickCount();
-    while (!condition()) {
-        if (::GetTickCount() - start > milliseconds)
-            return false;
-        ::Sleep(20);
-    }
-    return true;
-}
-
 HWND FindMainWindow(DWORD processId)
 {
     for (HWND w : testsupport::WindowsOf(processId))
@@ -131,11 +119,11 @@ HalvetorProcess::HalvetorProcess(const std::vector<std::wstring>& args) : proces
 {
     EndWithDriver(process_.Handle());
     ::WaitForInputIdle(process_.Handle(), kPatience);
-    WaitFor([&] { return !process_.Running() || (main_ = FindMainWindow(Id())) != nullptr; }, kPatience);
+    testsupport::PumpUntil([&] { return !process_.Running() || (main_ = FindMainWindow(Id())) != nullptr; }, kPatience);
     if (!main_)
         throw std::runtime_error("Halvetor's main window did not appear");
     // The list is filled as the window is shown; it always holds Halvetor itself.
-    if (!WaitFor([&] { return SendToList(CB_GETCOUNT, 0, 0) > 0; }, kPatience))
+    if (!testsupport::PumpUntil([&] { return SendToList(CB_GETCOUNT, 0, 0) > 0; }, kPatience))
         throw std::runtime_error("Halvetor's program list stayed empty");
 }
 
@@ -213,7 +201,7 @@ bool HalvetorProcess::Lists(const std::wstring& entry) const
 
 bool HalvetorProcess::WaitUntilListed(const std::wstring& entry, DWORD milliseconds) const
 {
-    return WaitFor([&] { return Lists(entry); }, milliseconds);
+    return testsupport::PumpUntil([&] { return Lists(entry); }, milliseconds);
 }
 
 int HalvetorProcess::IndexOf(const std::wstring& entry) const

@@ -16,7 +16,6 @@ using testsupport::Narrow;
 namespace {
 
 const std::wstring kCaption = L" Halvetor  1.0   .: " HALVETOR_MAKER_WEB_W L" :.";
-constexpr POINT kRefreshButton{316, 19};
 
 bool Contains(const std::vector<std::wstring>& texts, const std::wstring& text)
 {
@@ -144,7 +143,7 @@ TEST(HalvetorRefresh, RefreshButtonListsWindowsOpenedSinceStart)
     ASSERT_TRUE(testsupport::PumpUntil(opened, e2e::kPatience)) << "the test program opened no new window";
     EXPECT_FALSE(halvetor.Lists(L"After refresh (testprog.exe)")) << "listed before any refresh";
 
-    halvetor.Click(kRefreshButton);
+    halvetor.ClickRefresh();
     ASSERT_TRUE(halvetor.WaitUntilListed(L"After refresh (testprog.exe)")) << Show(halvetor.Entries());
 
     // Read anew, not added to the old list.
