@@ -1,15 +1,18 @@
 # make run   - set up, build and start Halvetor under Wine
 # make test  - set up, build and run every test tier
 # make bench - benchmarks;  make fuzz - the time parser's fuzzer
+# make dist  - build/dist/Halvetor-1.0.zip with both executables
 SHELL := /bin/bash
 ROOT := $(CURDIR)
 BUILD := $(ROOT)/build
-WIN := $(BUILD)/win
+WIN32 := $(BUILD)/win
+WIN64 := $(BUILD)/x64/win
 HOST := $(BUILD)/host
 TOOLS := $(BUILD)/tools
 MAKER_WEB ?= www.dravelo.sk
+VERSION := 1.0
 
-.PHONY: all setup build run test test-host test-win test-e2e bench fuzz clean
+.PHONY: all setup build run test test-host test-win test-e2e bench fuzz dist clean
 
 all: build
 
@@ -20,19 +23,29 @@ $(TOOLS)/pixmap: tools/pixmap.cpp
 	@mkdir -p $(TOOLS)
 	g++ -std=c++17 -O2 -Wall -Wextra -Werror $< -o $@
 
-$(WIN)/CMakeCache.txt: | $(TOOLS)/pixmap
-	cmake -S . -B $(WIN) -G Ninja \
+# One configuration per build: 32-bit into build/, 64-bit into build/x64/.
+$(WIN32)/CMakeCache.txt: | $(TOOLS)/pixmap
+	cmake -S . -B $(WIN32) -G Ninja \
 	  -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-i686.cmake \
 	  -DCMAKE_BUILD_TYPE=Release \
 	  -DPIXMAP_TOOL=$(TOOLS)/pixmap \
 	  -DHALVETOR_OUTPUT_DIR=$(BUILD) \
 	  -DHALVETOR_MAKER_WEB=$(MAKER_WEB)
 
+$(WIN64)/CMakeCache.txt: | $(TOOLS)/pixmap
+	cmake -S . -B $(WIN64) -G Ninja \
+	  -DCMAKE_TOOLCHAIN_FILE=$(ROOT)/cmake/mingw-x86_64.cmake \
+	  -DCMAKE_BUILD_TYPE=Release \
+	  -DPIXMAP_TOOL=$(TOOLS)/pixmap \
+	  -DHALVETOR_OUTPUT_DIR=$(BUILD)/x64 \
+	  -DHALVETOR_MAKER_WEB=$(MAKER_WEB)
+
 $(HOST)/CMakeCache.txt:
 	cmake -S tests/host -B $(HOST) -G Ninja -DCMAKE_BUILD_TYPE=Debug
 
-build: setup $(TOOLS)/pixmap $(WIN)/CMakeCache.txt
-	cmake --build $(WIN)
+build: setup $(TOOLS)/pixmap $(WIN32)/CMakeCache.txt $(WIN64)/CMakeCache.txt
+	cmake --build $(WIN32)
+	cmake --build $(WIN64)
 
 run: build
 	@scripts/run.sh
@@ -48,10 +61,14 @@ test-e2e: build
 	@scripts/test-e2e.sh
 
 test: test-host test-win test-e2e
+	@source scripts/wine-env.sh && report_32
 	@echo "all test tiers passed"
 
 bench: build
 	@scripts/bench.sh
+
+dist: build
+	@scripts/dist.sh $(VERSION)
 
 fuzz:
 	@scripts/setup.sh --fuzz

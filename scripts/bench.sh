@@ -24,16 +24,28 @@ fi
 wine_prefix_ready
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
 
-bin=build/win/bin
 status=0
-echo "Halvetor benchmarks: $(date '+%Y-%m-%d %H:%M'), $(wine --version), $(nproc --all) CPUs, pinned: ${HALVETOR_BENCH_PINNED}"
-for bench in bench_rebuild bench_startup; do
-  # Wine writes console lines with CR LF.
-  if ! wine "$bin/$bench.exe" | tr -d '\r'; then
-    status=1
-  fi
-  # Nothing of one benchmark lingers into the next.
-  wineserver -k >/dev/null 2>&1 || true
-  wineserver -w 2>/dev/null || true
+echo "Halvetor benchmarks: $(date '+%Y-%m-%d %H:%M'), $("$WINE64" --version), $(nproc --all) CPUs, pinned: ${HALVETOR_BENCH_PINNED}"
+echo "Executables (stripped, unused sections left out):"
+for exe in build/Halvetor.exe build/x64/Halvetor.exe; do
+  printf '    %-24s %8.1f KiB\n' "$exe" "$(($(stat -c %s "$exe") * 10 / 1024))e-1"
 done
+for build in $(runnable_builds); do
+  use_build "$build"
+  echo
+  echo "=== $build build ==="
+  for bench in bench_rebuild bench_startup; do
+    # Wine writes console lines with CR LF.
+    if ! "$WINE" "$BUILD_DIR/bin/$bench.exe" | tr -d '\r'; then
+      status=1
+    fi
+    # Nothing of one benchmark lingers into the next.
+    wineserver -k >/dev/null 2>&1 || true
+    wineserver -w 2>/dev/null || true
+  done
+done
+if ! can_run_32; then
+  echo
+  echo "32-bit build not measured: this machine runs no 32-bit programs ($WHY_NO_32)"
+fi
 exit "$status"

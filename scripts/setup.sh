@@ -6,8 +6,9 @@ set -euo pipefail
 packages=(
   make cmake ninja-build g++ googletest
   g++-mingw-w64-i686-posix mingw-w64-i686-dev binutils-mingw-w64-i686
+  g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
   wine wine32 wine64 fonts-wine
-  xvfb xauth imagemagick
+  xvfb xauth imagemagick zip
   locales
 )
 if [[ ${1:-} == --fuzz ]]; then

@@ -3,7 +3,9 @@
 # it from outside, on a private display: the window tests once, then the
 # countdown tests under a 24-hour (Slovak) and a 12-hour (US English) locale.
 # With arguments the driver runs once with them (e.g. --gtest_filter=...), in
-# the caller's locale. HALVETOR_EXE picks another Halvetor.exe.
+# the caller's locale. Each build this machine runs is driven by its own
+# driver (HALVETOR_BUILDS="x64" picks builds). HALVETOR_EXE picks another
+# Halvetor.exe.
 #
 # The one-minute countdown, measured by hand:
 #   LC_ALL=sk_SK.UTF-8 scripts/test-e2e.sh --gtest_also_run_disabled_tests \
@@ -21,7 +23,7 @@ fi
 
 wine_prefix_ready
 if [[ ${HALVETOR_EXE:-} == /* ]]; then
-  HALVETOR_EXE=$(winepath -w "$HALVETOR_EXE")
+  HALVETOR_EXE=$(WINELOADER=$WINE64 "$WINE64" winepath -w "$HALVETOR_EXE" | tr -d '\r')
   export HALVETOR_EXE
 fi
 
@@ -38,17 +40,20 @@ drive() {
   local vars=()
   while [[ $1 != -- ]]; do vars+=("$1"); shift; done
   shift
-  echo "== e2e: ${vars[*]:-locale as set} $*"
-  env "${vars[@]}" wine build/win/bin/e2e_driver.exe --gtest_color=no "$@" || status=$?
+  echo "== e2e ($build build): ${vars[*]:-locale as set} $*"
+  env "${vars[@]}" "$WINE" "$BUILD_DIR/bin/e2e_driver.exe" --gtest_color=no "$@" || status=$?
   end_wineserver
 }
 
-if (($#)); then
-  drive -- "$@"
-else
-  drive -- '--gtest_filter=-Countdown*'
-  # The tests check the clock against HALVETOR_E2E_CLOCK.
-  drive LC_ALL=sk_SK.UTF-8 HALVETOR_E2E_CLOCK=24 -- '--gtest_filter=Countdown*'
-  drive LC_ALL=en_US.UTF-8 HALVETOR_E2E_CLOCK=12 -- '--gtest_filter=Countdown*'
-fi
+for build in ${HALVETOR_BUILDS:-$(runnable_builds)}; do
+  use_build "$build"
+  if (($#)); then
+    drive -- "$@"
+  else
+    drive -- '--gtest_filter=-Countdown*'
+    # The tests check the clock against HALVETOR_E2E_CLOCK.
+    drive LC_ALL=sk_SK.UTF-8 HALVETOR_E2E_CLOCK=24 -- '--gtest_filter=Countdown*'
+    drive LC_ALL=en_US.UTF-8 HALVETOR_E2E_CLOCK=12 -- '--gtest_filter=Countdown*'
+  fi
+done
 exit "$status"

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Runs the Wine-run GoogleTest programs through CTest on a private display.
+# Runs the Wine-run GoogleTest programs through CTest on a private display,
+# for each build this machine runs.
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 cd "$ROOT"
@@ -7,4 +8,10 @@ if [[ -z ${HALVETOR_ON_DISPLAY:-} ]]; then
   HALVETOR_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 wine_prefix_ready
-cd build/win && ctest --output-on-failure "$@"
+status=0
+for build in $(runnable_builds); do
+  use_build "$build"
+  echo "== win: $build build"
+  (cd "$BUILD_DIR" && ctest --output-on-failure "$@") || status=1
+done
+exit "$status"

@@ -1,0 +1,34 @@
+#!/usr/bin/env bash
+# Packs both builds into build/dist/Halvetor-VERSION.zip with a short Slovak
+# read-me and their checksums.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+version=${1:?version}
+stage=build/dist/Halvetor-$version
+zipfile=build/dist/Halvetor-$version.zip
+rm -rf "$stage" "$zipfile"
+mkdir -p "$stage/x64"
+cp build/Halvetor.exe "$stage/Halvetor.exe"
+cp build/x64/Halvetor.exe "$stage/x64/Halvetor.exe"
+# Windows' Notepad reads UTF-8 with CR LF line ends.
+sed 's/$/\r/' > "$stage/README.txt" <<TEXT
+Halvetor $version
+
+Halvetor ukončí zvolený spustený program po uplynutí odpočítavania.
+Zo zoznamu programov vyberte program, nastavte čas a stlačte "Vypni".
+Keď čas dobehne na 0:00:00, zvolený program sa ukončí a Halvetor sa zavrie.
+Naposledy spustený čas si Halvetor pamätá.
+
+Ktorý súbor spustiť:
+- 64-bitové Windows: x64\\Halvetor.exe (odporúčaný) alebo Halvetor.exe.
+- 32-bitové Windows: Halvetor.exe.
+
+Program netreba inštalovať: súbor skopírujte kamkoľvek a spustite ho.
+Nepotrebuje práva správcu ani žiadne ďalšie knižnice.
+
+Kontrolné súčty oboch súborov sú v SHA256SUMS (sha256sum -c SHA256SUMS).
+TEXT
+(cd "$stage" && sha256sum Halvetor.exe x64/Halvetor.exe > SHA256SUMS)
+(cd build/dist && zip -q -r -X "Halvetor-$version.zip" "Halvetor-$version")
+echo "dist: $zipfile"
+(cd "$stage" && sha256sum -c SHA256SUMS)
