@@ -29,6 +29,6 @@ Nepotrebuje práva správcu ani žiadne ďalšie knižnice.
 Kontrolné súčty oboch súborov sú v SHA256SUMS (sha256sum -c SHA256SUMS).
 TEXT
 (cd "$stage" && sha256sum Halvetor.exe x64/Halvetor.exe > SHA256SUMS)
-(cd build/dist && zip -q -r -X "Halvetor-$version.zip" "Halvetor-$version")
+(cd "$stage" && zip -q -r -X "../Halvetor-$version.zip" Halvetor.exe x64 README.txt SHA256SUMS)
 echo "dist: $zipfile"
 (cd "$stage" && sha256sum -c SHA256SUMS)
