@@ -15,6 +15,7 @@ enum class EndOutcome {
     Ended,           // the chosen program was ended
     Gone,            // it had exited already, or its id now belongs to another process
     Refused,         // it is still running: report it and stay open
+    Failed,          // whether it runs could not be told: report it and stay open
 };
 
 } // namespace countdown

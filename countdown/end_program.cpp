@@ -7,56 +7,34 @@
 
 namespace countdown {
 
-std::uint32_t TargetPid = 0;
-
 namespace {
 
 using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
 using ProcessWalkFn = BOOL(WINAPI*)(HANDLE, LPPROCESSENTRY32W);
 
-struct Toolhelp {
-    CreateSnapshotFn createSnapshot = nullptr;
-    ProcessWalkFn first = nullptr;
-    ProcessWalkFn next = nullptr;
-};
-
 template <typename Fn>
-Fn Lookup(HMODULE module, const char* name)
+Fn Find(const EndServices& services, HMODULE module, const char* name)
 {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(services.findFunction(module, name)));
 }
 
-// Looked up at first use; a miss is tried again next time.
-const Toolhelp& ToolhelpFunctions()
-{
-    static Toolhelp toolhelp;
-    if (!toolhelp.createSnapshot || !toolhelp.first || !toolhelp.next) {
-        if (HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll")) {
-            toolhelp.createSnapshot = Lookup<CreateSnapshotFn>(kernel, "CreateToolhelp32Snapshot");
-            toolhelp.first = Lookup<ProcessWalkFn>(kernel, "Process32FirstW");
-            toolhelp.next = Lookup<ProcessWalkFn>(kernel, "Process32NextW");
-        }
-    }
-    return toolhelp;
-}
-
+// A wait, not the exit code: a program may exit with the code that means "still active".
 bool HasExited(HANDLE process)
 {
-    DWORD code = 0;
-    return ::GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
+    return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
 }
 
 EndOutcome EndProcessInstance(DWORD processId, std::optional<std::uint64_t> listed, const EndServices& services)
 {
-    platform::UniqueProcess process(
-        services.openProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    platform::UniqueProcess process(services.openProcess(
+        PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId));
     if (!process) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_INVALID_PARAMETER)
             return EndOutcome::Gone; // exited since the snapshot
         // Without a listed identity there is nothing to compare: the id decides.
         if (!listed)
-            process.reset(services.openProcess(PROCESS_TERMINATE, FALSE, processId));
+            process.reset(services.openProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
         if (!process)
             return EndOutcome::Refused;
     }
@@ -70,28 +48,35 @@ EndOutcome EndProcessInstance(DWORD processId, std::optional<std::uint64_t> list
 
 } // namespace
 
-EndOutcome EndChosenProgram(int selectedIndex, const EndServices& services)
+EndOutcome EndChosenProgram(const programs::ProgramEntry* chosen, const EndServices& services)
 {
-    if (selectedIndex < 0 || static_cast<std::uint32_t>(selectedIndex) >= programs::ProcessIdCount)
+    if (!chosen)
         return EndOutcome::NothingSelected;
-    const auto index = static_cast<size_t>(selectedIndex);
-    TargetPid = programs::ProcessIds.at(index);
-    const auto listed = programs::ProcessStarts.at(index);
 
-    // Not found in the snapshot: the program has exited.
-    EndOutcome outcome = EndOutcome::Gone;
-    const Toolhelp& toolhelp = ToolhelpFunctions();
-    if (!toolhelp.createSnapshot || !toolhelp.first || !toolhelp.next)
-        return outcome;
-    platform::UniqueSnapshot snapshot(toolhelp.createSnapshot(TH32CS_SNAPPROCESS, 0));
+    // Without a snapshot nothing tells whether the program still runs.
+    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
+    if (!kernel)
+        return EndOutcome::Failed;
+    const auto createSnapshot = Find<CreateSnapshotFn>(services, kernel, "CreateToolhelp32Snapshot");
+    const auto first = Find<ProcessWalkFn>(services, kernel, "Process32FirstW");
+    const auto next = Find<ProcessWalkFn>(services, kernel, "Process32NextW");
+    if (!createSnapshot || !first || !next)
+        return EndOutcome::Failed;
+    platform::UniqueSnapshot snapshot(createSnapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot)
-        return outcome;
+        return EndOutcome::Failed;
+
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
+    // A snapshot of all processes holds this one at least.
+    if (!first(snapshot.get(), &entry))
+        return EndOutcome::Failed;
+    // Not found in the snapshot: the program has exited.
+    EndOutcome outcome = EndOutcome::Gone;
     // The walk runs to the end of the snapshot, also after the match.
-    for (BOOL more = toolhelp.first(snapshot.get(), &entry); more; more = toolhelp.next(snapshot.get(), &entry)) {
-        if (entry.th32ProcessID == TargetPid)
-            outcome = EndProcessInstance(TargetPid, listed, services);
+    for (BOOL more = TRUE; more; more = next(snapshot.get(), &entry)) {
+        if (entry.th32ProcessID == chosen->processId)
+            outcome = EndProcessInstance(chosen->processId, chosen->creationTime, services);
     }
     return outcome;
 }

@@ -1,24 +1,22 @@
 #pragma once
-// The end of a countdown: the process behind the selected entry is ended.
+// The end of a countdown: the process behind the chosen entry is ended.
 #include <windows.h>
 
-#include <cstdint>
-
 #include "countdown/end_decision.h"
+#include "programs/program_entry.h"
 
 namespace countdown {
 
-// The id taken from the process table at the last end step.
-extern std::uint32_t TargetPid;
-
-// Seams for refusals Wine won't produce for our own test programs.
+// Seams for refusals and failures Wine won't produce for our own test programs.
 struct EndServices {
     HANDLE(WINAPI* openProcess)(DWORD, BOOL, DWORD) = ::OpenProcess;
     BOOL(WINAPI* terminateProcess)(HANDLE, UINT) = ::TerminateProcess;
+    // How the process snapshot's functions are found in kernel32.
+    FARPROC(WINAPI* findFunction)(HMODULE, LPCSTR) = ::GetProcAddress;
 };
 
-// Ends the process listed at the selected index with exit code 0, when it is
-// still the process that was listed.
-EndOutcome EndChosenProgram(int selectedIndex, const EndServices& services = {});
+// Ends the chosen entry's process with exit code 0, when it is still the
+// process that was listed. No entry (an empty list) ends nothing.
+EndOutcome EndChosenProgram(const programs::ProgramEntry* chosen, const EndServices& services = {});
 
 } // namespace countdown

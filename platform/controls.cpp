@@ -158,15 +158,11 @@ LRESULT CALLBACK TComboBox::SubclassProc(HWND window, UINT message, WPARAM wPara
 void TComboBox::Clear()
 {
     ::SendMessageW(handle_, CB_RESETCONTENT, 0, 0);
-    items_.clear();
 }
 
 int TComboBox::AddItem(const std::wstring& text)
 {
-    const auto index = ::SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
-    if (index >= 0)
-        items_.push_back(text);
-    return static_cast<int>(index);
+    return static_cast<int>(::SendMessageW(handle_, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text.c_str())));
 }
 
 void TComboBox::BeginUpdate()

@@ -96,8 +96,6 @@ public:
     void SetItemHeight(int height);
     void SetDroppedWidth(int width);
     int DroppedWidth() const;
-    // The texts as added, without asking the box again.
-    const std::vector<std::wstring>& Items() const { return items_; }
     // No redrawing while many entries are added.
     void BeginUpdate();
     void EndUpdate();
@@ -106,7 +104,6 @@ public:
 private:
     static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
     WNDPROC original_ = nullptr;
-    std::vector<std::wstring> items_;
 };
 
 // Holds a box's redrawing off for a scope.

@@ -1,10 +1,12 @@
+#include "programs/dropdown_width.h"
+
 #include "platform/unique_handle.h"
-#include "programs/program_list.h"
 #include "programs/width_rule.h"
 
 namespace programs {
 
-void FitDropDownWidth(platform::TComboBox& box, int width, const DropDownWidthServices& services)
+void FitDropDownWidth(platform::TComboBox& box, const ProgramList& entries, int width,
+                      const DropDownWidthServices& services)
 {
     RECT bounds = box.BoundsRect();
     if (NeedsMeasuring(bounds.right - bounds.left, width)) {
@@ -22,10 +24,10 @@ void FitDropDownWidth(platform::TComboBox& box, int width, const DropDownWidthSe
             platform::WindowDC dc(box.Handle(), services.getDC, services.releaseDC);
             platform::SelectGuard select(dc.get(), font.get());
             std::vector<int> widths;
-            widths.reserve(box.Items().size());
-            for (const std::wstring& text : box.Items()) {
+            widths.reserve(entries.size());
+            for (const ProgramEntry& entry : entries) {
                 SIZE extent{};
-                ::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &extent);
+                ::GetTextExtentPoint32W(dc.get(), entry.text.c_str(), static_cast<int>(entry.text.size()), &extent);
                 widths.push_back(extent.cx);
             }
             width = FittedDropDownWidth(width, widths,

@@ -1,6 +1,11 @@
 #include "programs/program_list.h"
 
+#include <winternl.h>
+
+#include <algorithm>
+#include <cstddef>
 #include <exception>
+#include <memory>
 #include <unordered_map>
 
 #include "platform/unique_handle.h"
@@ -8,61 +13,154 @@
 
 namespace programs {
 
-std::vector<std::uint32_t> ProcessIds;
-std::uint32_t ProcessIdCount = 0;
-std::vector<std::optional<std::uint64_t>> ProcessStarts;
-
 namespace {
 
 constexpr int kTitleBuffer = 255; // titles are cut to 254 characters
 constexpr DWORD kPathBuffer = MAX_PATH;
+constexpr DWORD kLongPathBuffer = 32'768; // the longest path there is, with its NUL
 
-using GetModuleFileNameExFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
+constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004L);
+constexpr LONG kBufferTooSmall = static_cast<LONG>(0xC0000023L);
+constexpr ULONG kFirstProcessListSize = 256 * 1024;
+
+// Windows that stand in for another program's window. Only windows of these
+// two system programs are asked their class: that is one more call each.
+const wchar_t kFrameHost[] = L"ApplicationFrameHost.exe";
+const wchar_t kFrameClass[] = L"ApplicationFrameWindow";
+const wchar_t kAppWindowClass[] = L"Windows.UI.Core.CoreWindow";
+const wchar_t kWindowManager[] = L"dwm.exe";
+const wchar_t kGhostClass[] = L"Ghost";
+
+template <typename Fn>
+Fn Lookup(HMODULE module, const char* name)
+{
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
+}
 
 // PSAPI is loaded at first use and kept; a failed load is tried again next time.
-GetModuleFileNameExFn ModuleFileNameFunction()
+ModuleFileNameFn ModuleFileNameFunction(const ProgramListServices& services)
 {
+    if (services.moduleFileName)
+        return services.moduleFileName;
     static platform::UniqueModule psapi;
-    static GetModuleFileNameExFn function = nullptr;
+    static ModuleFileNameFn function = nullptr;
     if (!function) {
         if (!psapi)
             psapi.reset(::LoadLibraryW(L"psapi.dll"));
         if (psapi)
-            function = reinterpret_cast<GetModuleFileNameExFn>(
-                reinterpret_cast<void*>(::GetProcAddress(psapi.get(), "GetModuleFileNameExW")));
+            function = Lookup<ModuleFileNameFn>(psapi.get(), "GetModuleFileNameExW");
     }
     return function;
 }
 
-std::wstring MainModulePath(HANDLE process)
+QuerySystemInformationFn SystemInformationFunction(const ProgramListServices& services)
 {
-    const auto function = ModuleFileNameFunction();
+    if (services.querySystemInformation)
+        return services.querySystemInformation;
+    // ntdll is in every process and stays.
+    static const auto function =
+        Lookup<QuerySystemInformationFn>(::GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation");
+    return function;
+}
+
+std::wstring MainModulePath(HANDLE process, const ProgramListServices& services)
+{
+    const auto function = ModuleFileNameFunction(services);
     if (!function)
         return {};
-    wchar_t buffer[kPathBuffer] = {};
-    return function(process, nullptr, buffer, kPathBuffer) > 0 ? std::wstring(buffer) : std::wstring();
+    std::wstring path(kPathBuffer, L'\0');
+    DWORD length = function(process, nullptr, path.data(), kPathBuffer);
+    // A path that fills the buffer may have been cut.
+    if (length >= kPathBuffer - 1) {
+        path.assign(kLongPathBuffer, L'\0');
+        length = function(process, nullptr, path.data(), kLongPathBuffer);
+    }
+    path.resize(std::min<size_t>(length, path.size()));
+    return path;
 }
 
 // Works for 64-bit processes too, whose modules a 32-bit caller can't read.
-std::wstring FullImageName(HANDLE process)
+std::wstring FullImageName(HANDLE process, const ProgramListServices& services)
 {
-    wchar_t buffer[kPathBuffer] = {};
-    DWORD size = kPathBuffer;
-    return ::QueryFullProcessImageNameW(process, 0, buffer, &size) ? std::wstring(buffer, size) : std::wstring();
+    for (DWORD capacity : {kPathBuffer, kLongPathBuffer}) {
+        std::wstring path(capacity, L'\0');
+        DWORD size = capacity;
+        if (services.queryFullImageName(process, 0, path.data(), &size)) {
+            path.resize(std::min<size_t>(size, capacity));
+            return path;
+        }
+        if (::GetLastError() != ERROR_INSUFFICIENT_BUFFER)
+            break;
+    }
+    return {};
 }
 
-// One rebuild: the box being filled and what each process told us so far.
+using ProcessTable = std::unordered_map<DWORD, ProcessFacts>;
+
+// Every process's image file name and creation time, from one call; empty
+// when the call fails.
+ProcessTable SystemProcesses(const ProgramListServices& services)
+{
+    ProcessTable table;
+    const auto query = SystemInformationFunction(services);
+    if (!query)
+        return table;
+    std::unique_ptr<std::byte[]> buffer;
+    ULONG size = kFirstProcessListSize;
+    ULONG filled = 0;
+    LONG status = kInfoLengthMismatch;
+    // Processes may start between two tries: each new try gets room to spare.
+    for (int attempt = 0; attempt < 8 && (status == kInfoLengthMismatch || status == kBufferTooSmall); ++attempt) {
+        buffer = std::make_unique_for_overwrite<std::byte[]>(size);
+        filled = 0;
+        status = query(SystemProcessInformation, buffer.get(), size, &filled);
+        if (status >= 0)
+            filled = std::min(filled == 0 ? size : filled, size);
+        size = std::max(size * 2, filled + filled / 4);
+    }
+    if (status < 0)
+        return table;
+    for (size_t offset = 0; offset + sizeof(SYSTEM_PROCESS_INFORMATION) <= filled;) {
+        const auto& record = *reinterpret_cast<const SYSTEM_PROCESS_INFORMATION*>(buffer.get() + offset);
+        const auto id = static_cast<DWORD>(reinterpret_cast<ULONG_PTR>(record.UniqueProcessId));
+        // A record without a name is asked again process by process.
+        if (record.ImageName.Buffer && record.ImageName.Length > 0)
+            table.emplace(id, ProcessFacts{std::wstring(record.ImageName.Buffer,
+                                                         record.ImageName.Length / sizeof(wchar_t)),
+                                           static_cast<std::uint64_t>(record.CreateTime.QuadPart)});
+        if (record.NextEntryOffset == 0)
+            break;
+        offset += record.NextEntryOffset;
+    }
+    return table;
+}
+
+bool SameName(const std::wstring& name, const wchar_t* other)
+{
+    return ::CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), other, -1, TRUE) == CSTR_EQUAL;
+}
+
+bool HasClass(HWND window, const wchar_t* name)
+{
+    wchar_t className[64] = {};
+    const int length = ::GetClassNameW(window, className, 64);
+    return length > 0 && SameName(std::wstring(className, static_cast<size_t>(length)), name);
+}
+
+// One rebuild: what the system's process list said, what each process told
+// us beside it, and the entries so far.
 struct Rebuild {
-    platform::TComboBox& box;
     const ProgramListServices& services;
-    std::unordered_map<DWORD, ProcessFacts> facts;
+    ProcessTable processes;
+    ProgramList entries;
     std::exception_ptr failure;
 
+    // Processes missing from the system's list are asked one by one.
     const ProcessFacts& Facts(DWORD processId)
     {
-        auto found = facts.find(processId);
-        if (found == facts.end())
-            found = facts.emplace(processId, QueryProcess(processId, services)).first;
+        auto found = processes.find(processId);
+        if (found == processes.end())
+            found = processes.emplace(processId, QueryProcess(processId, services)).first;
         return found->second;
     }
 };
@@ -84,7 +182,7 @@ ProcessFacts QueryProcess(DWORD processId, const ProgramListServices& services)
     ProcessFacts facts;
     platform::UniqueProcess limited(services.openProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
     if (limited) {
-        facts.imagePath = FullImageName(limited.get());
+        facts.imagePath = FullImageName(limited.get(), services);
         facts.creationTime = ProcessCreationTime(limited.get());
     }
     if (facts.imagePath.empty() || !facts.creationTime) {
@@ -92,7 +190,7 @@ ProcessFacts QueryProcess(DWORD processId, const ProgramListServices& services)
             services.openProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
         if (process) {
             if (facts.imagePath.empty())
-                facts.imagePath = MainModulePath(process.get());
+                facts.imagePath = MainModulePath(process.get(), services);
             if (!facts.creationTime)
                 facts.creationTime = ProcessCreationTime(process.get());
         }
@@ -115,15 +213,30 @@ BOOL CALLBACK ListWindowProc(HWND window, LPARAM rebuildContext)
         if (length <= 0)
             return TRUE;
         DWORD processId = 0;
-        ::GetWindowThreadProcessId(window, &processId);
-        const ProcessFacts& facts = rebuild.Facts(processId);
+        rebuild.services.windowProcessId(window, &processId);
+        // No owner: the window went away while the list was being built.
+        if (processId == 0)
+            return TRUE;
+        const ProcessFacts* facts = &rebuild.Facts(processId);
 
-        rebuild.box.AddItem(EntryText(std::wstring(title, static_cast<size_t>(length)), facts.imagePath));
-        ProcessIds.resize(ProcessIdCount + 1);
-        ProcessStarts.resize(ProcessIdCount + 1);
-        ProcessIds[ProcessIdCount] = processId;
-        ProcessStarts[ProcessIdCount] = facts.creationTime;
-        ++ProcessIdCount;
+        const std::wstring owner = FileNamePart(facts->imagePath);
+        // The stand-in for a hung program's window; that window itself is listed.
+        if (SameName(owner, kWindowManager) && HasClass(window, kGhostClass))
+            return TRUE;
+        // A store app's frame: the app is the process of the window inside it.
+        if (SameName(owner, kFrameHost) && HasClass(window, kFrameClass)) {
+            processId = 0;
+            if (HWND app = ::FindWindowExW(window, nullptr, kAppWindowClass, nullptr))
+                rebuild.services.windowProcessId(app, &processId);
+            // An empty frame is left over from an app that was suspended or closed.
+            if (processId == 0)
+                return TRUE;
+            facts = &rebuild.Facts(processId);
+        }
+
+        std::wstring shown(title, static_cast<size_t>(length));
+        std::wstring text = EntryText(shown, facts->imagePath);
+        rebuild.entries.push_back({std::move(shown), std::move(text), processId, facts->creationTime});
         return TRUE;
     } catch (...) {
         // No exception may cross EnumWindows: it is rethrown after it returns.
@@ -132,22 +245,13 @@ BOOL CALLBACK ListWindowProc(HWND window, LPARAM rebuildContext)
     }
 }
 
-bool RebuildProgramList(platform::TComboBox& box, const ProgramListServices& services)
+ProgramList BuildProgramList(const ProgramListServices& services, bool& listed)
 {
-    box.Clear();
-    ProcessIdCount = 0;
-    Rebuild rebuild{box, services, {}, nullptr};
-    BOOL listed = FALSE;
-    {
-        platform::ComboUpdate update(box);
-        listed = services.enumWindows(ListWindowProc, reinterpret_cast<LPARAM>(&rebuild));
-    }
+    Rebuild rebuild{services, SystemProcesses(services), {}, nullptr};
+    listed = services.enumWindows(ListWindowProc, reinterpret_cast<LPARAM>(&rebuild)) != FALSE;
     if (rebuild.failure)
         std::rethrow_exception(rebuild.failure);
-    // Keep the table exactly as long as the list, whatever happened.
-    ProcessIds.resize(ProcessIdCount);
-    ProcessStarts.resize(ProcessIdCount);
-    return listed != FALSE;
+    return std::move(rebuild.entries);
 }
 
 } // namespace programs

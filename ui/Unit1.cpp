@@ -125,10 +125,23 @@ void TForm1::FormShow()
 
 void TForm1::NaplnCB()
 {
-    if (!programs::RebuildProgramList(CB1, services_.programList))
+    bool listed = true;
+    programs_ = programs::BuildProgramList(services_.programList, listed);
+    CB1.Clear();
+    {
+        platform::ComboUpdate update(CB1);
+        for (size_t i = 0; i < programs_.size(); ++i) {
+            // The box and the list stay in step: what the box can't take is dropped.
+            if (CB1.AddItem(programs_[i].text) < 0) {
+                programs_.resize(i);
+                break;
+            }
+        }
+    }
+    if (!listed)
         ShowUserMessage(kListFailed);
     CB1.SetItemIndex(0);
-    programs::FitDropDownWidth(CB1, -1, services_.dropDownWidth);
+    programs::FitDropDownWidth(CB1, programs_, -1, services_.dropDownWidth);
 }
 
 void TForm1::Timer1Timer()
@@ -145,7 +158,9 @@ void TForm1::EndChosenProgram()
 {
     countdown::EndOutcome outcome{};
     try {
-        outcome = countdown::EndChosenProgram(CB1.ItemIndex(), services_.end);
+        const int index = CB1.ItemIndex();
+        const bool chosen = index >= 0 && static_cast<size_t>(index) < programs_.size();
+        outcome = countdown::EndChosenProgram(chosen ? &programs_[static_cast<size_t>(index)] : nullptr, services_.end);
     } catch (...) {
         // Any other failure here is dropped: the window stays open, the countdown off.
         return;
@@ -156,6 +171,7 @@ void TForm1::EndChosenProgram()
         (services_.terminate ? services_.terminate : [] { platform::Application.Terminate(); })();
         break;
     case countdown::EndOutcome::Refused:
+    case countdown::EndOutcome::Failed:
         ShowUserMessage(kEndFailed);
         break;
     case countdown::EndOutcome::NothingSelected:

@@ -7,6 +7,7 @@
 #include "countdown/end_program.h"
 #include "countdown/remembered_time.h"
 #include "platform/controls.h"
+#include "programs/dropdown_width.h"
 #include "programs/program_list.h"
 
 // What the main window reaches outside itself; tests replace parts of it.
@@ -42,6 +43,9 @@ public:
     void JvTransparentButton1Click();
     void JvTransparentButton2Click();
 
+    // What the last rebuild found; CB1 shows it entry by entry.
+    const programs::ProgramList& Programs() const { return programs_; }
+
     static std::wstring CaptionText();
     static std::wstring ManualAddress();
 
@@ -57,6 +61,7 @@ private:
     void ShowUserMessage(const std::wstring& text);
 
     Services services_;
+    programs::ProgramList programs_;
     platform::UniqueFont formFont_;
     platform::UniqueFont controlFont_;
     HWND lastFocus_ = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "countdown/end_program.h"
 #include "countdown/remembered_time.h"
@@ -179,12 +180,18 @@ TEST_F(UncreatableKey, LoadFallsBackToTheDefault)
 
 class EndStep : public RegistryFixture {
 protected:
-    int IndexOf(DWORD processId)
+    static int IndexOf(const TForm1& form, DWORD processId)
     {
-        for (std::uint32_t i = 0; i < programs::ProcessIdCount; ++i)
-            if (programs::ProcessIds[i] == processId)
+        const auto& entries = form.Programs();
+        for (size_t i = 0; i < entries.size(); ++i)
+            if (entries[i].processId == processId)
                 return static_cast<int>(i);
         return -1;
+    }
+    static const programs::ProgramEntry* EntryOf(const TForm1& form, DWORD processId)
+    {
+        const int index = IndexOf(form, processId);
+        return index < 0 ? nullptr : &form.Programs()[static_cast<size_t>(index)];
     }
 };
 
@@ -193,11 +200,10 @@ TEST_F(EndStep, EndsTheChosenProgramWithExitCodeZero)
     auto child = StartTestProgram({L"--window", L"Doomed"});
     TForm1 form(::GetModuleHandleW(nullptr), FormServices());
     form.NaplnCB();
-    const int index = IndexOf(child.Id());
-    ASSERT_GE(index, 0);
-    EXPECT_EQ(countdown::EndOutcome::Ended, countdown::EndChosenProgram(index));
+    const auto* entry = EntryOf(form, child.Id());
+    ASSERT_NE(nullptr, entry);
+    EXPECT_EQ(countdown::EndOutcome::Ended, countdown::EndChosenProgram(entry));
     EXPECT_EQ(0u, child.WaitExit(10000));
-    EXPECT_EQ(child.Id(), countdown::TargetPid);
 }
 
 TEST_F(EndStep, AProgramThatHasExitedIsNotEndedAgain)
@@ -205,11 +211,36 @@ TEST_F(EndStep, AProgramThatHasExitedIsNotEndedAgain)
     auto child = StartTestProgram({L"--window", L"Leaving", L"--exit-after", L"200"});
     TForm1 form(::GetModuleHandleW(nullptr), FormServices());
     form.NaplnCB();
-    const int index = IndexOf(child.Id());
-    ASSERT_GE(index, 0);
+    const auto* entry = EntryOf(form, child.Id());
+    ASSERT_NE(nullptr, entry);
     ASSERT_EQ(7u, child.WaitExit(10000));
-    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(index));
+    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(entry));
     EXPECT_EQ(7u, child.WaitExit(0));
+}
+
+// The program exits by itself, with the code that also means "still
+// active", just as it is being ended; ending it is then refused.
+HANDLE exitingChild = nullptr;
+BOOL WINAPI ExitsFirst(HANDLE, UINT)
+{
+    ::TerminateProcess(exitingChild, STILL_ACTIVE);
+    ::WaitForSingleObject(exitingChild, 10000);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+
+TEST_F(EndStep, AProgramThatExitedWithTheStillActiveCodeCountsAsGone)
+{
+    auto child = StartTestProgram({L"--window", L"Exits with 259"});
+    exitingChild = child.Handle();
+    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    form.NaplnCB();
+    const auto* entry = EntryOf(form, child.Id());
+    ASSERT_NE(nullptr, entry);
+    countdown::EndServices services;
+    services.terminateProcess = ExitsFirst;
+    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(entry, services));
+    EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), child.WaitExit(0));
 }
 
 TEST_F(EndStep, AProcessWithAnotherCreationTimeIsNotEnded)
@@ -217,17 +248,18 @@ TEST_F(EndStep, AProcessWithAnotherCreationTimeIsNotEnded)
     auto child = StartTestProgram({L"--window", L"Reused id"});
     TForm1 form(::GetModuleHandleW(nullptr), FormServices());
     form.NaplnCB();
-    const int index = IndexOf(child.Id());
-    ASSERT_GE(index, 0);
-    ASSERT_TRUE(programs::ProcessStarts[static_cast<size_t>(index)].has_value());
-    *programs::ProcessStarts[static_cast<size_t>(index)] += 1;
-    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(index));
+    const auto* listed = EntryOf(form, child.Id());
+    ASSERT_NE(nullptr, listed);
+    ASSERT_TRUE(listed->creationTime.has_value());
+    auto other = *listed;
+    *other.creationTime += 1;
+    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(&other));
     EXPECT_TRUE(child.Running());
 }
 
 TEST_F(EndStep, NothingSelectedEndsNothing)
 {
-    EXPECT_EQ(countdown::EndOutcome::NothingSelected, countdown::EndChosenProgram(-1));
+    EXPECT_EQ(countdown::EndOutcome::NothingSelected, countdown::EndChosenProgram(nullptr));
 }
 
 BOOL WINAPI RefuseTerminate(HANDLE, UINT)
@@ -241,7 +273,7 @@ TEST_F(EndStep, TheLastTickEndsTheSelectedProgramAndAsksToTerminate)
     auto child = StartTestProgram({L"--window", L"Countdown target"});
     TForm1 form(::GetModuleHandleW(nullptr), FormServices());
     form.NaplnCB();
-    form.CB1.SetItemIndex(IndexOf(child.Id()));
+    form.CB1.SetItemIndex(IndexOf(form, child.Id()));
     form.DateTimePicker1.SetTime(2000);
     form.BitBtn1Click();
     EXPECT_TRUE(form.Timer1.Enabled());
@@ -264,7 +296,7 @@ TEST_F(EndStep, ARefusedEndIsReportedAndHalvetorStaysOpen)
     services.end.terminateProcess = RefuseTerminate;
     TForm1 form(::GetModuleHandleW(nullptr), services);
     form.NaplnCB();
-    form.CB1.SetItemIndex(IndexOf(child.Id()));
+    form.CB1.SetItemIndex(IndexOf(form, child.Id()));
     form.DateTimePicker1.SetTime(1000);
     form.BitBtn1Click();
     form.Timer1Timer();
@@ -274,6 +306,53 @@ TEST_F(EndStep, ARefusedEndIsReportedAndHalvetorStaysOpen)
     EXPECT_EQ(0, terminations);
     ASSERT_EQ(1u, messages.size());
     EXPECT_EQ(L"Chyba: Neviem ukončiť zvolený program !", messages[0]);
+}
+
+// Without a snapshot of the processes nothing tells whether the program runs.
+HANDLE WINAPI NoSnapshot(DWORD, DWORD)
+{
+    ::SetLastError(ERROR_NOT_ENOUGH_MEMORY);
+    return INVALID_HANDLE_VALUE;
+}
+BOOL WINAPI NoFirstEntry(HANDLE, LPVOID)
+{
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+FARPROC Replaced(HMODULE module, LPCSTR name, const char* replaced, void* by)
+{
+    return std::string(name) == replaced ? reinterpret_cast<FARPROC>(by) : ::GetProcAddress(module, name);
+}
+FARPROC WINAPI SnapshotFails(HMODULE m, LPCSTR name)
+{
+    return Replaced(m, name, "CreateToolhelp32Snapshot", reinterpret_cast<void*>(&NoSnapshot));
+}
+FARPROC WINAPI WalkMissing(HMODULE m, LPCSTR name) { return Replaced(m, name, "Process32NextW", nullptr); }
+FARPROC WINAPI WalkFails(HMODULE m, LPCSTR name)
+{
+    return Replaced(m, name, "Process32FirstW", reinterpret_cast<void*>(&NoFirstEntry));
+}
+
+TEST_F(EndStep, NoProcessSnapshotIsReportedAndHalvetorStaysOpen)
+{
+    auto child = StartTestProgram({L"--window", L"Unseen"});
+    for (auto find : {SnapshotFails, WalkMissing, WalkFails}) {
+        messages.clear();
+        auto services = FormServices();
+        services.end.findFunction = find;
+        TForm1 form(::GetModuleHandleW(nullptr), services);
+        form.NaplnCB();
+        form.CB1.SetItemIndex(IndexOf(form, child.Id()));
+        form.DateTimePicker1.SetTime(1000);
+        form.BitBtn1Click();
+        form.Timer1Timer();
+
+        EXPECT_FALSE(form.Timer1.Enabled());
+        EXPECT_EQ(0, terminations);
+        ASSERT_EQ(1u, messages.size());
+        EXPECT_EQ(L"Chyba: Neviem ukončiť zvolený program !", messages[0]);
+    }
+    EXPECT_TRUE(child.Running());
 }
 
 TEST_F(EndStep, ShowingTheWindowSwitchesTheCountdownOffAndLoadsTheStoredTime)

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <set>
 
-#include "programs/program_list.h"
+#include "programs/dropdown_width.h"
 #include "ui/Unit1.h"
 #include "win/support.h"
 
@@ -95,11 +95,11 @@ TEST_F(DropDownWidthTest, AFontThatCantBeMadeSendsTheStartWidthUnchanged)
     TForm1 form(::GetModuleHandleW(nullptr), Watched());
     form.NaplnCB();
     // 167 unchanged; the box never drops narrower than its own 168 pixels.
-    programs::FitDropDownWidth(form.CB1, 167, {FailCreateFont, WatchGetDC, WatchReleaseDC});
+    programs::FitDropDownWidth(form.CB1, form.Programs(), 167, {FailCreateFont, WatchGetDC, WatchReleaseDC});
     EXPECT_EQ(168, form.CB1.DroppedWidth());
     // A start width as wide as the box skips measuring altogether.
     const int taken = dcsTaken;
-    programs::FitDropDownWidth(form.CB1, 500, Watched().dropDownWidth);
+    programs::FitDropDownWidth(form.CB1, form.Programs(), 500, Watched().dropDownWidth);
     EXPECT_EQ(500, form.CB1.DroppedWidth());
     EXPECT_EQ(taken, dcsTaken);
 }

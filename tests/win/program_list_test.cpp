@@ -1,7 +1,10 @@
 // The program list built from real windows under Wine.
 #include <gtest/gtest.h>
 
+#include <winternl.h>
+
 #include <algorithm>
+#include <optional>
 
 #include "platform/application.h"
 #include "programs/program_list.h"
@@ -16,27 +19,23 @@ namespace {
 std::vector<std::wstring> shownMessages;
 void RecordMessage(const std::wstring& text) { shownMessages.push_back(text); }
 
-struct Entry {
-    std::wstring text;
-    std::uint32_t processId;
-};
-
-std::vector<Entry> EntriesOf(const TForm1& form)
-{
-    std::vector<Entry> entries;
-    for (int i = 0; i < form.CB1.ItemCount(); ++i)
-        entries.push_back({form.CB1.ItemText(i), programs::ProcessIds.at(static_cast<size_t>(i))});
-    return entries;
-}
+using programs::ProgramEntry;
 
 // The entries of one process, less the input method window the system gives
 // every GUI thread.
-std::vector<Entry> EntriesOfProcess(const TForm1& form, DWORD processId)
+std::vector<ProgramEntry> EntriesOfProcess(const TForm1& form, DWORD processId)
 {
-    auto entries = EntriesOf(form);
-    std::erase_if(entries, [&](const Entry& e) {
-        return e.processId != processId || e.text.starts_with(L"Default IME (");
+    auto entries = form.Programs();
+    std::erase_if(entries, [&](const ProgramEntry& e) {
+        return e.processId != processId || e.title == L"Default IME";
     });
+    return entries;
+}
+
+std::vector<ProgramEntry> EntriesTitled(const TForm1& form, const std::wstring& title)
+{
+    auto entries = form.Programs();
+    std::erase_if(entries, [&](const ProgramEntry& e) { return e.title != title; });
     return entries;
 }
 
@@ -72,8 +71,10 @@ TEST_F(ProgramListTest, ListsEveryTitledWindowAsTitleAndFileNameWithItsProcessId
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, texts) << "untitled windows are left out, hidden ones listed, titles cut to 254";
 
-    EXPECT_EQ(static_cast<std::uint32_t>(form.CB1.ItemCount()), programs::ProcessIdCount);
-    EXPECT_EQ(programs::ProcessIds.size(), programs::ProcessIdCount);
+    // The box shows the list, entry by entry.
+    ASSERT_EQ(static_cast<size_t>(form.CB1.ItemCount()), form.Programs().size());
+    for (int i = 0; i < form.CB1.ItemCount(); ++i)
+        EXPECT_EQ(form.Programs()[static_cast<size_t>(i)].text, form.CB1.ItemText(i));
     EXPECT_EQ(0, form.CB1.ItemIndex());
     EXPECT_TRUE(shownMessages.empty());
 
@@ -97,25 +98,90 @@ TEST_F(ProgramListTest, ListsItsOwnWindowWithItsOwnFileName)
     form.NaplnCB();
     const auto own = EntriesOfProcess(form, ::GetCurrentProcessId());
     const std::wstring expected = TForm1::CaptionText() + L" (program_list_test.exe)";
-    EXPECT_TRUE(std::any_of(own.begin(), own.end(), [&](const Entry& e) { return e.text == expected; }))
+    EXPECT_TRUE(std::any_of(own.begin(), own.end(), [&](const ProgramEntry& e) { return e.text == expected; }))
         << Narrow(expected);
 }
 
-TEST_F(ProgramListTest, KeepsTheCreationTimeOfEachListedProcess)
+// What the system's process list says, and which processes were opened one by one.
+std::vector<DWORD> opened;
+DWORD hiddenFromTheList = 0;
+int mismatchesLeft = 0;
+constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004L);
+
+HANDLE WINAPI WatchOpen(DWORD access, BOOL inherit, DWORD processId)
+{
+    opened.push_back(processId);
+    return ::OpenProcess(access, inherit, processId);
+}
+HANDLE WINAPI RefuseOpen(DWORD, BOOL, DWORD processId)
+{
+    opened.push_back(processId);
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return nullptr;
+}
+LONG WINAPI FailingList(ULONG, PVOID, ULONG, PULONG) { return static_cast<LONG>(0xC0000022L); }
+LONG WINAPI RealList(ULONG kind, PVOID buffer, ULONG size, PULONG needed)
+{
+    return ::NtQuerySystemInformation(static_cast<SYSTEM_INFORMATION_CLASS>(kind), buffer, size, needed);
+}
+LONG WINAPI ListTooBigAtFirst(ULONG kind, PVOID buffer, ULONG size, PULONG needed)
+{
+    if (mismatchesLeft > 0) {
+        --mismatchesLeft;
+        *needed = size + 1;
+        return kInfoLengthMismatch;
+    }
+    return RealList(kind, buffer, size, needed);
+}
+LONG WINAPI ListWithoutOne(ULONG kind, PVOID buffer, ULONG size, PULONG needed)
+{
+    const LONG status = RealList(kind, buffer, size, needed);
+    for (auto* at = static_cast<BYTE*>(buffer); status >= 0;) {
+        auto& record = *reinterpret_cast<SYSTEM_PROCESS_INFORMATION*>(at);
+        if (reinterpret_cast<ULONG_PTR>(record.UniqueProcessId) == hiddenFromTheList)
+            record.UniqueProcessId = reinterpret_cast<HANDLE>(ULONG_PTR{0xFFFFFFF0});
+        if (record.NextEntryOffset == 0)
+            break;
+        at += record.NextEntryOffset;
+    }
+    return status;
+}
+
+TEST_F(ProgramListTest, TakesNamesAndCreationTimesFromTheSystemListAndAsksEachProcessOnlyWhereItFails)
 {
     auto child = StartTestProgram({L"--window", L"Timed"});
-    TForm1 form(::GetModuleHandleW(nullptr), Services());
-    form.NaplnCB();
-    const auto expected = programs::ProcessCreationTime(child.Handle());
-    ASSERT_TRUE(expected.has_value());
-    bool found = false;
-    for (std::uint32_t i = 0; i < programs::ProcessIdCount; ++i) {
-        if (programs::ProcessIds[i] == child.Id()) {
-            found = true;
-            EXPECT_EQ(expected, programs::ProcessStarts.at(i));
-        }
+    const auto created = programs::ProcessCreationTime(child.Handle());
+    ASSERT_TRUE(created.has_value());
+    hiddenFromTheList = child.Id();
+    struct Case {
+        const char* what;
+        programs::QuerySystemInformationFn list;
+        decltype(programs::ProgramListServices::openProcess) open;
+        std::wstring text;
+        bool asked;
+        std::optional<std::uint64_t> creationTime;
+    } cases[] = {
+        {"the system's list", nullptr, WatchOpen, L"Timed (testprog.exe)", false, created},
+        {"a list that needs a bigger buffer", ListTooBigAtFirst, WatchOpen, L"Timed (testprog.exe)", false, created},
+        {"a list without the process", ListWithoutOne, WatchOpen, L"Timed (testprog.exe)", true, created},
+        {"no list", FailingList, WatchOpen, L"Timed (testprog.exe)", true, created},
+        {"no list, process can't be opened", FailingList, RefuseOpen, L"Timed ()", true, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        opened.clear();
+        mismatchesLeft = 2;
+        auto services = Services();
+        services.programList.querySystemInformation = c.list;
+        services.programList.openProcess = c.open;
+        TForm1 form(::GetModuleHandleW(nullptr), services);
+        form.NaplnCB();
+        const auto mine = EntriesOfProcess(form, child.Id());
+        ASSERT_EQ(1u, mine.size());
+        EXPECT_EQ(c.text, mine[0].text);
+        EXPECT_EQ(c.creationTime, mine[0].creationTime);
+        EXPECT_EQ(c.asked, std::count(opened.begin(), opened.end(), child.Id()) > 0);
     }
-    EXPECT_TRUE(found);
 }
 
 // Enumeration that reports a few windows and then fails.
@@ -142,7 +208,7 @@ TEST_F(ProgramListTest, FailedEnumerationShowsItsMessageAndKeepsTheEntriesSoFar)
     ASSERT_EQ(1u, shownMessages.size());
     EXPECT_EQ(L"Chyba: Neviem získať zoznam programov zo systému !", shownMessages[0]);
     ASSERT_EQ(2, form.CB1.ItemCount());
-    EXPECT_EQ(2u, programs::ProcessIdCount);
+    EXPECT_EQ(2u, form.Programs().size());
     EXPECT_EQ(0, form.CB1.ItemIndex());
 }
 
@@ -155,27 +221,8 @@ TEST_F(ProgramListTest, AnEmptyListHasNothingSelected)
     TForm1 form(::GetModuleHandleW(nullptr), services);
     form.NaplnCB();
     EXPECT_EQ(0, form.CB1.ItemCount());
-    EXPECT_EQ(0u, programs::ProcessIdCount);
+    EXPECT_TRUE(form.Programs().empty());
     EXPECT_EQ(-1, form.CB1.ItemIndex());
-}
-
-HANDLE WINAPI RefuseOpen(DWORD, BOOL, DWORD)
-{
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return nullptr;
-}
-
-TEST_F(ProgramListTest, AProcessThatCantBeOpenedGivesEmptyParentheses)
-{
-    auto child = StartTestProgram({L"--window", L"Locked"});
-    auto services = Services();
-    services.programList.openProcess = RefuseOpen;
-    TForm1 form(::GetModuleHandleW(nullptr), services);
-    form.NaplnCB();
-    const auto mine = EntriesOfProcess(form, child.Id());
-    ASSERT_EQ(1u, mine.size());
-    EXPECT_EQ(L"Locked ()", mine[0].text);
-    EXPECT_TRUE(shownMessages.empty());
 }
 
 TEST_F(ProgramListTest, FallsBackToTheFullImageNameWhenModulesCantBeRead)
@@ -185,6 +232,106 @@ TEST_F(ProgramListTest, FallsBackToTheFullImageNameWhenModulesCantBeRead)
     auto child = StartTestProgram({L"--window", L"Path"});
     const std::wstring path = programs::ExePathFromPid(child.Id());
     EXPECT_EQ(L"testprog.exe", path.substr(path.find_last_of(L'\\') + 1)) << Narrow(path);
+}
+
+// Paths longer than MAX_PATH, as the system gives them: the image name asks
+// for a bigger buffer, the module query cuts the path to the buffer.
+const std::wstring longPath = L"C:\\" + std::wstring(300, L'd') + L"\\long name.exe";
+BOOL WINAPI LongImageName(HANDLE, DWORD, LPWSTR path, PDWORD size)
+{
+    if (*size <= longPath.size()) {
+        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+        return FALSE;
+    }
+    longPath.copy(path, longPath.size());
+    path[longPath.size()] = L'\0';
+    *size = static_cast<DWORD>(longPath.size());
+    return TRUE;
+}
+BOOL WINAPI NoImageName(HANDLE, DWORD, LPWSTR, PDWORD)
+{
+    ::SetLastError(ERROR_ACCESS_DENIED);
+    return FALSE;
+}
+DWORD WINAPI LongModuleName(HANDLE, HMODULE, LPWSTR path, DWORD size)
+{
+    const size_t copied = std::min<size_t>(longPath.size(), size - 1);
+    longPath.copy(path, copied);
+    path[copied] = L'\0';
+    return static_cast<DWORD>(copied);
+}
+
+TEST_F(ProgramListTest, ALongImagePathIsReadWhole)
+{
+    programs::ProgramListServices imageName;
+    imageName.queryFullImageName = LongImageName;
+    programs::ProgramListServices moduleName;
+    moduleName.queryFullImageName = NoImageName;
+    moduleName.moduleFileName = LongModuleName;
+    for (const auto& services : {imageName, moduleName})
+        EXPECT_EQ(longPath, programs::QueryProcess(::GetCurrentProcessId(), services).imagePath);
+}
+
+// The owner of a window that went away while the list was built reads as 0.
+DWORD vanishing = 0;
+DWORD WINAPI VanishingOwner(HWND window, LPDWORD processId)
+{
+    const DWORD thread = ::GetWindowThreadProcessId(window, processId);
+    if (*processId != vanishing)
+        return thread;
+    *processId = 0;
+    return 0;
+}
+
+TEST_F(ProgramListTest, AWindowWhoseOwnerIsGoneIsLeftOut)
+{
+    auto child = StartTestProgram({L"--window", L"Vanishing"});
+    vanishing = child.Id();
+    auto services = Services();
+    services.programList.windowProcessId = VanishingOwner;
+    TForm1 form(::GetModuleHandleW(nullptr), services);
+    form.NaplnCB();
+    EXPECT_TRUE(EntriesTitled(form, L"Vanishing").empty());
+    EXPECT_TRUE(EntriesOfProcess(form, 0).empty());
+    EXPECT_FALSE(EntriesOfProcess(form, ::GetCurrentProcessId()).empty());
+}
+
+TEST_F(ProgramListTest, LeavesOutTheWindowManagersGhostsOfHungWindows)
+{
+    auto manager = StartTestProgram({L"--class", L"Ghost", L"Stuck (Not Responding)", L"--window", L"Manager"},
+                                    L"dwm.exe");
+    auto other = StartTestProgram({L"--class", L"Ghost", L"A ghost of its own"});
+    TForm1 form(::GetModuleHandleW(nullptr), Services());
+    form.NaplnCB();
+    EXPECT_TRUE(EntriesTitled(form, L"Stuck (Not Responding)").empty());
+    EXPECT_EQ(1u, EntriesTitled(form, L"Manager").size());
+    const auto own = EntriesTitled(form, L"A ghost of its own");
+    ASSERT_EQ(1u, own.size()) << "only the window manager's windows of that class are ghosts";
+    EXPECT_EQ(other.Id(), own[0].processId);
+}
+
+TEST_F(ProgramListTest, ListsAStoreAppsFrameAsTheAppInsideItAndLeavesOutAnEmptyFrame)
+{
+    auto host = StartTestProgram({L"--class", L"ApplicationFrameWindow", L"Calculator", L"--class",
+                                  L"ApplicationFrameWindow", L"Leftover"},
+                                 L"ApplicationFrameHost.exe");
+    HWND frame = ::FindWindowW(L"ApplicationFrameWindow", L"Calculator");
+    ASSERT_NE(nullptr, frame);
+    auto app = StartTestProgram(
+        {L"--child-of", std::to_wstring(reinterpret_cast<ULONG_PTR>(frame)), L"Windows.UI.Core.CoreWindow"});
+    DWORD childOwner = 0;
+    ::GetWindowThreadProcessId(::FindWindowExW(frame, nullptr, L"Windows.UI.Core.CoreWindow", nullptr), &childOwner);
+    ASSERT_EQ(app.Id(), childOwner) << "the app's window inside the frame";
+
+    TForm1 form(::GetModuleHandleW(nullptr), Services());
+    form.NaplnCB();
+    const auto calculator = EntriesTitled(form, L"Calculator");
+    ASSERT_EQ(1u, calculator.size());
+    EXPECT_EQ(L"Calculator (testprog.exe)", calculator[0].text);
+    EXPECT_EQ(app.Id(), calculator[0].processId);
+    EXPECT_EQ(programs::ProcessCreationTime(app.Handle()), calculator[0].creationTime);
+    EXPECT_TRUE(EntriesTitled(form, L"Leftover").empty());
+    EXPECT_TRUE(EntriesOfProcess(form, host.Id()).empty());
 }
 
 } // namespace

@@ -59,7 +59,7 @@ bool ChildProcess::Running()
     return ::WaitForSingleObject(process_.get(), 0) == WAIT_TIMEOUT;
 }
 
-ChildProcess StartTestProgram(const std::vector<std::wstring>& args)
+ChildProcess StartTestProgram(const std::vector<std::wstring>& args, const std::wstring& exe)
 {
     static int counter = 0;
     const std::wstring eventName =
@@ -68,7 +68,7 @@ ChildProcess StartTestProgram(const std::vector<std::wstring>& args)
     std::vector<std::wstring> all = args;
     all.push_back(L"--ready");
     all.push_back(eventName);
-    ChildProcess child(BinDirectory() + L"testprog.exe", all);
+    ChildProcess child(BinDirectory() + exe, all);
     if (::WaitForSingleObject(ready.get(), 20000) != WAIT_OBJECT_0)
         throw std::runtime_error("test program did not get ready");
     return child;

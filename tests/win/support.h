@@ -29,8 +29,9 @@ private:
     DWORD id_ = 0;
 };
 
-// Starts tests/fixtures/testprog.exe and waits until its windows exist.
-ChildProcess StartTestProgram(const std::vector<std::wstring>& args);
+// Starts tests/fixtures/testprog.exe, or a copy of it under another name,
+// and waits until its windows exist.
+ChildProcess StartTestProgram(const std::vector<std::wstring>& args, const std::wstring& exe = L"testprog.exe");
 
 // The top-level windows of one process, in the system's order.
 std::vector<HWND> WindowsOf(DWORD processId);
