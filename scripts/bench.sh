@@ -28,6 +28,7 @@ status=0
 echo "Halvetor benchmarks: $(date '+%Y-%m-%d %H:%M'), $("$WINE64" --version), $(nproc --all) CPUs, pinned: ${HALVETOR_BENCH_PINNED}"
 echo "Executables (stripped, unused sections left out):"
 for exe in build/Halvetor.exe build/x64/Halvetor.exe; do
+  [[ -f $exe ]] || { echo "    $exe not built"; continue; }
   printf '    %-24s %8.1f KiB\n' "$exe" "$(($(stat -c %s "$exe") * 10 / 1024))e-1"
 done
 for build in $(runnable_builds); do
