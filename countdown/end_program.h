@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "countdown/end_decision.h"
+#include "programs/program_entry.h"
 
 namespace countdown {
 
@@ -20,5 +21,10 @@ struct EndServices {
 // Ends the process listed at the selected index with exit code 0, when it is
 // still the process that was listed.
 EndOutcome EndChosenProgram(int selectedIndex, const EndServices& services = {});
+
+// Whether this user may not end the program at all (another user's, or an
+// elevated one), asked when the countdown starts. A program that has gone
+// meanwhile is no refusal.
+bool EndRefused(const programs::ProgramEntry& entry, const EndServices& services = {});
 
 } // namespace countdown

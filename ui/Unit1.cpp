@@ -3,10 +3,10 @@
 #include <shellapi.h>
 
 #include "app/resource_ids.h"
-#include "countdown/countdown_step.h"
 #include "halvetor_config.h"
 #include "platform/application.h"
 #include "platform/locale_settings.h"
+#include "programs/selection.h"
 
 TForm1* Form1 = nullptr;
 
@@ -41,6 +41,8 @@ std::wstring TForm1::ManualAddress()
 
 TForm1::TForm1(HINSTANCE instance, Services services) : services_(services)
 {
+    if (!services_.taskbar)
+        shellTaskbar_ = platform::ShellTaskbarButton();
     formFont_ = platform::CreateControlFont({L"Tahoma", -11, false});
     controlFont_ = platform::CreateControlFont({L"Tahoma", -12, true});
 
@@ -125,20 +127,101 @@ void TForm1::FormShow()
 
 void TForm1::NaplnCB()
 {
+    const auto before = ChosenEntry();
     if (!programs::RebuildProgramList(CB1, services_.programList))
         ShowUserMessage(kListFailed);
-    CB1.SetItemIndex(0);
+    CB1.SetItemIndex(programs::ChooseAfterRebuild(before, ListedPrograms()));
     programs::FitDropDownWidth(CB1, -1, services_.dropDownWidth);
+}
+
+// adapter until the list is one value: the tables and the box's texts as one
+// list; the entry text stands in for the title, which is equal between two
+// entries of one process exactly when their texts are.
+programs::ProgramList TForm1::ListedPrograms() const
+{
+    programs::ProgramList list;
+    const auto& texts = CB1.Items();
+    for (size_t i = 0; i < programs::ProcessIdCount && i < texts.size(); ++i)
+        list.push_back({texts[i], texts[i], programs::ProcessIds[i], programs::ProcessStarts[i]});
+    return list;
+}
+
+std::optional<programs::ProgramEntry> TForm1::ChosenEntry() const
+{
+    const int index = CB1.ItemIndex();
+    auto list = ListedPrograms();
+    if (index < 0 || static_cast<size_t>(index) >= list.size())
+        return std::nullopt;
+    return std::move(list[static_cast<size_t>(index)]);
+}
+
+countdown::ClockTicks TForm1::Now() const
+{
+    ULONGLONG now = 0;
+    services_.unbiasedTime(&now);
+    return now;
 }
 
 void TForm1::Timer1Timer()
 {
-    const auto tick = countdown::CountdownTick(DateTimePicker1.Time());
-    DateTimePicker1.SetTime(tick.time);
-    if (!tick.ended)
+    const std::int64_t remaining = countdown::RemainingMs(deadline_, Now());
+    ShowTime(countdown::ShownTime(remaining));
+    if (remaining > 0) {
+        Timer1.SetInterval(countdown::NextTickMs(remaining));
+        ShowProgress(remaining);
+        if (countdown::InLastSeconds(remaining) && services_.foregroundWindow() != Handle())
+            Taskbar().Flash(Handle());
         return;
-    Timer1.SetEnabled(false);
+    }
+    StopCountdown();
     EndChosenProgram();
+}
+
+void TForm1::KeepDeadline()
+{
+    if (Timer1.Enabled() && countdown::RemainingMs(deadline_, Now()) == 0)
+        platform::Guarded([this] { Timer1Timer(); });
+}
+
+void TForm1::DateTimePicker1Change()
+{
+    // An edit during the countdown sets a new deadline from the edited time.
+    if (Timer1.Enabled() && !settingPicker_)
+        SetDeadline();
+}
+
+void TForm1::SetDeadline()
+{
+    deadline_ = countdown::DeadlineFrom(Now(), DateTimePicker1.Time());
+    // Restarted, so that the ticks fall on the deadline's whole seconds.
+    Timer1.SetEnabled(false);
+    Timer1.SetInterval(static_cast<UINT>(countdown::kTickMs));
+    Timer1.SetEnabled(true);
+    ShowProgress(deadline_.span);
+}
+
+void TForm1::StopCountdown()
+{
+    Timer1.SetEnabled(false);
+    Taskbar().Clear(Handle());
+}
+
+void TForm1::ShowTime(platform::TimeOfDayMs time)
+{
+    settingPicker_ = true;
+    DateTimePicker1.SetTime(time);
+    settingPicker_ = false;
+}
+
+void TForm1::ShowProgress(std::int64_t remainingMs)
+{
+    const auto progress = countdown::ProgressAt(deadline_, remainingMs);
+    Taskbar().SetProgress(Handle(), progress.completed, progress.total);
+}
+
+platform::TaskbarButton& TForm1::Taskbar()
+{
+    return services_.taskbar ? *services_.taskbar : *shellTaskbar_;
 }
 
 void TForm1::EndChosenProgram()
@@ -166,7 +249,14 @@ void TForm1::EndChosenProgram()
 void TForm1::BitBtn1Click()
 {
     countdown::StoreCountdownTime(services_.rememberedTime, DateTimePicker1.Time(), platform::CurrentTimeSettings());
-    Timer1.SetEnabled(true);
+    // Said now rather than when the time has run out.
+    if (const auto chosen = ChosenEntry(); chosen && countdown::EndRefused(*chosen, services_.end)) {
+        ShowUserMessage(kEndFailed);
+        return;
+    }
+    // Pressed again during a countdown: the first deadline stands.
+    if (!Timer1.Enabled())
+        SetDeadline();
 }
 
 void TForm1::JvTransparentButton1Click()
@@ -186,6 +276,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == taskbarCreated && taskbarCreated != 0) {
         platform::RefreshTimeSettings();
         ApplyTimeSettings();
+        // Explorer started again: the progress goes on the new taskbar.
+        Taskbar().Reconnect();
+        if (Timer1.Enabled())
+            platform::Guarded([this] { ShowProgress(countdown::RemainingMs(deadline_, Now())); });
         return 0;
     }
     switch (message) {
@@ -197,6 +291,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == Timer1.Id() && Timer1.Enabled())
             platform::Guarded([this] { Timer1Timer(); });
         return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->hwndFrom == DateTimePicker1.Handle() && header->code == DTN_DATETIMECHANGE)
+            platform::Guarded([this] { DateTimePicker1Change(); });
+        break;
+    }
     case WM_COMMAND:
         if (LOWORD(wParam) == kStartId && HIWORD(wParam) == BN_CLICKED && BitBtn1.OnClick)
             platform::Guarded(BitBtn1.OnClick);
