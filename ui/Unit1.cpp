@@ -84,6 +84,8 @@ void TForm1::CreateControls(HINSTANCE instance)
 
     DateTimePicker1.Create(Handle(), kPickerId, 123, 41, 84, 24, controlFont_.get(), kDesignTime);
     ApplyTimeSettings();
+    // Until the window is shown the timer counts down the picker's time.
+    deadline_ = countdown::DeadlineFrom(Now(), DateTimePicker1.Time());
 
     BitBtn1.Create(Handle(), kStartId, 216, 41, 75, 24, controlFont_.get(), L"Vypni");
     BitBtn1.LoadGlyph(instance, IDB_STOPWATCH, 2);
