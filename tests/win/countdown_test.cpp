@@ -1,5 +1,6 @@
 // The remembered time in the registry, the end step against real processes,
 // and the countdown as the main window runs it.
+#include <objbase.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -485,6 +486,35 @@ TEST_F(EndStep, TheTaskbarButtonShowsTheProgressAndFlashesInTheLastTenSecondsUnl
     SetClockMs(12'000);
     form.Timer1Timer();
     EXPECT_EQ(Calls{"clear"}, taskbar.Take());
+}
+
+// The shell's own taskbar, with COM and without: whatever Wine has of it,
+// a countdown runs to its end without a report.
+TEST_F(EndStep, TheShellTaskbarIsUsedWhenThereAndIgnoredWhenNot)
+{
+    for (const bool com : {false, true}) {
+        SCOPED_TRACE(com ? "COM initialised" : "no COM");
+        const HRESULT initialised = com ? ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
+        {
+            auto services = FormServices();
+            services.taskbar = nullptr;
+            TForm1 form(::GetModuleHandleW(nullptr), services);
+            form.CB1.SetItemIndex(-1);
+            Start(form, 3000);
+            SetClockMs(1000);
+            form.Timer1Timer();
+            ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+            SetClockMs(2000);
+            form.Timer1Timer();
+            SetClockMs(3000);
+            form.KeepDeadline();
+            EXPECT_FALSE(form.Timer1.Enabled());
+        }
+        if (SUCCEEDED(initialised))
+            ::CoUninitialize();
+        clockNow = kClockStart;
+    }
+    EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(EndStep, ShowingTheWindowSwitchesTheCountdownOffAndLoadsTheStoredTime)
