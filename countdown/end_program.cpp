@@ -81,4 +81,16 @@ EndOutcome EndChosenProgram(const programs::ProgramEntry* chosen, const EndServi
     return outcome;
 }
 
+bool EndRefused(const programs::ProgramEntry& entry, const EndServices& services)
+{
+    const HANDLE opened = services.openProcess(PROCESS_TERMINATE, FALSE, entry.processId);
+    const DWORD error = opened ? ERROR_SUCCESS : ::GetLastError();
+    platform::UniqueProcess process(opened);
+    if (process || error != ERROR_ACCESS_DENIED)
+        return false;
+    // Its id may have gone to a program of someone else's.
+    platform::UniqueProcess query(services.openProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.processId));
+    return !query || SameProcessInstance(entry.creationTime, programs::ProcessCreationTime(query.get()));
+}
+
 } // namespace countdown

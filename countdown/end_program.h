@@ -19,4 +19,9 @@ struct EndServices {
 // process that was listed. No entry (an empty list) ends nothing.
 EndOutcome EndChosenProgram(const programs::ProgramEntry* chosen, const EndServices& services = {});
 
+// Whether this user may not end the program at all (another user's, or an
+// elevated one), asked when the countdown starts. A program that has gone
+// meanwhile is no refusal.
+bool EndRefused(const programs::ProgramEntry& entry, const EndServices& services = {});
+
 } // namespace countdown

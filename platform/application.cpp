@@ -37,10 +37,12 @@ int TApplication::Run()
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
         // Tab and arrow keys move between the window's controls.
-        if (MainWindow && ::IsDialogMessageW(MainWindow, &msg))
-            continue;
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
+        if (!MainWindow || !::IsDialogMessageW(MainWindow, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        if (AfterMessage)
+            AfterMessage();
     }
     return 0;
 }

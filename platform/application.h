@@ -3,6 +3,7 @@
 // place where a failure leaving a handler becomes the standard error report.
 #include <windows.h>
 #include <exception>
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -18,6 +19,9 @@ public:
     int Run();
     // Posts the quit message: the loop ends after the current message.
     void Terminate();
+    // Runs after each message the loop has handled. WM_TIMER comes only when
+    // no other message waits, so a queue kept busy would hold a timer back.
+    std::function<void()> AfterMessage;
 
     // The standard error report for the exception in flight.
     void HandleException() noexcept;

@@ -294,6 +294,15 @@ void TTimer::SetEnabled(bool enabled)
         ::KillTimer(owner_, id_);
 }
 
+void TTimer::SetInterval(UINT interval)
+{
+    if (interval == Interval)
+        return;
+    Interval = interval;
+    if (enabled_)
+        ::SetTimer(owner_, id_, Interval, nullptr);
+}
+
 // ---- form ----
 
 TForm::~TForm()

@@ -146,6 +146,8 @@ public:
     bool Enabled() const { return enabled_; }
     // Switching on a running timer changes nothing: its ticks are not shifted.
     void SetEnabled(bool enabled);
+    // Another interval restarts a running timer; the same one changes nothing.
+    void SetInterval(UINT interval);
     UINT Interval = 1000;
     Event OnTimer;
     UINT_PTR Id() const { return id_; }

@@ -3,10 +3,10 @@
 #include <shellapi.h>
 
 #include "app/resource_ids.h"
-#include "countdown/countdown_step.h"
 #include "halvetor_config.h"
 #include "platform/application.h"
 #include "platform/locale_settings.h"
+#include "programs/selection.h"
 
 TForm1* Form1 = nullptr;
 
@@ -41,6 +41,8 @@ std::wstring TForm1::ManualAddress()
 
 TForm1::TForm1(HINSTANCE instance, Services services) : services_(services)
 {
+    if (!services_.taskbar)
+        shellTaskbar_ = platform::ShellTaskbarButton();
     formFont_ = platform::CreateControlFont({L"Tahoma", -11, false});
     controlFont_ = platform::CreateControlFont({L"Tahoma", -12, true});
 
@@ -82,6 +84,8 @@ void TForm1::CreateControls(HINSTANCE instance)
 
     DateTimePicker1.Create(Handle(), kPickerId, 123, 41, 84, 24, controlFont_.get(), kDesignTime);
     ApplyTimeSettings();
+    // Until the window is shown the timer counts down the picker's time.
+    deadline_ = countdown::DeadlineFrom(Now(), DateTimePicker1.Time());
 
     BitBtn1.Create(Handle(), kStartId, 216, 41, 75, 24, controlFont_.get(), L"Vypni");
     BitBtn1.LoadGlyph(instance, IDB_STOPWATCH, 2);
@@ -125,6 +129,7 @@ void TForm1::FormShow()
 
 void TForm1::NaplnCB()
 {
+    const auto before = ChosenEntry();
     bool listed = true;
     programs_ = programs::BuildProgramList(services_.programList, listed);
     CB1.Clear();
@@ -140,18 +145,85 @@ void TForm1::NaplnCB()
     }
     if (!listed)
         ShowUserMessage(kListFailed);
-    CB1.SetItemIndex(0);
+    CB1.SetItemIndex(programs::ChooseAfterRebuild(before, programs_));
     programs::FitDropDownWidth(CB1, programs_, -1, services_.dropDownWidth);
+}
+
+std::optional<programs::ProgramEntry> TForm1::ChosenEntry() const
+{
+    const int index = CB1.ItemIndex();
+    if (index < 0 || static_cast<size_t>(index) >= programs_.size())
+        return std::nullopt;
+    return programs_[static_cast<size_t>(index)];
+}
+
+countdown::ClockTicks TForm1::Now() const
+{
+    ULONGLONG now = 0;
+    services_.unbiasedTime(&now);
+    return now;
 }
 
 void TForm1::Timer1Timer()
 {
-    const auto tick = countdown::CountdownTick(DateTimePicker1.Time());
-    DateTimePicker1.SetTime(tick.time);
-    if (!tick.ended)
+    const std::int64_t remaining = countdown::RemainingMs(deadline_, Now());
+    ShowTime(countdown::ShownTime(remaining));
+    if (remaining > 0) {
+        Timer1.SetInterval(countdown::NextTickMs(remaining));
+        ShowProgress(remaining);
+        if (countdown::InLastSeconds(remaining) && services_.foregroundWindow() != Handle())
+            Taskbar().Flash(Handle());
         return;
-    Timer1.SetEnabled(false);
+    }
+    StopCountdown();
     EndChosenProgram();
+}
+
+void TForm1::KeepDeadline()
+{
+    if (Timer1.Enabled() && countdown::RemainingMs(deadline_, Now()) == 0)
+        platform::Guarded([this] { Timer1Timer(); });
+}
+
+void TForm1::DateTimePicker1Change()
+{
+    // An edit during the countdown sets a new deadline from the edited time.
+    if (Timer1.Enabled() && !settingPicker_)
+        SetDeadline();
+}
+
+void TForm1::SetDeadline()
+{
+    deadline_ = countdown::DeadlineFrom(Now(), DateTimePicker1.Time());
+    // Restarted, so that the ticks fall on the deadline's whole seconds.
+    Timer1.SetEnabled(false);
+    Timer1.SetInterval(static_cast<UINT>(countdown::kTickMs));
+    Timer1.SetEnabled(true);
+    ShowProgress(deadline_.span);
+}
+
+void TForm1::StopCountdown()
+{
+    Timer1.SetEnabled(false);
+    Taskbar().Clear(Handle());
+}
+
+void TForm1::ShowTime(platform::TimeOfDayMs time)
+{
+    settingPicker_ = true;
+    DateTimePicker1.SetTime(time);
+    settingPicker_ = false;
+}
+
+void TForm1::ShowProgress(std::int64_t remainingMs)
+{
+    const auto progress = countdown::ProgressAt(deadline_, remainingMs);
+    Taskbar().SetProgress(Handle(), progress.completed, progress.total);
+}
+
+platform::TaskbarButton& TForm1::Taskbar()
+{
+    return services_.taskbar ? *services_.taskbar : *shellTaskbar_;
 }
 
 void TForm1::EndChosenProgram()
@@ -182,7 +254,14 @@ void TForm1::EndChosenProgram()
 void TForm1::BitBtn1Click()
 {
     countdown::StoreCountdownTime(services_.rememberedTime, DateTimePicker1.Time(), platform::CurrentTimeSettings());
-    Timer1.SetEnabled(true);
+    // Said now rather than when the time has run out.
+    if (const auto chosen = ChosenEntry(); chosen && countdown::EndRefused(*chosen, services_.end)) {
+        ShowUserMessage(kEndFailed);
+        return;
+    }
+    // Pressed again during a countdown: the first deadline stands.
+    if (!Timer1.Enabled())
+        SetDeadline();
 }
 
 void TForm1::JvTransparentButton1Click()
@@ -202,6 +281,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     if (message == taskbarCreated && taskbarCreated != 0) {
         platform::RefreshTimeSettings();
         ApplyTimeSettings();
+        // Explorer started again: the progress goes on the new taskbar.
+        Taskbar().Reconnect();
+        if (Timer1.Enabled())
+            platform::Guarded([this] { ShowProgress(countdown::RemainingMs(deadline_, Now())); });
         return 0;
     }
     switch (message) {
@@ -213,6 +296,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         if (wParam == Timer1.Id() && Timer1.Enabled())
             platform::Guarded([this] { Timer1Timer(); });
         return 0;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (header->hwndFrom == DateTimePicker1.Handle() && header->code == DTN_DATETIMECHANGE)
+            platform::Guarded([this] { DateTimePicker1Change(); });
+        break;
+    }
     case WM_COMMAND:
         if (LOWORD(wParam) == kStartId && HIWORD(wParam) == BN_CLICKED && BitBtn1.OnClick)
             platform::Guarded(BitBtn1.OnClick);

@@ -2,11 +2,16 @@
 // The main window: the program list, the countdown time and the buttons.
 #include <windows.h>
 
+#include <cstdint>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "countdown/deadline.h"
 #include "countdown/end_program.h"
 #include "countdown/remembered_time.h"
 #include "platform/controls.h"
+#include "platform/taskbar.h"
 #include "programs/dropdown_width.h"
 #include "programs/program_list.h"
 
@@ -19,6 +24,10 @@ struct Form1Services {
     countdown::RememberedTimeLocation rememberedTime;
     countdown::EndServices end;
     void (*terminate)() = nullptr; // asks the application to terminate when null
+    // The clock the deadline is kept on: it stands still while the machine sleeps.
+    BOOL(WINAPI* unbiasedTime)(PULONGLONG) = ::QueryUnbiasedInterruptTime;
+    HWND(WINAPI* foregroundWindow)() = ::GetForegroundWindow;
+    platform::TaskbarButton* taskbar = nullptr; // the shell's taskbar when null
 };
 
 class TForm1 : public platform::TForm {
@@ -38,6 +47,7 @@ public:
 
     void FormShow();
     void Timer1Timer();
+    void DateTimePicker1Change();
     void NaplnCB();
     void BitBtn1Click();
     void JvTransparentButton1Click();
@@ -45,6 +55,9 @@ public:
 
     // What the last rebuild found; CB1 shows it entry by entry.
     const programs::ProgramList& Programs() const { return programs_; }
+    // Ends the countdown once its deadline has passed, also while timer
+    // messages are held back; the message loop calls it after each message.
+    void KeepDeadline();
 
     static std::wstring CaptionText();
     static std::wstring ManualAddress();
@@ -59,9 +72,19 @@ private:
     void EndChosenProgram();
     void ApplyTimeSettings();
     void ShowUserMessage(const std::wstring& text);
+    countdown::ClockTicks Now() const;
+    void SetDeadline();
+    void StopCountdown();
+    void ShowTime(platform::TimeOfDayMs time);
+    void ShowProgress(std::int64_t remainingMs);
+    platform::TaskbarButton& Taskbar();
+    std::optional<programs::ProgramEntry> ChosenEntry() const;
 
     Services services_;
     programs::ProgramList programs_;
+    std::unique_ptr<platform::TaskbarButton> shellTaskbar_;
+    countdown::Deadline deadline_;
+    bool settingPicker_ = false; // the picker's changes are ours, not the user's
     platform::UniqueFont formFont_;
     platform::UniqueFont controlFont_;
     HWND lastFocus_ = nullptr;

@@ -5,10 +5,11 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <optional>
-#include <utility>
+#include <thread>
 
 #include "e2e/halvetor_process.h"
 
@@ -41,25 +42,6 @@ std::string Show(const std::optional<std::wstring>& stored)
     std::string quoted = "\"";
     quoted += Narrow(*stored);
     return quoted += '"';
-}
-
-BOOL CALLBACK TakeFirstTitled(HWND window, LPARAM found)
-{
-    auto& [owner, title] = *reinterpret_cast<std::pair<DWORD, std::wstring>*>(found);
-    title = HalvetorProcess::TextOf(window);
-    if (title.empty())
-        return TRUE;
-    ::GetWindowThreadProcessId(window, &owner);
-    return FALSE;
-}
-
-// The process and title of the first titled top-level window, which heads
-// Halvetor's list as long as no window has been shown since it was filled.
-std::pair<DWORD, std::wstring> FirstTitledWindow()
-{
-    std::pair<DWORD, std::wstring> found{0, L""};
-    ::EnumWindows(TakeFirstTitled, reinterpret_cast<LPARAM>(&found));
-    return found;
 }
 
 // Leaves the stored time as the tests found it.
@@ -160,11 +142,9 @@ TEST_F(Countdown, ClosingHalvetorMidwayLeavesThePickedProgramRunning)
     EXPECT_TRUE(target.Running());
 }
 
-// A refresh rebuilds the list and selects its first entry, and the countdown
-// goes on to end that entry's program. The first entry is made one of ours by
-// opening a window just before the refresh: without a window manager Wine
-// usually puts the newest window first.
-TEST_F(Countdown, RefreshMidwayMovesTheEndToTheFirstEntry)
+// A refresh during the countdown keeps the chosen program: a window opened
+// meanwhile takes its own place in the list and goes on running.
+TEST_F(Countdown, RefreshMidwayKeepsTheChosenProgram)
 {
     const int seconds = 6; // room to start a program and refresh before zero
     e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, seconds));
@@ -179,40 +159,55 @@ TEST_F(Countdown, RefreshMidwayMovesTheEndToTheFirstEntry)
     ASSERT_TRUE(halvetor.WaitUntilListed(L"Opened last (testprog.exe)")) << Show(halvetor.Entries());
     const auto entries = halvetor.Entries();
     const int selection = halvetor.Selection();
-
-    // Which of ours will be ended at zero; none when the first entry is not
-    // ours. Titles such as "Default IME" recur, so the process is taken from
-    // the same window walk Halvetor makes.
-    struct Victim {
-        DWORD id;
-        const wchar_t* exe;
-        testsupport::ChildProcess* process; // null: Halvetor itself
-    };
-    const auto [firstOwner, firstTitle] = FirstTitledWindow();
-    std::optional<Victim> victim;
-    const Victim candidates[] = {{newest.Id(), L"testprog.exe", &newest}, {halvetor.Id(), L"Halvetor.exe", nullptr}};
-    for (const Victim& ours : candidates)
-        if (selection == 0 && firstOwner == ours.id && entries.at(0) == firstTitle + L" (" + ours.exe + L")")
-            victim = ours;
-    if (!victim) {
-        // Nothing that is not ours may be ended: disarm before zero, then close.
-        halvetor.Select(-1);
-        halvetor.Close();
-        EXPECT_EQ(0u, halvetor.WaitExit());
-        ASSERT_EQ(0, selection) << "the refresh did not select the first entry";
-        GTEST_SKIP() << "the first entry after the refresh is not ours, so it is not ended:" << Show(entries);
-    }
-    SCOPED_TRACE("first entry: " + Narrow(entries.at(0)));
-    RecordProperty("first_entry", Narrow(entries.at(0)));
-    RecordProperty("refreshed_after_ms", static_cast<int>(Now() - pressed));
+    ASSERT_GE(selection, 0) << Show(entries);
+    EXPECT_EQ("Picked first (testprog.exe)", Narrow(entries.at(static_cast<size_t>(selection))));
     EXPECT_LT(Now() - pressed, seconds * 1000u - 1000) << "the refresh came late; the test needs more seconds";
 
-    const DWORD victimExit = victim->process ? victim->process->WaitExit(seconds * 1000 + e2e::kPatience)
-                                             : halvetor.WaitExit(seconds * 1000 + e2e::kPatience);
-    EXPECT_EQ(0u, victimExit);
+    EXPECT_EQ(0u, picked.WaitExit(seconds * 1000 + e2e::kPatience)) << "the chosen program was not ended";
     EXPECT_GE(Now() - pressed, (seconds - 1) * 1000u) << "ended before zero";
     EXPECT_EQ(0u, halvetor.WaitExit());
-    EXPECT_TRUE(picked.Running()) << "the program picked before the refresh was ended";
+    EXPECT_TRUE(newest.Running()) << "the program opened during the countdown was ended";
+}
+
+// Windows hands out WM_TIMER only when no other message waits: a queue kept
+// busy must not move the end. The driver floods Halvetor's window with
+// WM_NULL from before the start until the chosen program is gone.
+TEST_F(Countdown, ABusyQueueDoesNotMoveTheEnd)
+{
+    const int seconds = 5;
+    e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, seconds));
+    auto target = e2e::StartTarget({L"--window", L"Ended on time"});
+    HalvetorProcess halvetor;
+    ASSERT_NO_FATAL_FAILURE(SelectOwn(halvetor, L"Ended on time"));
+
+    std::atomic<bool> flooding{true};
+    std::atomic<long long> posted{0};
+    const HWND window = halvetor.MainWindow();
+    std::thread flood([&] {
+        while (flooding) {
+            if (::PostMessageW(window, WM_NULL, 0, 0))
+                ++posted;
+            else
+                ::Sleep(1); // the queue is full: it stays busy all the same
+        }
+    });
+    LARGE_INTEGER frequency{}, start{}, end{};
+    ::QueryPerformanceFrequency(&frequency);
+    ::QueryPerformanceCounter(&start);
+    halvetor.PressStart();
+    const DWORD exit = target.WaitExit(seconds * 1000 + e2e::kPatience);
+    ::QueryPerformanceCounter(&end);
+    flooding = false;
+    flood.join();
+
+    const double late = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart) - seconds;
+    std::printf("with a busy queue the %d-second countdown ended %+.3f s from its deadline (%lld messages posted)\n",
+                seconds, late, static_cast<long long>(posted));
+    RecordProperty("late_ms", static_cast<int>(late * 1000));
+    EXPECT_EQ(0u, exit) << "the chosen program was not ended";
+    EXPECT_GT(late, -0.1) << "ended before the deadline";
+    EXPECT_LT(late, 1.0) << "ended late";
+    EXPECT_EQ(0u, halvetor.WaitExit());
 }
 
 // Not a check: how far the end lies from the shown minute. Run by hand with

@@ -142,6 +142,8 @@ TEST(HalvetorRefresh, RefreshButtonListsWindowsOpenedSinceStart)
     const auto opened = [&] { return Contains(e2e::TitlesOf(target.Id()), L"After refresh"); };
     ASSERT_TRUE(testsupport::PumpUntil(opened, e2e::kPatience)) << "the test program opened no new window";
     EXPECT_FALSE(halvetor.Lists(L"After refresh (testprog.exe)")) << "listed before any refresh";
+    const auto before = halvetor.Entries();
+    ASSERT_EQ(0, halvetor.Selection());
 
     halvetor.ClickRefresh();
     ASSERT_TRUE(halvetor.WaitUntilListed(L"After refresh (testprog.exe)")) << Show(halvetor.Entries());
@@ -149,7 +151,10 @@ TEST(HalvetorRefresh, RefreshButtonListsWindowsOpenedSinceStart)
     // Read anew, not added to the old list.
     const auto entries = halvetor.Entries();
     EXPECT_EQ(1, std::count(entries.begin(), entries.end(), L"Before (testprog.exe)")) << Show(entries);
-    EXPECT_EQ(0, halvetor.Selection());
+    // The entry chosen before stays chosen, wherever the new window put it.
+    const int selection = halvetor.Selection();
+    ASSERT_GE(selection, 0);
+    EXPECT_EQ(Narrow(before.at(0)), Narrow(entries.at(static_cast<size_t>(selection)))) << Show(entries);
 }
 
 TEST(HalvetorClose, ClosingTheWindowEndsHalvetorAndNoListedProgram)

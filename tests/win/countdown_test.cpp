@@ -1,5 +1,6 @@
 // The remembered time in the registry, the end step against real processes,
 // and the countdown as the main window runs it.
+#include <objbase.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -26,6 +27,35 @@ void RecordReport(HWND, const std::wstring& text, const std::wstring&) { reports
 void RecordMessage(const std::wstring& text) { messages.push_back(text); }
 void RecordTerminate() { ++terminations; }
 
+// The monotonic clock, moved by hand; in 100 ns units.
+constexpr ULONGLONG kClockStart = 5'000'000'000;
+ULONGLONG clockNow = kClockStart;
+BOOL WINAPI ReadClock(PULONGLONG now)
+{
+    *now = clockNow;
+    return TRUE;
+}
+void SetClockMs(ULONGLONG msSinceStart) { clockNow = kClockStart + msSinceStart * 10'000; }
+
+HWND foreground = nullptr;
+HWND WINAPI Foreground() { return foreground; }
+
+// What the taskbar button was told.
+class RecordedTaskbar : public platform::TaskbarButton {
+public:
+    void Reconnect() override { calls.push_back("reconnect"); }
+    void SetProgress(HWND, std::uint64_t completed, std::uint64_t total) override
+    {
+        calls.push_back("progress " + std::to_string(completed) + "/" + std::to_string(total));
+    }
+    void Clear(HWND) override { calls.push_back("clear"); }
+    void Flash(HWND) override { calls.push_back("flash"); }
+    std::vector<std::string> Take() { return std::exchange(calls, {}); }
+
+private:
+    std::vector<std::string> calls;
+};
+
 // A key of its own under HKEY_CURRENT_USER of the private prefix, removed afterwards.
 class RegistryFixture : public ::testing::Test {
 protected:
@@ -37,6 +67,8 @@ protected:
         reports.clear();
         messages.clear();
         terminations = 0;
+        clockNow = kClockStart;
+        foreground = nullptr;
         platform::Application.Report = RecordReport;
     }
     void TearDown() override
@@ -72,10 +104,22 @@ protected:
         services.rememberedTime = location;
         services.showMessage = RecordMessage;
         services.terminate = RecordTerminate;
+        services.unbiasedTime = ReadClock;
+        services.foregroundWindow = Foreground;
+        services.taskbar = &taskbar;
         return services;
     }
 
+    // Sets the time and presses start, the window shown: the countdown off before.
+    static void Start(TForm1& form, platform::TimeOfDayMs time)
+    {
+        form.Timer1.SetEnabled(false);
+        form.DateTimePicker1.SetTime(time);
+        form.BitBtn1Click();
+    }
+
     countdown::RememberedTimeLocation location;
+    RecordedTaskbar taskbar;
 };
 
 using RememberedTime = RegistryFixture;
@@ -274,19 +318,114 @@ TEST_F(EndStep, TheLastTickEndsTheSelectedProgramAndAsksToTerminate)
     TForm1 form(::GetModuleHandleW(nullptr), FormServices());
     form.NaplnCB();
     form.CB1.SetItemIndex(IndexOf(form, child.Id()));
-    form.DateTimePicker1.SetTime(2000);
-    form.BitBtn1Click();
+    Start(form, 2000);
     EXPECT_TRUE(form.Timer1.Enabled());
 
+    SetClockMs(1000);
     form.Timer1Timer();
+    EXPECT_EQ(1000, form.DateTimePicker1.Time());
     EXPECT_TRUE(child.Running());
     EXPECT_TRUE(form.Timer1.Enabled());
+    SetClockMs(2000);
     form.Timer1Timer();
     EXPECT_EQ(0, form.DateTimePicker1.Time());
     EXPECT_FALSE(form.Timer1.Enabled());
     EXPECT_EQ(0u, child.WaitExit(10000));
     EXPECT_EQ(1, terminations);
     EXPECT_TRUE(messages.empty());
+}
+
+// Ticks held back show the time left when they come, and the end comes when
+// the deadline passes: with the last tick timed to it, or, while the queue
+// keeps timer messages back, after whatever message comes next.
+TEST_F(EndStep, LateTicksShowTheTimeLeftAndTheEndKeepsTheDeadline)
+{
+    auto child = StartTestProgram({L"--window", L"Deadline target"});
+    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    form.NaplnCB();
+    form.CB1.SetItemIndex(IndexOf(form, child.Id()));
+    Start(form, 8000);
+
+    struct Tick {
+        ULONGLONG atMs;
+        platform::TimeOfDayMs shown;
+        UINT interval;
+    } ticks[] = {
+        {1003, 7000, 1000},
+        {6200, 2000, 1000}, // five seconds held back
+        {7400, 1000, 600},  // the last tick comes at the deadline
+    };
+    for (const auto& t : ticks) {
+        SetClockMs(t.atMs);
+        form.Timer1Timer();
+        EXPECT_EQ(t.shown, form.DateTimePicker1.Time()) << t.atMs;
+        EXPECT_EQ(t.interval, form.Timer1.Interval) << t.atMs;
+    }
+    SetClockMs(7999);
+    form.KeepDeadline();
+    EXPECT_TRUE(form.Timer1.Enabled());
+    EXPECT_TRUE(child.Running());
+    SetClockMs(8000);
+    form.KeepDeadline();
+    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_EQ(0u, child.WaitExit(10000));
+    EXPECT_EQ(1, terminations);
+}
+
+// The picker as the user edits it: the control tells its parent.
+void EditPicker(TForm1& form, platform::TimeOfDayMs time)
+{
+    form.DateTimePicker1.SetTime(time);
+    NMDATETIMECHANGE change{};
+    change.nmhdr.hwndFrom = form.DateTimePicker1.Handle();
+    change.nmhdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(form.DateTimePicker1.Handle()));
+    change.nmhdr.code = DTN_DATETIMECHANGE;
+    change.st = form.DateTimePicker1.DateTime();
+    ::SendMessageW(form.Handle(), WM_NOTIFY, change.nmhdr.idFrom, reinterpret_cast<LPARAM>(&change));
+}
+
+TEST_F(EndStep, StartingAgainKeepsTheDeadlineAndAnEditSetsANewOne)
+{
+    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    form.CB1.SetItemIndex(-1); // nothing to end: the countdown only stops
+    Start(form, 60'000);
+
+    SetClockMs(3000);
+    form.Timer1Timer();
+    form.BitBtn1Click(); // the time is stored again; the deadline stands
+    EXPECT_EQ(57'000, countdown::LoadCountdownTime(location, k24Hour));
+    SetClockMs(10'000);
+    form.Timer1Timer();
+    EXPECT_EQ(50'000, form.DateTimePicker1.Time());
+
+    EditPicker(form, 1000);
+    SetClockMs(10'999);
+    form.KeepDeadline();
+    EXPECT_TRUE(form.Timer1.Enabled());
+    SetClockMs(11'000);
+    form.Timer1Timer();
+    EXPECT_FALSE(form.Timer1.Enabled()) << "a second after the edit";
+    EXPECT_EQ(0, form.DateTimePicker1.Time());
+
+    // Not running: an edit sets nothing going.
+    EditPicker(form, 5000);
+    EXPECT_FALSE(form.Timer1.Enabled());
+}
+
+TEST_F(EndStep, StartedAtMidnightItRunsAFullDay)
+{
+    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    form.CB1.SetItemIndex(-1);
+    Start(form, 0);
+    SetClockMs(1000);
+    form.Timer1Timer();
+    EXPECT_EQ(86'399'000, form.DateTimePicker1.Time());
+    SetClockMs(86'399'999);
+    form.KeepDeadline();
+    EXPECT_TRUE(form.Timer1.Enabled());
+    SetClockMs(86'400'000);
+    form.KeepDeadline();
+    EXPECT_FALSE(form.Timer1.Enabled());
 }
 
 TEST_F(EndStep, ARefusedEndIsReportedAndHalvetorStaysOpen)
@@ -297,8 +436,8 @@ TEST_F(EndStep, ARefusedEndIsReportedAndHalvetorStaysOpen)
     TForm1 form(::GetModuleHandleW(nullptr), services);
     form.NaplnCB();
     form.CB1.SetItemIndex(IndexOf(form, child.Id()));
-    form.DateTimePicker1.SetTime(1000);
-    form.BitBtn1Click();
+    Start(form, 1000);
+    SetClockMs(1000);
     form.Timer1Timer();
 
     EXPECT_TRUE(child.Running());
@@ -343,8 +482,9 @@ TEST_F(EndStep, NoProcessSnapshotIsReportedAndHalvetorStaysOpen)
         TForm1 form(::GetModuleHandleW(nullptr), services);
         form.NaplnCB();
         form.CB1.SetItemIndex(IndexOf(form, child.Id()));
-        form.DateTimePicker1.SetTime(1000);
-        form.BitBtn1Click();
+        SetClockMs(0);
+        Start(form, 1000);
+        SetClockMs(1000);
         form.Timer1Timer();
 
         EXPECT_FALSE(form.Timer1.Enabled());
@@ -353,6 +493,107 @@ TEST_F(EndStep, NoProcessSnapshotIsReportedAndHalvetorStaysOpen)
         EXPECT_EQ(L"Chyba: Neviem ukončiť zvolený program !", messages[0]);
     }
     EXPECT_TRUE(child.Running());
+}
+
+// Wine lets a user open every process for ending; these stand in for the
+// refusals Windows gives for elevated programs and other users' programs.
+DWORD openError = ERROR_SUCCESS;
+HANDLE WINAPI OpenFailingForEnd(DWORD access, BOOL inherit, DWORD id)
+{
+    if (access & PROCESS_TERMINATE) {
+        ::SetLastError(openError);
+        return nullptr;
+    }
+    return ::OpenProcess(access, inherit, id);
+}
+
+TEST_F(EndStep, AProgramThisUserMayNotEndIsToldAtTheStart)
+{
+    struct Case {
+        const char* what;
+        DWORD error;
+        bool refused;
+    } cases[] = {
+        {"access denied", ERROR_ACCESS_DENIED, true},
+        {"gone meanwhile", ERROR_INVALID_PARAMETER, false},
+    };
+    auto child = StartTestProgram({L"--window", L"Elevated"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        messages.clear();
+        openError = c.error;
+        auto services = FormServices();
+        services.end.openProcess = OpenFailingForEnd;
+        TForm1 form(::GetModuleHandleW(nullptr), services);
+        form.NaplnCB();
+        form.CB1.SetItemIndex(IndexOf(form, child.Id()));
+        Start(form, 7000);
+
+        EXPECT_EQ(7000, countdown::LoadCountdownTime(location, k24Hour)) << "stored all the same";
+        EXPECT_EQ(!c.refused, form.Timer1.Enabled());
+        EXPECT_EQ(c.refused ? 1u : 0u, messages.size());
+        if (c.refused) {
+            EXPECT_EQ(L"Chyba: Neviem ukončiť zvolený program !", messages.at(0));
+        }
+    }
+    EXPECT_TRUE(child.Running());
+}
+
+TEST_F(EndStep, TheTaskbarButtonShowsTheProgressAndFlashesInTheLastTenSecondsUnlessActive)
+{
+    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    form.CB1.SetItemIndex(-1);
+    Start(form, 12'000);
+    using Calls = std::vector<std::string>;
+    EXPECT_EQ(Calls{"progress 0/12000"}, taskbar.Take());
+
+    SetClockMs(1000);
+    form.Timer1Timer();
+    EXPECT_EQ(Calls{"progress 1000/12000"}, taskbar.Take());
+    SetClockMs(2000);
+    form.Timer1Timer();
+    EXPECT_EQ((Calls{"progress 2000/12000", "flash"}), taskbar.Take());
+    foreground = form.Handle();
+    SetClockMs(3000);
+    form.Timer1Timer();
+    EXPECT_EQ(Calls{"progress 3000/12000"}, taskbar.Take()) << "the window is active";
+
+    // Explorer started again.
+    ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_EQ((Calls{"reconnect", "progress 3000/12000"}), taskbar.Take());
+
+    SetClockMs(12'000);
+    form.Timer1Timer();
+    EXPECT_EQ(Calls{"clear"}, taskbar.Take());
+}
+
+// The shell's own taskbar, with COM and without: whatever Wine has of it,
+// a countdown runs to its end without a report.
+TEST_F(EndStep, TheShellTaskbarIsUsedWhenThereAndIgnoredWhenNot)
+{
+    for (const bool com : {false, true}) {
+        SCOPED_TRACE(com ? "COM initialised" : "no COM");
+        const HRESULT initialised = com ? ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
+        {
+            auto services = FormServices();
+            services.taskbar = nullptr;
+            TForm1 form(::GetModuleHandleW(nullptr), services);
+            form.CB1.SetItemIndex(-1);
+            Start(form, 3000);
+            SetClockMs(1000);
+            form.Timer1Timer();
+            ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+            SetClockMs(2000);
+            form.Timer1Timer();
+            SetClockMs(3000);
+            form.KeepDeadline();
+            EXPECT_FALSE(form.Timer1.Enabled());
+        }
+        if (SUCCEEDED(initialised))
+            ::CoUninitialize();
+        clockNow = kClockStart;
+    }
+    EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(EndStep, ShowingTheWindowSwitchesTheCountdownOffAndLoadsTheStoredTime)
