@@ -146,13 +146,34 @@ void TComboBox::Create(HWND parent, int id, int left, int top, int width, int he
         ::SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TComboBox::SubclassProc)));
 }
 
+TComboBox::~TComboBox()
+{
+    Unsubclass();
+}
+
+// Whichever goes first, the window or this object, ends the subclass.
+void TComboBox::Unsubclass()
+{
+    if (!handle_)
+        return;
+    if (::GetWindowLongPtrW(handle_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TComboBox::SubclassProc))
+        ::SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    handle_ = nullptr;
+}
+
 LRESULT CALLBACK TComboBox::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* self = reinterpret_cast<TComboBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_CHAR && self->AutoDropDown && !::SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0)
-        && wParam != VK_RETURN && wParam != VK_ESCAPE && wParam != VK_TAB)
+    if (!self)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    const WNDPROC original = self->original_;
+    if (message == WM_NCDESTROY)
+        self->Unsubclass();
+    else if (message == WM_CHAR && self->AutoDropDown && !::SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0)
+             && wParam != VK_RETURN && wParam != VK_ESCAPE && wParam != VK_TAB)
         ::SendMessageW(window, CB_SHOWDROPDOWN, TRUE, 0);
-    return ::CallWindowProcW(self->original_, window, message, wParam, lParam);
+    return ::CallWindowProcW(original, window, message, wParam, lParam);
 }
 
 void TComboBox::Clear()
@@ -306,6 +327,12 @@ TForm::~TForm()
         ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         ::DestroyWindow(handle_);
     }
+}
+
+void TForm::DestroyHandle()
+{
+    if (handle_)
+        ::DestroyWindow(handle_); // WM_NCDESTROY clears handle_
 }
 
 void TForm::CreateForm(HINSTANCE instance, const Layout& layout)

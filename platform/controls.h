@@ -86,6 +86,10 @@ protected:
 
 class TComboBox : public TWinControl {
 public:
+    TComboBox() = default;
+    TComboBox(const TComboBox&) = delete;
+    TComboBox& operator=(const TComboBox&) = delete;
+    ~TComboBox() override;
     void Create(HWND parent, int id, int left, int top, int width, int height, HFONT font);
     void Clear();
     int AddItem(const std::wstring& text);
@@ -105,6 +109,7 @@ public:
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
+    void Unsubclass();
     WNDPROC original_ = nullptr;
     std::vector<std::wstring> items_;
 };
@@ -187,6 +192,9 @@ protected:
         HICON icon = nullptr;
     };
     void CreateForm(HINSTANCE instance, const Layout& layout);
+    // A subclass calls this from its destructor: the window and its children
+    // go while the fonts, pictures and controls they use still exist.
+    void DestroyHandle();
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -56,6 +56,11 @@ TForm1::TForm1(HINSTANCE instance, Services services) : services_(services)
     CreateControls(instance);
 }
 
+TForm1::~TForm1()
+{
+    DestroyHandle();
+}
+
 void TForm1::CreateControls(HINSTANCE instance)
 {
     ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);

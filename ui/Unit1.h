@@ -25,6 +25,7 @@ public:
     using Services = Form1Services;
 
     explicit TForm1(HINSTANCE instance, Services services = {});
+    ~TForm1() override;
 
     platform::TLabel Label1;
     platform::TLabel Label2;

@@ -1,6 +1,8 @@
 // The main window's own behaviour, in process: picture buttons, focus, reports.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "platform/application.h"
 #include "platform/error.h"
 #include "ui/Unit1.h"
@@ -66,6 +68,79 @@ TEST_F(MainWindow, AFailureLeavingAHandlerIsReportedOnceAndTheWindowLivesOn)
     ASSERT_EQ(1u, reports.size());
     EXPECT_EQ(L"Halvetor: Something broke.", reports[0]);
     EXPECT_TRUE(::IsWindow(form.Handle()));
+}
+
+// What each control finds when its window goes, watched through hooks so
+// that nothing is put in front of the controls' own procedures.
+struct Farewell {
+    HWND window = nullptr;
+    LONG_PTR classProc = 0;
+    bool fontAlive = false;
+    LONG_PTR procAtEnd = 0;
+};
+std::vector<Farewell> farewells;
+
+Farewell* FarewellOf(HWND window)
+{
+    const auto at = std::find_if(farewells.begin(), farewells.end(), [&](const Farewell& f) { return f.window == window; });
+    return at == farewells.end() ? nullptr : &*at;
+}
+
+LRESULT CALLBACK BeforeProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (Farewell* f = FarewellOf(call->hwnd); f && call->message == WM_DESTROY) {
+        const auto font = reinterpret_cast<HGDIOBJ>(::SendMessageW(call->hwnd, WM_GETFONT, 0, 0));
+        f->fontAlive = ::GetObjectType(font) == OBJ_FONT;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+LRESULT CALLBACK AfterProc(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (Farewell* f = FarewellOf(call->hwnd); f && call->message == WM_NCDESTROY)
+        f->procAtEnd = ::GetWindowLongPtrW(call->hwnd, GWLP_WNDPROC);
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+using UniqueHook = platform::UniqueHandle<platform::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
+
+TEST_F(MainWindow, ItsControlsGoWhileTheirFontsLiveAndTheListLetsGoOfItsWindow)
+{
+    farewells.clear();
+    UniqueHook before, after;
+    {
+        TForm1 form(::GetModuleHandleW(nullptr), services);
+        for (HWND child : {form.CB1.Handle(), form.DateTimePicker1.Handle(), form.BitBtn1.Handle()})
+            farewells.push_back({child, static_cast<LONG_PTR>(::GetClassLongPtrW(child, GCLP_WNDPROC))});
+        before.reset(::SetWindowsHookExW(WH_CALLWNDPROC, BeforeProc, nullptr, ::GetCurrentThreadId()));
+        after.reset(::SetWindowsHookExW(WH_CALLWNDPROCRET, AfterProc, nullptr, ::GetCurrentThreadId()));
+        ASSERT_TRUE(before && after);
+    }
+    ASSERT_EQ(3u, farewells.size());
+    for (const Farewell& f : farewells)
+        EXPECT_TRUE(f.fontAlive) << "control " << (&f - farewells.data());
+    // The list's own procedure is back before its window is gone.
+    EXPECT_EQ(farewells[0].classProc, farewells[0].procAtEnd);
+}
+
+TEST(ComboBox, GoingBeforeItsWindowGivesTheWindowItsOwnProcedureBack)
+{
+    const platform::UniqueWindow parent(::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr,
+                                                          nullptr, nullptr, nullptr));
+    HWND window = nullptr;
+    {
+        platform::TComboBox box;
+        box.Create(parent.get(), 1, 0, 0, 80, 100, nullptr);
+        window = box.Handle();
+        box.AutoDropDown = true;
+    }
+    ASSERT_TRUE(::IsWindow(window));
+    EXPECT_EQ(::GetClassLongPtrW(window, GCLP_WNDPROC), ::GetWindowLongPtrW(window, GWLP_WNDPROC));
+    EXPECT_EQ(0, ::GetWindowLongPtrW(window, GWLP_USERDATA));
+    ::SendMessageW(window, WM_CHAR, L'a', 0);
+    EXPECT_EQ(0, ::SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"still works")));
 }
 
 // The window's content painted into a bitmap of our own.
