@@ -321,6 +321,16 @@ void TTimer::SetEnabled(bool enabled)
 
 // ---- form ----
 
+ScreenRect PrimaryWorkArea(const MonitorServices& services)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    HMONITOR primary = services.monitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    if (!primary || !services.getMonitorInfo(primary, &info))
+        return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+}
+
 TForm::~TForm()
 {
     if (handle_) {
@@ -356,11 +366,10 @@ void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
     ::AdjustWindowRectEx(&frame, layout.style, FALSE, layout.exStyle);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    // Centred on the whole desktop.
-    const int x = ::GetSystemMetrics(SM_XVIRTUALSCREEN) + (::GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2;
-    const int y = ::GetSystemMetrics(SM_YVIRTUALSCREEN) + (::GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2;
+    // On one monitor: centred on all of them it could straddle the seam.
+    const ScreenPoint at = CentredIn(PrimaryWorkArea(layout.monitors), width, height);
 
-    ::CreateWindowExW(layout.exStyle, kFormClass, layout.caption.c_str(), layout.style, x, y, width, height,
+    ::CreateWindowExW(layout.exStyle, kFormClass, layout.caption.c_str(), layout.style, at.x, at.y, width, height,
                       nullptr, nullptr, instance, this);
     if (handle_ && layout.icon) {
         ::SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(layout.icon));

@@ -12,6 +12,7 @@
 
 #include "platform/time_text.h"
 #include "platform/unique_handle.h"
+#include "platform/window_placement.h"
 
 namespace platform {
 
@@ -164,8 +165,17 @@ private:
     bool enabled_ = false;
 };
 
+// Seams for the monitors, which Wine shows only one of.
+struct MonitorServices {
+    HMONITOR(WINAPI* monitorFromPoint)(POINT, DWORD) = ::MonitorFromPoint;
+    BOOL(WINAPI* getMonitorInfo)(HMONITOR, LPMONITORINFO) = ::GetMonitorInfoW;
+};
+
+// The primary monitor's area less the taskbar and docked bars.
+ScreenRect PrimaryWorkArea(const MonitorServices& services = {});
+
 // The base of a main window: a window class, a fixed client size centred on
-// the desktop, a background colour, and the painting and mouse routing of
+// the primary monitor's work area, a background colour, and the painting and mouse routing of
 // its graphic controls. Subclasses handle the rest in HandleMessage.
 class TForm {
 public:
@@ -190,6 +200,7 @@ protected:
         DWORD style = 0;
         DWORD exStyle = 0;
         HICON icon = nullptr;
+        MonitorServices monitors;
     };
     void CreateForm(HINSTANCE instance, const Layout& layout);
     // A subclass calls this from its destructor: the window and its children

@@ -52,6 +52,7 @@ TForm1::TForm1(HINSTANCE instance, Services services) : services_(services)
     layout.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     layout.exStyle = WS_EX_CONTROLPARENT;
     layout.icon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDI_MAIN));
+    layout.monitors = services_.monitors;
     CreateForm(instance, layout);
     CreateControls(instance);
 }

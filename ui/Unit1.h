@@ -18,6 +18,7 @@ struct Form1Services {
     countdown::RememberedTimeLocation rememberedTime;
     countdown::EndServices end;
     void (*terminate)() = nullptr; // asks the application to terminate when null
+    platform::MonitorServices monitors;
 };
 
 class TForm1 : public platform::TForm {

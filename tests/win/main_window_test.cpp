@@ -143,6 +143,60 @@ TEST(ComboBox, GoingBeforeItsWindowGivesTheWindowItsOwnProcedureBack)
     EXPECT_EQ(0, ::SendMessageW(window, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(L"still works")));
 }
 
+// Two monitors side by side: the primary, whose work area the tests set, and
+// a second one to its right.
+RECT primaryWork{};
+const RECT kSecondMonitor{1920, 0, 3840, 1080};
+HMONITOR const kPrimary = reinterpret_cast<HMONITOR>(1);
+HMONITOR const kSecond = reinterpret_cast<HMONITOR>(2);
+
+HMONITOR WINAPI TwoMonitorsFromPoint(POINT point, DWORD)
+{
+    return point.x >= kSecondMonitor.left ? kSecond : kPrimary;
+}
+
+BOOL WINAPI TwoMonitorsInfo(HMONITOR monitor, LPMONITORINFO info)
+{
+    const bool primary = monitor == kPrimary;
+    info->rcMonitor = primary ? RECT{0, 0, 1920, 1080} : kSecondMonitor;
+    info->rcWork = primary ? primaryWork : kSecondMonitor;
+    info->dwFlags = primary ? MONITORINFOF_PRIMARY : 0;
+    return TRUE;
+}
+
+TEST_F(MainWindow, IsPlacedOnThePrimaryMonitorsWorkAreaCentredOrAtItsTopLeftWhenLarger)
+{
+    services.monitors.monitorFromPoint = TwoMonitorsFromPoint;
+    services.monitors.getMonitorInfo = TwoMonitorsInfo;
+    struct Case {
+        const char* what;
+        RECT work;
+        bool centred;
+    } cases[] = {
+        {"a taskbar at the bottom", {0, 0, 1920, 1040}, true},
+        {"a taskbar on the left", {60, 0, 1920, 1080}, true},
+        {"a work area smaller than the window", {0, 40, 300, 100}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        primaryWork = c.work;
+        TForm1 form(::GetModuleHandleW(nullptr), services);
+        RECT window{};
+        ::GetWindowRect(form.Handle(), &window);
+        if (c.centred) {
+            EXPECT_GE(window.left, c.work.left);
+            EXPECT_GE(window.top, c.work.top);
+            EXPECT_LE(window.right, c.work.right);
+            EXPECT_LE(window.bottom, c.work.bottom);
+            EXPECT_NEAR(c.work.left + c.work.right, window.left + window.right, 1);
+            EXPECT_NEAR(c.work.top + c.work.bottom, window.top + window.bottom, 1);
+        } else {
+            EXPECT_EQ(c.work.left, window.left);
+            EXPECT_EQ(c.work.top, window.top);
+        }
+    }
+}
+
 // The window's content painted into a bitmap of our own.
 class Painted {
 public:
