@@ -7,6 +7,8 @@
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
     using platform::Application;
+    // Before any window: it outlives the form, whose manual button uses the shell.
+    const platform::ComApartment com;
     Application.Initialize();
     Application.Title = L"Halvetor";
 

@@ -197,6 +197,21 @@ TEST_F(MainWindow, IsPlacedOnThePrimaryMonitorsWorkAreaCentredOrAtItsTopLeftWhen
     }
 }
 
+TEST(ShellApartment, MakesTheThreadSingleThreadedWhileItLivesAndLeavesItAfter)
+{
+    {
+        const platform::ComApartment com;
+        const HRESULT other = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+        EXPECT_EQ(RPC_E_CHANGED_MODE, other);
+        if (SUCCEEDED(other))
+            ::CoUninitialize();
+    }
+    const HRESULT after = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
+    EXPECT_EQ(S_OK, after) << "the apartment was left";
+    if (SUCCEEDED(after))
+        ::CoUninitialize();
+}
+
 // The window's content painted into a bitmap of our own.
 class Painted {
 public:
