@@ -1,7 +1,13 @@
 // What the built Halvetor.exe carries: version block, manifest, icon, pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/resource_ids.h"
@@ -69,16 +75,56 @@ protected:
     platform::UniqueModule module;
 };
 
+TEST(BuiltExecutable, IsMarkedTerminalServerAware)
+{
+    std::ifstream file(std::filesystem::path(HalvetorExe()), std::ios::binary);
+    const std::vector<char> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(image.size(), sizeof(IMAGE_DOS_HEADER));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.data());
+    ASSERT_EQ(IMAGE_DOS_SIGNATURE, dos->e_magic);
+    ASSERT_GT(image.size(), dos->e_lfanew + sizeof(IMAGE_NT_HEADERS));
+    // The same header layout as the test's own: both are built for one machine.
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image.data() + dos->e_lfanew);
+    ASSERT_EQ(IMAGE_NT_SIGNATURE, nt->Signature);
+    EXPECT_TRUE(nt->OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE);
+}
+
+std::string ManifestOf(HMODULE module)
+{
+    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)); // RT_MANIFEST
+    if (!found)
+        return {};
+    const auto* data = static_cast<const char*>(::LockResource(::LoadResource(module, found)));
+    return std::string(data, ::SizeofResource(module, found));
+}
+
 TEST_F(LoadedAsData, CarriesTheManifestForCommonControlsSixAsInvoker)
 {
-    HRSRC found = ::FindResourceW(module.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)); // RT_MANIFEST
-    ASSERT_TRUE(found);
-    const auto* data = static_cast<const char*>(::LockResource(::LoadResource(module.get(), found)));
-    const std::string manifest(data, ::SizeofResource(module.get(), found));
+    const std::string manifest = ManifestOf(module.get());
+    ASSERT_FALSE(manifest.empty());
     for (const char* needed : {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
                                "publicKeyToken=\"6595b64144ccf1df\"", "processorArchitecture=\"*\"",
                                "language=\"*\"", "level=\"asInvoker\"", "uiAccess=\"false\""})
         EXPECT_NE(std::string::npos, manifest.find(needed)) << needed;
+}
+
+TEST_F(LoadedAsData, DeclaresWindowsSevenToElevenAsSupportedSystems)
+{
+    const std::string manifest = ManifestOf(module.get());
+    const auto begin = manifest.find("<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">");
+    const auto end = manifest.find("</compatibility>");
+    ASSERT_NE(std::string::npos, begin);
+    ASSERT_NE(std::string::npos, end);
+    const std::string block = manifest.substr(begin, end - begin);
+    EXPECT_NE(std::string::npos, block.find("<application>"));
+    const std::pair<const char*, const char*> systems[] = {
+        {"7", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"},
+        {"8", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"},
+        {"8.1", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}"},
+        {"10 and 11", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"},
+    };
+    for (const auto& [name, id] : systems)
+        EXPECT_NE(std::string::npos, block.find("<supportedOS Id=\"" + std::string(id) + "\"/>")) << "Windows " << name;
 }
 
 TEST_F(LoadedAsData, CarriesThePicturesAtTheirSizesWithTheIcon)
@@ -94,7 +140,80 @@ TEST_F(LoadedAsData, CarriesThePicturesAtTheirSizesWithTheIcon)
         EXPECT_EQ(p.height, header->biHeight) << p.id << ": bottom-up";
         EXPECT_EQ(p.bits, header->biBitCount) << p.id;
     }
-    EXPECT_TRUE(::FindResourceW(module.get(), MAKEINTRESOURCEW(IDI_MAIN), MAKEINTRESOURCEW(14))); // RT_GROUP_ICON
+}
+
+#pragma pack(push, 2)
+struct GroupIconEntry {
+    BYTE width, height, colours, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD id;
+};
+#pragma pack(pop)
+
+TEST_F(LoadedAsData, TheIconHasTheWideLogoAndSquareImagesOfIt)
+{
+    HRSRC found = ::FindResourceW(module.get(), MAKEINTRESOURCEW(IDI_MAIN), MAKEINTRESOURCEW(14)); // RT_GROUP_ICON
+    ASSERT_TRUE(found);
+    const auto* group = static_cast<const WORD*>(::LockResource(::LoadResource(module.get(), found)));
+    const WORD count = group[2];
+    ASSERT_EQ(6u + count * sizeof(GroupIconEntry), ::SizeofResource(module.get(), found));
+    const auto* entries = reinterpret_cast<const GroupIconEntry*>(group + 3);
+    std::set<std::pair<int, int>> sizes;
+    for (WORD i = 0; i < count; ++i)
+        sizes.insert({entries[i].width ? entries[i].width : 256, entries[i].height ? entries[i].height : 256});
+    const std::set<std::pair<int, int>> expected{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {256, 256}, {58, 33}};
+    EXPECT_EQ(expected, sizes);
+}
+
+// The drawn part of a 32 x 32 icon keeps the logo's proportions: wide and
+// low, centred, not stretched to the square.
+TEST_F(LoadedAsData, ALoadedThirtyTwoPixelIconShowsTheLogoUndistorted)
+{
+    const platform::UniqueIcon icon(static_cast<HICON>(
+        ::LoadImageW(module.get(), MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON, 32, 32, 0)));
+    ASSERT_TRUE(icon);
+    ICONINFO info{};
+    ASSERT_TRUE(::GetIconInfo(icon.get(), &info));
+    const platform::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
+    BITMAP bitmap{};
+    ASSERT_TRUE(::GetObjectW(colour.get(), sizeof(bitmap), &bitmap));
+    EXPECT_EQ(32, bitmap.bmWidth);
+    EXPECT_EQ(32, bitmap.bmHeight);
+
+    constexpr int kSide = 32;
+    constexpr COLORREF kGround = RGB(0, 255, 0); // not in the logo
+    BITMAPINFO dib{};
+    dib.bmiHeader.biSize = sizeof(dib.bmiHeader);
+    dib.bmiHeader.biWidth = kSide;
+    dib.bmiHeader.biHeight = -kSide;
+    dib.bmiHeader.biPlanes = 1;
+    dib.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const platform::UniqueBitmap target(::CreateDIBSection(nullptr, &dib, DIB_RGB_COLORS, &bits, nullptr, 0));
+    ASSERT_TRUE(target);
+    {
+        platform::MemoryDC dc(nullptr);
+        platform::SelectGuard select(dc.get(), target.get());
+        const platform::UniqueBrush ground(::CreateSolidBrush(kGround));
+        const RECT all{0, 0, kSide, kSide};
+        ::FillRect(dc.get(), &all, ground.get());
+        ASSERT_TRUE(::DrawIconEx(dc.get(), 0, 0, icon.get(), kSide, kSide, 0, nullptr, DI_NORMAL));
+        ::GdiFlush();
+    }
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    RECT drawn{kSide, kSide, 0, 0};
+    for (int y = 0; y < kSide; ++y)
+        for (int x = 0; x < kSide; ++x)
+            if ((pixels[y * kSide + x] & 0xFFFFFF) != 0x00FF00) {
+                drawn.left = std::min<LONG>(drawn.left, x), drawn.right = std::max<LONG>(drawn.right, x + 1);
+                drawn.top = std::min<LONG>(drawn.top, y), drawn.bottom = std::max<LONG>(drawn.bottom, y + 1);
+            }
+    const int width = drawn.right - drawn.left, height = drawn.bottom - drawn.top;
+    // The logo is 58 x 33 with its outermost columns see-through.
+    EXPECT_GE(width, 29);
+    EXPECT_NEAR(33.0 * 32 / 58, height, 2.0);
+    EXPECT_NEAR(kSide - drawn.bottom, drawn.top, 1) << "centred from top to bottom";
 }
 
 } // namespace
