@@ -166,54 +166,80 @@ TEST_F(LoadedAsData, TheIconHasTheWideLogoAndSquareImagesOfIt)
     EXPECT_EQ(expected, sizes);
 }
 
-// The drawn part of a 32 x 32 icon keeps the logo's proportions: wide and
-// low, centred, not stretched to the square.
-TEST_F(LoadedAsData, ALoadedThirtyTwoPixelIconShowsTheLogoUndistorted)
+constexpr DWORD kGround = 0x00FF00; // green: not in the logo
+
+// An icon loaded at a size and drawn on green, top row first.
+std::vector<DWORD> Drawn(HMODULE module, int side)
 {
     const platform::UniqueIcon icon(static_cast<HICON>(
-        ::LoadImageW(module.get(), MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON, 32, 32, 0)));
-    ASSERT_TRUE(icon);
+        ::LoadImageW(module, MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON, side, side, 0)));
+    if (!icon)
+        return {};
     ICONINFO info{};
-    ASSERT_TRUE(::GetIconInfo(icon.get(), &info));
+    if (!::GetIconInfo(icon.get(), &info))
+        return {};
     const platform::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
     BITMAP bitmap{};
-    ASSERT_TRUE(::GetObjectW(colour.get(), sizeof(bitmap), &bitmap));
-    EXPECT_EQ(32, bitmap.bmWidth);
-    EXPECT_EQ(32, bitmap.bmHeight);
+    if (!::GetObjectW(colour.get(), sizeof(bitmap), &bitmap) || bitmap.bmWidth != side || bitmap.bmHeight != side)
+        return {};
 
-    constexpr int kSide = 32;
-    constexpr COLORREF kGround = RGB(0, 255, 0); // not in the logo
     BITMAPINFO dib{};
     dib.bmiHeader.biSize = sizeof(dib.bmiHeader);
-    dib.bmiHeader.biWidth = kSide;
-    dib.bmiHeader.biHeight = -kSide;
+    dib.bmiHeader.biWidth = side;
+    dib.bmiHeader.biHeight = -side;
     dib.bmiHeader.biPlanes = 1;
     dib.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
     const platform::UniqueBitmap target(::CreateDIBSection(nullptr, &dib, DIB_RGB_COLORS, &bits, nullptr, 0));
-    ASSERT_TRUE(target);
-    {
-        platform::MemoryDC dc(nullptr);
-        platform::SelectGuard select(dc.get(), target.get());
-        const platform::UniqueBrush ground(::CreateSolidBrush(kGround));
-        const RECT all{0, 0, kSide, kSide};
-        ::FillRect(dc.get(), &all, ground.get());
-        ASSERT_TRUE(::DrawIconEx(dc.get(), 0, 0, icon.get(), kSide, kSide, 0, nullptr, DI_NORMAL));
-        ::GdiFlush();
-    }
+    if (!target)
+        return {};
+    platform::MemoryDC dc(nullptr);
+    platform::SelectGuard select(dc.get(), target.get());
+    const platform::UniqueBrush ground(::CreateSolidBrush(RGB(0, 255, 0)));
+    const RECT all{0, 0, side, side};
+    ::FillRect(dc.get(), &all, ground.get());
+    if (!::DrawIconEx(dc.get(), 0, 0, icon.get(), side, side, 0, nullptr, DI_NORMAL))
+        return {};
+    ::GdiFlush();
     const auto* pixels = static_cast<const DWORD*>(bits);
-    RECT drawn{kSide, kSide, 0, 0};
-    for (int y = 0; y < kSide; ++y)
-        for (int x = 0; x < kSide; ++x)
-            if ((pixels[y * kSide + x] & 0xFFFFFF) != 0x00FF00) {
+    std::vector<DWORD> drawn(pixels, pixels + side * side);
+    for (DWORD& p : drawn)
+        p &= 0xFFFFFF;
+    return drawn;
+}
+
+// The bounds of what was drawn over the green.
+RECT DrawnBounds(const std::vector<DWORD>& pixels, int side)
+{
+    RECT drawn{side, side, 0, 0};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (pixels[y * side + x] != kGround) {
                 drawn.left = std::min<LONG>(drawn.left, x), drawn.right = std::max<LONG>(drawn.right, x + 1);
                 drawn.top = std::min<LONG>(drawn.top, y), drawn.bottom = std::max<LONG>(drawn.bottom, y + 1);
             }
-    const int width = drawn.right - drawn.left, height = drawn.bottom - drawn.top;
-    // The logo is 58 x 33 with its outermost columns see-through.
-    EXPECT_GE(width, 29);
-    EXPECT_NEAR(33.0 * 32 / 58, height, 2.0);
-    EXPECT_NEAR(kSide - drawn.bottom, drawn.top, 1) << "centred from top to bottom";
+    return drawn;
+}
+
+// A square icon keeps the logo's proportions: wide and low, centred, not
+// stretched to the square. The largest is stored compressed, as PNG.
+TEST_F(LoadedAsData, TheLoadedIconShowsTheLogoUndistorted)
+{
+    for (int side : {32, 256}) {
+        SCOPED_TRACE(side);
+        const auto pixels = Drawn(module.get(), side);
+        ASSERT_EQ(size_t(side * side), pixels.size()) << "no square icon of that size";
+        const RECT drawn = DrawnBounds(pixels, side);
+        // The logo is 58 x 33 with its outermost columns see-through.
+        EXPECT_GE(drawn.right - drawn.left, side * 29 / 32);
+        EXPECT_NEAR(33.0 * side / 58, drawn.bottom - drawn.top, 2.0);
+        EXPECT_NEAR(side - drawn.bottom, drawn.top, 1) << "centred from top to bottom";
+        // The stop mark, 7 x 7 of the logo's pixels, in its red; its edges blend.
+        const double mark = 49.0 * side * side / (58 * 58);
+        const auto red = std::count(pixels.begin(), pixels.end(), DWORD{0xE02020});
+        EXPECT_GE(red, mark / 3);
+        EXPECT_LE(red, mark);
+    }
 }
 
 } // namespace
