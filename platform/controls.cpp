@@ -373,7 +373,8 @@ void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
                       nullptr, nullptr, instance, this);
     if (handle_ && layout.icon) {
         ::SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(layout.icon));
-        ::SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(layout.icon));
+        ::SendMessageW(handle_, WM_SETICON, ICON_SMALL,
+                       reinterpret_cast<LPARAM>(layout.smallIcon ? layout.smallIcon : layout.icon));
     }
 }
 

@@ -200,6 +200,7 @@ protected:
         DWORD style = 0;
         DWORD exStyle = 0;
         HICON icon = nullptr;
+        HICON smallIcon = nullptr; // the caption's and taskbar's; the big one when null
         MonitorServices monitors;
     };
     void CreateForm(HINSTANCE instance, const Layout& layout);

@@ -61,6 +61,7 @@ private:
     Services services_;
     platform::UniqueFont formFont_;
     platform::UniqueFont controlFont_;
+    platform::UniqueIcon smallIcon_;
     HWND lastFocus_ = nullptr;
 };
 

@@ -212,6 +212,26 @@ TEST(ShellApartment, MakesTheThreadSingleThreadedWhileItLivesAndLeavesItAfter)
         ::CoUninitialize();
 }
 
+TEST_F(MainWindow, ItsIconsAreTheIconsImagesOfTheSystemsSizes)
+{
+    TForm1 form(::GetModuleHandleW(nullptr), services);
+    const struct {
+        WPARAM which;
+        int side;
+    } icons[] = {{ICON_BIG, ::GetSystemMetrics(SM_CXICON)}, {ICON_SMALL, ::GetSystemMetrics(SM_CXSMICON)}};
+    for (const auto& icon : icons) {
+        SCOPED_TRACE(icon.which);
+        const auto handle = reinterpret_cast<HICON>(::SendMessageW(form.Handle(), WM_GETICON, icon.which, 0));
+        ICONINFO info{};
+        ASSERT_TRUE(::GetIconInfo(handle, &info));
+        const platform::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
+        BITMAP bitmap{};
+        ASSERT_TRUE(::GetObjectW(colour.get(), sizeof(bitmap), &bitmap));
+        EXPECT_EQ(icon.side, bitmap.bmWidth);
+        EXPECT_EQ(icon.side, bitmap.bmHeight);
+    }
+}
+
 // The window's content painted into a bitmap of our own.
 class Painted {
 public:
