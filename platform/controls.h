@@ -175,8 +175,9 @@ struct MonitorServices {
 ScreenRect PrimaryWorkArea(const MonitorServices& services = {});
 
 // The base of a main window: a window class, a fixed client size centred on
-// the primary monitor's work area, a background colour, and the painting and mouse routing of
-// its graphic controls. Subclasses handle the rest in HandleMessage.
+// the primary monitor's work area, a background colour, and the painting and
+// mouse routing of its graphic controls. Subclasses handle the rest in
+// HandleMessage.
 class TForm {
 public:
     TForm() = default;
