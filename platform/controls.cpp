@@ -146,13 +146,34 @@ void TComboBox::Create(HWND parent, int id, int left, int top, int width, int he
         ::SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TComboBox::SubclassProc)));
 }
 
+TComboBox::~TComboBox()
+{
+    Unsubclass();
+}
+
+// Whichever goes first, the window or this object, ends the subclass.
+void TComboBox::Unsubclass()
+{
+    if (!handle_)
+        return;
+    if (::GetWindowLongPtrW(handle_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TComboBox::SubclassProc))
+        ::SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    handle_ = nullptr;
+}
+
 LRESULT CALLBACK TComboBox::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     auto* self = reinterpret_cast<TComboBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (message == WM_CHAR && self->AutoDropDown && !::SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0)
-        && wParam != VK_RETURN && wParam != VK_ESCAPE && wParam != VK_TAB)
+    if (!self)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    const WNDPROC original = self->original_;
+    if (message == WM_NCDESTROY)
+        self->Unsubclass();
+    else if (message == WM_CHAR && self->AutoDropDown && !::SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0)
+             && wParam != VK_RETURN && wParam != VK_ESCAPE && wParam != VK_TAB)
         ::SendMessageW(window, CB_SHOWDROPDOWN, TRUE, 0);
-    return ::CallWindowProcW(self->original_, window, message, wParam, lParam);
+    return ::CallWindowProcW(original, window, message, wParam, lParam);
 }
 
 void TComboBox::Clear()
@@ -305,12 +326,28 @@ void TTimer::SetInterval(UINT interval)
 
 // ---- form ----
 
+ScreenRect PrimaryWorkArea(const MonitorServices& services)
+{
+    MONITORINFO info{};
+    info.cbSize = sizeof(info);
+    HMONITOR primary = services.monitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+    if (!primary || !services.getMonitorInfo(primary, &info))
+        return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+}
+
 TForm::~TForm()
 {
     if (handle_) {
         ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
         ::DestroyWindow(handle_);
     }
+}
+
+void TForm::DestroyHandle()
+{
+    if (handle_)
+        ::DestroyWindow(handle_); // WM_NCDESTROY clears handle_
 }
 
 void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
@@ -334,15 +371,15 @@ void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
     ::AdjustWindowRectEx(&frame, layout.style, FALSE, layout.exStyle);
     const int width = frame.right - frame.left;
     const int height = frame.bottom - frame.top;
-    // Centred on the whole desktop.
-    const int x = ::GetSystemMetrics(SM_XVIRTUALSCREEN) + (::GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2;
-    const int y = ::GetSystemMetrics(SM_YVIRTUALSCREEN) + (::GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2;
+    // On one monitor: centred on all of them it could straddle the seam.
+    const ScreenPoint at = CentredIn(PrimaryWorkArea(layout.monitors), width, height);
 
-    ::CreateWindowExW(layout.exStyle, kFormClass, layout.caption.c_str(), layout.style, x, y, width, height,
+    ::CreateWindowExW(layout.exStyle, kFormClass, layout.caption.c_str(), layout.style, at.x, at.y, width, height,
                       nullptr, nullptr, instance, this);
     if (handle_ && layout.icon) {
         ::SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(layout.icon));
-        ::SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(layout.icon));
+        ::SendMessageW(handle_, WM_SETICON, ICON_SMALL,
+                       reinterpret_cast<LPARAM>(layout.smallIcon ? layout.smallIcon : layout.icon));
     }
 }
 

@@ -12,6 +12,7 @@
 
 #include "platform/time_text.h"
 #include "platform/unique_handle.h"
+#include "platform/window_placement.h"
 
 namespace platform {
 
@@ -86,6 +87,10 @@ protected:
 
 class TComboBox : public TWinControl {
 public:
+    TComboBox() = default;
+    TComboBox(const TComboBox&) = delete;
+    TComboBox& operator=(const TComboBox&) = delete;
+    ~TComboBox() override;
     void Create(HWND parent, int id, int left, int top, int width, int height, HFONT font);
     void Clear();
     int AddItem(const std::wstring& text);
@@ -103,6 +108,7 @@ public:
 
 private:
     static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
+    void Unsubclass();
     WNDPROC original_ = nullptr;
 };
 
@@ -158,9 +164,19 @@ private:
     bool enabled_ = false;
 };
 
+// Seams for the monitors, which Wine shows only one of.
+struct MonitorServices {
+    HMONITOR(WINAPI* monitorFromPoint)(POINT, DWORD) = ::MonitorFromPoint;
+    BOOL(WINAPI* getMonitorInfo)(HMONITOR, LPMONITORINFO) = ::GetMonitorInfoW;
+};
+
+// The primary monitor's area less the taskbar and docked bars.
+ScreenRect PrimaryWorkArea(const MonitorServices& services = {});
+
 // The base of a main window: a window class, a fixed client size centred on
-// the desktop, a background colour, and the painting and mouse routing of
-// its graphic controls. Subclasses handle the rest in HandleMessage.
+// the primary monitor's work area, a background colour, and the painting and
+// mouse routing of its graphic controls. Subclasses handle the rest in
+// HandleMessage.
 class TForm {
 public:
     TForm() = default;
@@ -184,8 +200,13 @@ protected:
         DWORD style = 0;
         DWORD exStyle = 0;
         HICON icon = nullptr;
+        HICON smallIcon = nullptr; // the caption's and taskbar's; the big one when null
+        MonitorServices monitors;
     };
     void CreateForm(HINSTANCE instance, const Layout& layout);
+    // A subclass calls this from its destructor: the window and its children
+    // go while the fonts, pictures and controls they use still exist.
+    void DestroyHandle();
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -10,6 +10,10 @@
 //   colour C #RRGGBB          character C (printable, not a space) stands for
 //                             that colour; "color" is accepted too; at depth 4
 //                             the declaration order gives the palette order
+//   squares S S ...           icons only: square 32-bit images with an alpha
+//                             channel are added, one per side S (1..256), each
+//                             the picture scaled to fit without distortion,
+//                             centred, transparent around
 //   pixels                    the next H lines are the rows, top to bottom,
 //                             each exactly W characters (trailing spaces and
 //                             CR are ignored); after them only blank lines and
@@ -17,12 +21,19 @@
 //
 // BMP: BITMAPFILEHEADER + BITMAPINFOHEADER (BI_RGB, bottom-up), a 16-entry
 // palette at depth 4, rows padded to 4 bytes.
-// ICO: one image (at most 256 x 256), a DIB with doubled height: colour
-// bitmap then 1-bit AND mask. Pixels of the bottom-left pixel's colour are
-// transparent in the mask and black in the colour bitmap.
+// ICO: the picture as given (at most 256 x 256), a DIB with doubled height:
+// colour bitmap then 1-bit AND mask. Pixels of the bottom-left pixel's colour
+// are transparent in the mask and black in the colour bitmap. Then the
+// squares, each a 32-bit BGRA DIB plus its AND mask; every target pixel takes
+// the average of the source area it covers, so edges get partial alpha. A
+// 256-pixel square is stored as PNG instead (as Windows reads it since Vista),
+// a quarter of a megabyte smaller; its deflate stream uses the fixed codes
+// and a simple greedy match search, enough for a picture that is mostly
+// runs and repeated rows.
 //
 // Exit status: 0 on success, 1 on a bad input or write failure, 2 on misuse.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
@@ -51,6 +62,7 @@ struct Picture {
     int height = 0;
     std::vector<Rgb> palette;        // declaration order
     std::vector<std::uint8_t> index; // palette index per pixel, top row first
+    std::vector<int> squares;        // sides of the square icon images to add
 };
 
 // Thrown for any problem with the input; carries the full message.
@@ -158,6 +170,7 @@ Picture parse(const fs::path& path) {
     int key[256];
     for (int& k : key) k = -1;
     int sizeLine = 0;
+    int squaresLine = 0;
     int seventeenthColourLine = 0;
     std::size_t n = 0;
     bool havePixels = false;
@@ -195,6 +208,16 @@ Picture parse(const fs::path& path) {
             if (pic.palette.size() >= 255) fail(where, lineNo, "too many colours");
             key[ch] = static_cast<int>(pic.palette.size());
             pic.palette.push_back(c);
+        } else if (cmd == "squares") {
+            if (squaresLine != 0) fail(where, lineNo, "squares given twice");
+            if (w.size() < 2) fail(where, lineNo, "expected 'squares SIDE ...'");
+            for (std::size_t i = 1; i < w.size(); ++i) {
+                int side = 0;
+                if (!parseInt(w[i], side) || side < 1 || side > kMaxIconSide)
+                    fail(where, lineNo, "a square's side must be 1.." + std::to_string(kMaxIconSide));
+                pic.squares.push_back(side);
+            }
+            squaresLine = lineNo;
         } else if (cmd == "pixels") {
             if (w.size() != 1) fail(where, lineNo, "'pixels' takes no arguments");
             havePixels = true;
@@ -325,52 +348,278 @@ std::vector<std::uint8_t> makeBmp(const Picture& pic) {
     return b.data();
 }
 
-std::vector<std::uint8_t> makeIco(const Picture& pic, const std::string& where) {
-    if (pic.width > kMaxIconSide || pic.height > kMaxIconSide)
-        fail(where, 0, "an icon can be at most " + std::to_string(kMaxIconSide) + " pixels each way");
-    const std::size_t bottomLeft = static_cast<std::size_t>(pic.height - 1) * static_cast<std::size_t>(pic.width);
-    const Rgb clear = pic.palette[pic.index[bottomLeft]];
+// ---- PNG for the largest icon image ----
 
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
+    crc = ~crc;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+std::uint32_t adler32(const std::vector<std::uint8_t>& data) {
+    std::uint32_t a = 1, b = 0;
+    for (std::uint8_t byte : data) {
+        a = (a + byte) % 65521u;
+        b = (b + a) % 65521u;
+    }
+    return (b << 16) | a;
+}
+
+class BitWriter {
+public:
+    // Extra bits and headers: least significant bit first.
+    void bits(std::uint32_t value, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (used_ == 0) out_.push_back(0);
+            out_.back() = static_cast<std::uint8_t>(out_.back() | (((value >> i) & 1u) << used_));
+            used_ = (used_ + 1) % 8;
+        }
+    }
+    // Huffman codes: most significant bit first.
+    void code(std::uint32_t value, int count) {
+        for (int i = count - 1; i >= 0; --i) bits((value >> i) & 1u, 1);
+    }
+    std::vector<std::uint8_t>& data() { return out_; }
+
+private:
+    std::vector<std::uint8_t> out_;
+    int used_ = 0;
+};
+
+// The fixed literal/length code.
+void symbol(BitWriter& w, unsigned v) {
+    if (v < 144) w.code(0x30 + v, 8);
+    else if (v < 256) w.code(0x190 + (v - 144), 9);
+    else if (v < 280) w.code(v - 256, 7);
+    else w.code(0xC0 + (v - 280), 8);
+}
+
+void match(BitWriter& w, unsigned length, unsigned distance) {
+    static const unsigned lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
+                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
+    static const unsigned lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
+                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
+    static const unsigned distanceBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
+                                            33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+                                            1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
+    unsigned l = 28;
+    while (lengthBase[l] > length) --l;
+    symbol(w, 257 + l);
+    w.bits(length - lengthBase[l], static_cast<int>(lengthExtra[l]));
+    unsigned d = 29;
+    while (distanceBase[d] > distance) --d;
+    w.code(d, 5);
+    w.bits(distance - distanceBase[d], d < 4 ? 0 : static_cast<int>(d / 2 - 1));
+}
+
+// A zlib stream: one final block with the fixed codes; matches found through
+// the last position of each 3-byte sequence.
+std::vector<std::uint8_t> zlibCompress(const std::vector<std::uint8_t>& data) {
+    constexpr std::size_t kWindow = 32768, kMaxMatch = 258;
+    BitWriter w;
+    w.bits(0x78, 8);
+    w.bits(0x01, 8);
+    w.bits(1, 1); // final block
+    w.bits(1, 2); // fixed codes
+    std::vector<long> last(1u << 16, -1);
+    auto hash = [&](std::size_t i) { return ((data[i] << 8) ^ (data[i + 1] << 4) ^ data[i + 2]) & 0xFFFFu; };
+    std::size_t i = 0;
+    while (i < data.size()) {
+        std::size_t length = 0, distance = 0;
+        if (i + 3 <= data.size()) {
+            const std::size_t h = hash(i);
+            if (last[h] >= 0 && i - static_cast<std::size_t>(last[h]) <= kWindow) {
+                const std::size_t from = static_cast<std::size_t>(last[h]);
+                while (length < kMaxMatch && i + length < data.size() && data[from + length] == data[i + length])
+                    ++length;
+                distance = i - from;
+            }
+            last[h] = static_cast<long>(i);
+        }
+        if (length >= 3) {
+            match(w, static_cast<unsigned>(length), static_cast<unsigned>(distance));
+            for (std::size_t k = i + 1; k < i + length && k + 3 <= data.size(); ++k) last[hash(k)] = static_cast<long>(k);
+            i += length;
+        } else {
+            symbol(w, data[i]);
+            ++i;
+        }
+    }
+    symbol(w, 256); // end of block
+    std::vector<std::uint8_t> out = std::move(w.data());
+    const std::uint32_t check = adler32(data);
+    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(check >> shift));
+    return out;
+}
+
+void chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& body) {
+    auto be32 = [&](std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    be32(static_cast<std::uint32_t>(body.size()));
+    const std::size_t start = png.size();
+    png.insert(png.end(), type, type + 4);
+    png.insert(png.end(), body.begin(), body.end());
+    be32(crc32(png.data() + start, png.size() - start));
+}
+
+// Straight (not premultiplied) RGBA rows, top first, each filtered "up".
+std::vector<std::uint8_t> makePng(const std::vector<std::uint8_t>& bgra, int side) {
+    const std::size_t stride = static_cast<std::size_t>(side) * 4;
+    std::vector<std::uint8_t> raw;
+    raw.reserve((stride + 1) * static_cast<std::size_t>(side));
+    for (std::size_t y = 0; y < static_cast<std::size_t>(side); ++y) {
+        raw.push_back(2); // up
+        for (std::size_t x = 0; x < stride; ++x) {
+            const std::size_t channel = x - x % 4 + (x % 4 == 3 ? 3 : 2 - x % 4); // BGRA to RGBA
+            const std::uint8_t above = y == 0 ? 0 : bgra[(y - 1) * stride + channel];
+            raw.push_back(static_cast<std::uint8_t>(bgra[y * stride + channel] - above));
+        }
+    }
+    std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    std::vector<std::uint8_t> header;
+    for (int k = 0; k < 2; ++k)
+        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(side >> shift));
+    header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits per channel, RGBA, no interlace
+    chunk(png, "IHDR", header);
+    chunk(png, "IDAT", zlibCompress(raw));
+    chunk(png, "IEND", {});
+    return png;
+}
+
+std::size_t at(const Picture& pic, int x, int y) {
+    return static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) + static_cast<std::size_t>(x);
+}
+
+// A 1-bit AND mask, bottom row first: set where the pixel is see-through.
+template <typename Clear>
+std::vector<std::uint8_t> andMask(int width, int height, Clear clear) {
+    const std::uint32_t stride = rowBytes(width, 1);
+    std::vector<std::uint8_t> mask(stride * static_cast<std::uint32_t>(height), 0);
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* row = mask.data() + static_cast<std::size_t>(height - 1 - y) * stride;
+        for (int x = 0; x < width; ++x)
+            if (clear(x, y)) row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80u >> (x % 8)));
+    }
+    return mask;
+}
+
+struct IconImage {
+    int width = 0, height = 0, depth = 0;
+    std::vector<std::uint8_t> dib; // header, palette, colour rows, mask
+};
+
+IconImage iconAsGiven(const Picture& pic, const Rgb& clear) {
     // Transparent pixels must be black in the colour bitmap so the XOR leaves
     // the screen untouched; recolouring their palette entries does that
     // without needing a free slot.
     std::vector<Rgb> palette = pic.palette;
     for (Rgb& c : palette)
         if (c == clear) c = Rgb{};
-
-    const std::uint32_t maskStride = rowBytes(pic.width, 1);
-    std::vector<std::uint8_t> mask(maskStride * static_cast<std::uint32_t>(pic.height), 0);
-    for (int y = 0; y < pic.height; ++y) {
-        std::uint8_t* row = mask.data() + static_cast<std::size_t>(pic.height - 1 - y) * maskStride;
-        for (int x = 0; x < pic.width; ++x) {
-            const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) +
-                                   static_cast<std::size_t>(x);
-            if (pic.palette[pic.index[at]] == clear)
-                row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80u >> (x % 8)));
-        }
-    }
+    const std::vector<std::uint8_t> mask =
+        andMask(pic.width, pic.height, [&](int x, int y) { return pic.palette[pic.index[at(pic, x, y)]] == clear; });
     const std::vector<std::uint8_t> pixels = colourRows(pic, palette);
 
     Bytes image;
-    const std::uint32_t imageSize = static_cast<std::uint32_t>(pixels.size() + mask.size());
-    infoHeader(image, pic, pic.height * 2, imageSize);
+    infoHeader(image, pic, pic.height * 2, static_cast<std::uint32_t>(pixels.size() + mask.size()));
     if (pic.depth == 4) paletteEntries(image, palette);
     image.append(pixels);
     image.append(mask);
+    return {pic.width, pic.height, pic.depth, image.data()};
+}
+
+// Floor division for coordinates that may lie left of or above the picture.
+std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+    return a >= 0 ? a / b : -((-a + b - 1) / b);
+}
+
+// The picture fitted into side x side: scaled by side / longer side, centred,
+// each target pixel the average of the source area under it. All in integers
+// (source coordinates times 2 * side), so the output is the same everywhere.
+IconImage iconSquare(const Picture& pic, const Rgb& clear, int side) {
+    const std::int64_t m = pic.width > pic.height ? pic.width : pic.height;
+    const std::int64_t unit = 2 * static_cast<std::int64_t>(side); // one source pixel
+    const std::int64_t area = 4 * m * m;                           // one target pixel
+    // Where target edge t falls in a source dimension of length n.
+    auto edge = [&](int t, int n) { return 2 * m * t - static_cast<std::int64_t>(side) * (m - n); };
+
+    std::vector<std::uint8_t> bgra(static_cast<std::size_t>(side) * static_cast<std::size_t>(side) * 4, 0);
+    for (int y = 0; y < side; ++y) {
+        const std::int64_t v0 = edge(y, pic.height), v1 = edge(y + 1, pic.height);
+        const std::int64_t j0 = std::max<std::int64_t>(0, floorDiv(v0, unit));
+        const std::int64_t j1 = std::min<std::int64_t>(pic.height - 1, floorDiv(v1 - 1, unit));
+        for (int x = 0; x < side; ++x) {
+            const std::int64_t u0 = edge(x, pic.width), u1 = edge(x + 1, pic.width);
+            const std::int64_t i0 = std::max<std::int64_t>(0, floorDiv(u0, unit));
+            const std::int64_t i1 = std::min<std::int64_t>(pic.width - 1, floorDiv(u1 - 1, unit));
+            std::int64_t covered = 0, r = 0, g = 0, b = 0;
+            for (std::int64_t j = j0; j <= j1; ++j) {
+                const std::int64_t h = std::min(v1, (j + 1) * unit) - std::max(v0, j * unit);
+                for (std::int64_t i = i0; i <= i1; ++i) {
+                    const Rgb& c = pic.palette[pic.index[at(pic, static_cast<int>(i), static_cast<int>(j))]];
+                    if (c == clear) continue;
+                    const std::int64_t a = h * (std::min(u1, (i + 1) * unit) - std::max(u0, i * unit));
+                    covered += a;
+                    r += a * c.r;
+                    g += a * c.g;
+                    b += a * c.b;
+                }
+            }
+            if (covered == 0) continue;
+            std::uint8_t* p = bgra.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
+                                             static_cast<std::size_t>(x)) * 4;
+            p[0] = static_cast<std::uint8_t>((b + covered / 2) / covered);
+            p[1] = static_cast<std::uint8_t>((g + covered / 2) / covered);
+            p[2] = static_cast<std::uint8_t>((r + covered / 2) / covered);
+            p[3] = static_cast<std::uint8_t>((255 * covered + area / 2) / area);
+        }
+    }
+    if (side == 256) return {side, side, 32, makePng(bgra, side)};
+    auto alpha = [&](int x, int y) {
+        return bgra[(static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4 + 3];
+    };
+    const std::vector<std::uint8_t> mask = andMask(side, side, [&](int x, int y) { return alpha(x, y) == 0; });
+
+    Picture shape;
+    shape.width = side;
+    shape.depth = 32;
+    const std::uint32_t rowSize = static_cast<std::uint32_t>(side) * 4u;
+    Bytes image;
+    infoHeader(image, shape, side * 2, rowSize * static_cast<std::uint32_t>(side) + static_cast<std::uint32_t>(mask.size()));
+    for (int y = side - 1; y >= 0; --y) // bottom row first
+        for (std::uint32_t k = 0; k < rowSize; ++k) image.u8(bgra[static_cast<std::size_t>(y) * rowSize + k]);
+    image.append(mask);
+    return {side, side, 32, image.data()};
+}
+
+std::vector<std::uint8_t> makeIco(const Picture& pic, const std::string& where) {
+    if (pic.width > kMaxIconSide || pic.height > kMaxIconSide)
+        fail(where, 0, "an icon can be at most " + std::to_string(kMaxIconSide) + " pixels each way");
+    const Rgb clear = pic.palette[pic.index[at(pic, 0, pic.height - 1)]];
+
+    std::vector<IconImage> images{iconAsGiven(pic, clear)};
+    for (int side : pic.squares) images.push_back(iconSquare(pic, clear, side));
 
     Bytes b;
     b.u16(0); // reserved
     b.u16(1); // icon
-    b.u16(1); // one image
-    b.u8(pic.width == 256 ? 0u : static_cast<unsigned>(pic.width));
-    b.u8(pic.height == 256 ? 0u : static_cast<unsigned>(pic.height));
-    b.u8(pic.depth == 4 ? 16u : 0u);
-    b.u8(0);
-    b.u16(1);
-    b.u16(static_cast<unsigned>(pic.depth));
-    b.u32(image.size());
-    b.u32(6u + 16u);
-    b.append(image.data());
+    b.u16(static_cast<unsigned>(images.size()));
+    std::uint32_t offset = 6u + 16u * static_cast<std::uint32_t>(images.size());
+    for (const IconImage& image : images) {
+        b.u8(image.width == 256 ? 0u : static_cast<unsigned>(image.width));
+        b.u8(image.height == 256 ? 0u : static_cast<unsigned>(image.height));
+        b.u8(image.depth == 4 ? 16u : 0u);
+        b.u8(0);
+        b.u16(1);
+        b.u16(static_cast<unsigned>(image.depth));
+        b.u32(static_cast<std::uint32_t>(image.dib.size()));
+        b.u32(offset);
+        offset += static_cast<std::uint32_t>(image.dib.size());
+    }
+    for (const IconImage& image : images) b.append(image.dib);
     return b.data();
 }
 
@@ -415,6 +664,7 @@ int run(const std::vector<fs::path>& args) {
     }
     try {
         const Picture pic = parse(in);
+        if (ext == ".bmp" && !pic.squares.empty()) throw Failure{shown(in) + ": 'squares' is for icons only"};
         writeFile(out, ext == ".bmp" ? makeBmp(pic) : makeIco(pic, shown(in)));
     } catch (const Failure& f) {
         std::cerr << "pixmap: " << f.message << '\n';

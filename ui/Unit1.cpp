@@ -54,8 +54,20 @@ TForm1::TForm1(HINSTANCE instance, Services services) : services_(services)
     layout.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     layout.exStyle = WS_EX_CONTROLPARENT;
     layout.icon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDI_MAIN));
+    // The icon's own small image, not the big one shrunk. Not shared: a
+    // shared load may hand back the big one already loaded.
+    smallIcon_.reset(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON,
+                                                     ::GetSystemMetrics(SM_CXSMICON),
+                                                     ::GetSystemMetrics(SM_CYSMICON), 0)));
+    layout.smallIcon = smallIcon_.get();
+    layout.monitors = services_.monitors;
     CreateForm(instance, layout);
     CreateControls(instance);
+}
+
+TForm1::~TForm1()
+{
+    DestroyHandle();
 }
 
 void TForm1::CreateControls(HINSTANCE instance)

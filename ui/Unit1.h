@@ -28,6 +28,7 @@ struct Form1Services {
     BOOL(WINAPI* unbiasedTime)(PULONGLONG) = ::QueryUnbiasedInterruptTime;
     HWND(WINAPI* foregroundWindow)() = ::GetForegroundWindow;
     platform::TaskbarButton* taskbar = nullptr; // the shell's taskbar when null
+    platform::MonitorServices monitors;
 };
 
 class TForm1 : public platform::TForm {
@@ -35,6 +36,7 @@ public:
     using Services = Form1Services;
 
     explicit TForm1(HINSTANCE instance, Services services = {});
+    ~TForm1() override;
 
     platform::TLabel Label1;
     platform::TLabel Label2;
@@ -87,6 +89,7 @@ private:
     bool settingPicker_ = false; // the picker's changes are ours, not the user's
     platform::UniqueFont formFont_;
     platform::UniqueFont controlFont_;
+    platform::UniqueIcon smallIcon_;
     HWND lastFocus_ = nullptr;
 };
 

@@ -69,6 +69,18 @@ TEST_F(ShownHalvetor, HasItsCaptionAFixedSizeFrameAndItsClientSize)
         EXPECT_EQ(0u, style & bit) << std::hex << "style " << style << " has " << bit;
 }
 
+TEST_F(ShownHalvetor, StandsCentredOnThePrimaryMonitorsWorkArea)
+{
+    MONITORINFO monitor{};
+    monitor.cbSize = sizeof(monitor);
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY), &monitor));
+    const RECT work = monitor.rcWork;
+    RECT window{};
+    ASSERT_TRUE(::GetWindowRect(halvetor_->MainWindow(), &window));
+    EXPECT_NEAR(work.left + work.right, window.left + window.right, 1);
+    EXPECT_NEAR(work.top + work.bottom, window.top + window.bottom, 1);
+}
+
 TEST_F(ShownHalvetor, PlacesExactlyItsThreeControlWindows)
 {
     struct Expected {

@@ -1,7 +1,13 @@
 // What the built Halvetor.exe carries: version block, manifest, icon, pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/resource_ids.h"
@@ -69,16 +75,56 @@ protected:
     platform::UniqueModule module;
 };
 
+TEST(BuiltExecutable, IsMarkedTerminalServerAware)
+{
+    std::ifstream file(std::filesystem::path(HalvetorExe()), std::ios::binary);
+    const std::vector<char> image((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    ASSERT_GT(image.size(), sizeof(IMAGE_DOS_HEADER));
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(image.data());
+    ASSERT_EQ(IMAGE_DOS_SIGNATURE, dos->e_magic);
+    ASSERT_GT(image.size(), dos->e_lfanew + sizeof(IMAGE_NT_HEADERS));
+    // The same header layout as the test's own: both are built for one machine.
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(image.data() + dos->e_lfanew);
+    ASSERT_EQ(IMAGE_NT_SIGNATURE, nt->Signature);
+    EXPECT_TRUE(nt->OptionalHeader.DllCharacteristics & IMAGE_DLLCHARACTERISTICS_TERMINAL_SERVER_AWARE);
+}
+
+std::string ManifestOf(HMODULE module)
+{
+    HRSRC found = ::FindResourceW(module, MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)); // RT_MANIFEST
+    if (!found)
+        return {};
+    const auto* data = static_cast<const char*>(::LockResource(::LoadResource(module, found)));
+    return std::string(data, ::SizeofResource(module, found));
+}
+
 TEST_F(LoadedAsData, CarriesTheManifestForCommonControlsSixAsInvoker)
 {
-    HRSRC found = ::FindResourceW(module.get(), MAKEINTRESOURCEW(1), MAKEINTRESOURCEW(24)); // RT_MANIFEST
-    ASSERT_TRUE(found);
-    const auto* data = static_cast<const char*>(::LockResource(::LoadResource(module.get(), found)));
-    const std::string manifest(data, ::SizeofResource(module.get(), found));
+    const std::string manifest = ManifestOf(module.get());
+    ASSERT_FALSE(manifest.empty());
     for (const char* needed : {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
                                "publicKeyToken=\"6595b64144ccf1df\"", "processorArchitecture=\"*\"",
                                "language=\"*\"", "level=\"asInvoker\"", "uiAccess=\"false\""})
         EXPECT_NE(std::string::npos, manifest.find(needed)) << needed;
+}
+
+TEST_F(LoadedAsData, DeclaresWindowsSevenToElevenAsSupportedSystems)
+{
+    const std::string manifest = ManifestOf(module.get());
+    const auto begin = manifest.find("<compatibility xmlns=\"urn:schemas-microsoft-com:compatibility.v1\">");
+    const auto end = manifest.find("</compatibility>");
+    ASSERT_NE(std::string::npos, begin);
+    ASSERT_NE(std::string::npos, end);
+    const std::string block = manifest.substr(begin, end - begin);
+    EXPECT_NE(std::string::npos, block.find("<application>"));
+    const std::pair<const char*, const char*> systems[] = {
+        {"7", "{35138b9a-5d96-4fbd-8e2d-a2440225f93a}"},
+        {"8", "{4a2f28e3-53b9-4441-ba9c-d69d4a4a6e38}"},
+        {"8.1", "{1f676c76-80e1-4239-95bb-83d0f6d0da78}"},
+        {"10 and 11", "{8e0f7a12-bfb3-4fe8-b9a5-48fd50a15a9a}"},
+    };
+    for (const auto& [name, id] : systems)
+        EXPECT_NE(std::string::npos, block.find("<supportedOS Id=\"" + std::string(id) + "\"/>")) << "Windows " << name;
 }
 
 TEST_F(LoadedAsData, CarriesThePicturesAtTheirSizesWithTheIcon)
@@ -94,7 +140,106 @@ TEST_F(LoadedAsData, CarriesThePicturesAtTheirSizesWithTheIcon)
         EXPECT_EQ(p.height, header->biHeight) << p.id << ": bottom-up";
         EXPECT_EQ(p.bits, header->biBitCount) << p.id;
     }
-    EXPECT_TRUE(::FindResourceW(module.get(), MAKEINTRESOURCEW(IDI_MAIN), MAKEINTRESOURCEW(14))); // RT_GROUP_ICON
+}
+
+#pragma pack(push, 2)
+struct GroupIconEntry {
+    BYTE width, height, colours, reserved;
+    WORD planes, bitCount;
+    DWORD bytes;
+    WORD id;
+};
+#pragma pack(pop)
+
+TEST_F(LoadedAsData, TheIconHasTheWideLogoAndSquareImagesOfIt)
+{
+    HRSRC found = ::FindResourceW(module.get(), MAKEINTRESOURCEW(IDI_MAIN), MAKEINTRESOURCEW(14)); // RT_GROUP_ICON
+    ASSERT_TRUE(found);
+    const auto* group = static_cast<const WORD*>(::LockResource(::LoadResource(module.get(), found)));
+    const WORD count = group[2];
+    ASSERT_EQ(6u + count * sizeof(GroupIconEntry), ::SizeofResource(module.get(), found));
+    const auto* entries = reinterpret_cast<const GroupIconEntry*>(group + 3);
+    std::set<std::pair<int, int>> sizes;
+    for (WORD i = 0; i < count; ++i)
+        sizes.insert({entries[i].width ? entries[i].width : 256, entries[i].height ? entries[i].height : 256});
+    const std::set<std::pair<int, int>> expected{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {256, 256}, {58, 33}};
+    EXPECT_EQ(expected, sizes);
+}
+
+constexpr DWORD kGround = 0x00FF00; // green: not in the logo
+
+// An icon loaded at a size and drawn on green, top row first.
+std::vector<DWORD> Drawn(HMODULE module, int side)
+{
+    const platform::UniqueIcon icon(static_cast<HICON>(
+        ::LoadImageW(module, MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON, side, side, 0)));
+    if (!icon)
+        return {};
+    ICONINFO info{};
+    if (!::GetIconInfo(icon.get(), &info))
+        return {};
+    const platform::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
+    BITMAP bitmap{};
+    if (!::GetObjectW(colour.get(), sizeof(bitmap), &bitmap) || bitmap.bmWidth != side || bitmap.bmHeight != side)
+        return {};
+
+    BITMAPINFO dib{};
+    dib.bmiHeader.biSize = sizeof(dib.bmiHeader);
+    dib.bmiHeader.biWidth = side;
+    dib.bmiHeader.biHeight = -side;
+    dib.bmiHeader.biPlanes = 1;
+    dib.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    const platform::UniqueBitmap target(::CreateDIBSection(nullptr, &dib, DIB_RGB_COLORS, &bits, nullptr, 0));
+    if (!target)
+        return {};
+    platform::MemoryDC dc(nullptr);
+    platform::SelectGuard select(dc.get(), target.get());
+    const platform::UniqueBrush ground(::CreateSolidBrush(RGB(0, 255, 0)));
+    const RECT all{0, 0, side, side};
+    ::FillRect(dc.get(), &all, ground.get());
+    if (!::DrawIconEx(dc.get(), 0, 0, icon.get(), side, side, 0, nullptr, DI_NORMAL))
+        return {};
+    ::GdiFlush();
+    const auto* pixels = static_cast<const DWORD*>(bits);
+    std::vector<DWORD> drawn(pixels, pixels + side * side);
+    for (DWORD& p : drawn)
+        p &= 0xFFFFFF;
+    return drawn;
+}
+
+// The bounds of what was drawn over the green.
+RECT DrawnBounds(const std::vector<DWORD>& pixels, int side)
+{
+    RECT drawn{side, side, 0, 0};
+    for (int y = 0; y < side; ++y)
+        for (int x = 0; x < side; ++x)
+            if (pixels[y * side + x] != kGround) {
+                drawn.left = std::min<LONG>(drawn.left, x), drawn.right = std::max<LONG>(drawn.right, x + 1);
+                drawn.top = std::min<LONG>(drawn.top, y), drawn.bottom = std::max<LONG>(drawn.bottom, y + 1);
+            }
+    return drawn;
+}
+
+// A square icon keeps the logo's proportions: wide and low, centred, not
+// stretched to the square. The largest is stored compressed, as PNG.
+TEST_F(LoadedAsData, TheLoadedIconShowsTheLogoUndistorted)
+{
+    for (int side : {32, 256}) {
+        SCOPED_TRACE(side);
+        const auto pixels = Drawn(module.get(), side);
+        ASSERT_EQ(size_t(side * side), pixels.size()) << "no square icon of that size";
+        const RECT drawn = DrawnBounds(pixels, side);
+        // The logo is 58 x 33 with its outermost columns see-through.
+        EXPECT_GE(drawn.right - drawn.left, side * 29 / 32);
+        EXPECT_NEAR(33.0 * side / 58, drawn.bottom - drawn.top, 2.0);
+        EXPECT_NEAR(side - drawn.bottom, drawn.top, 1) << "centred from top to bottom";
+        // The stop mark, 7 x 7 of the logo's pixels, in its red; its edges blend.
+        const double mark = 49.0 * side * side / (58 * 58);
+        const auto red = std::count(pixels.begin(), pixels.end(), DWORD{0xE02020});
+        EXPECT_GE(red, mark / 3);
+        EXPECT_LE(red, mark);
+    }
 }
 
 } // namespace
