@@ -13,6 +13,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
     TForm1 form(instance);
     Form1 = &form;
     Application.MainWindow = form.Handle();
+    Application.Accelerators = form.Accelerators();
     form.Show(showCommand);
     const int result = Application.Run();
     Form1 = nullptr;

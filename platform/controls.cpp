@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "platform/application.h"
+#include "platform/display.h"
 
 namespace platform {
 
@@ -131,6 +132,16 @@ RECT TWinControl::BoundsRect() const
     return r;
 }
 
+void TWinControl::SetBounds(int left, int top, int width, int height)
+{
+    ::SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWinControl::SetFont(HFONT font)
+{
+    ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
 void TComboBox::Create(HWND parent, int id, int left, int top, int width, int height, HFONT font)
 {
     // The height given to a drop-down list is that of the open list.
@@ -211,6 +222,18 @@ void TComboBox::SetItemHeight(int height)
     ::SendMessageW(handle_, CB_SETITEMHEIGHT, 0, height);
 }
 
+void TComboBox::SetClosedHeight(int height)
+{
+    RECT closed{};
+    ::GetWindowRect(handle_, &closed);
+    const auto field = ::SendMessageW(handle_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    if (field == CB_ERR)
+        return;
+    const int frame = static_cast<int>(closed.bottom - closed.top - field);
+    if (height - frame > 0 && height - frame != field)
+        ::SendMessageW(handle_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height - frame);
+}
+
 void TComboBox::SetDroppedWidth(int width)
 {
     ::SendMessageW(handle_, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
@@ -265,26 +288,28 @@ void TBitBtn::Create(HWND parent, int id, int left, int top, int width, int heig
     ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-void TBitBtn::LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs)
+void TBitBtn::LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs, int margin)
 {
     int size = 16;
-    glyphs_ = LoadGlyphStrip(instance, resourceId, numGlyphs, size);
-    if (!glyphs_)
+    UniqueImageList glyphs = LoadGlyphStrip(instance, resourceId, numGlyphs, size);
+    if (!glyphs)
         return;
     // One image per button state: normal, hot, pressed, disabled, default, stylus-hot.
     if (numGlyphs >= 2) {
         const int disabled = 1;
-        const UniqueIcon normal(::ImageList_GetIcon(glyphs_.get(), 0, ILD_TRANSPARENT));
-        const UniqueIcon grey(::ImageList_GetIcon(glyphs_.get(), disabled, ILD_TRANSPARENT));
-        ::ImageList_RemoveAll(glyphs_.get());
+        const UniqueIcon normal(::ImageList_GetIcon(glyphs.get(), 0, ILD_TRANSPARENT));
+        const UniqueIcon grey(::ImageList_GetIcon(glyphs.get(), disabled, ILD_TRANSPARENT));
+        ::ImageList_RemoveAll(glyphs.get());
         for (HICON icon : {normal.get(), normal.get(), normal.get(), grey.get(), normal.get(), normal.get()})
-            ::ImageList_ReplaceIcon(glyphs_.get(), -1, icon);
+            ::ImageList_ReplaceIcon(glyphs.get(), -1, icon);
     }
     BUTTON_IMAGELIST images{};
-    images.himl = glyphs_.get();
-    images.margin = {4, 0, 0, 0};
+    images.himl = glyphs.get();
+    images.margin = {margin, 0, 0, 0};
     images.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
     ::SendMessageW(handle_, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+    // The button no longer draws from the old pictures: they can go.
+    glyphs_ = std::move(glyphs);
 }
 
 void TTimer::SetEnabled(bool enabled)
@@ -325,10 +350,10 @@ void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
         ::RegisterClassExW(&wc);
     }
 
-    RECT frame{0, 0, layout.clientWidth, layout.clientHeight};
-    ::AdjustWindowRectEx(&frame, layout.style, FALSE, layout.exStyle);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
+    const SIZE frame = WindowSizeForClient(layout.clientWidth, layout.clientHeight, layout.style, layout.exStyle,
+                                           layout.dpi);
+    const int width = frame.cx;
+    const int height = frame.cy;
     // Centred on the whole desktop.
     const int x = ::GetSystemMetrics(SM_XVIRTUALSCREEN) + (::GetSystemMetrics(SM_CXVIRTUALSCREEN) - width) / 2;
     const int y = ::GetSystemMetrics(SM_YVIRTUALSCREEN) + (::GetSystemMetrics(SM_CYVIRTUALSCREEN) - height) / 2;
@@ -339,6 +364,24 @@ void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
         ::SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(layout.icon));
         ::SendMessageW(handle_, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(layout.icon));
     }
+}
+
+void TForm::SetClientSize(int width, int height, int dpi)
+{
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_EXSTYLE));
+    const SIZE size = WindowSizeForClient(width, height, style, exStyle, dpi);
+    ::SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetColor(COLORREF color)
+{
+    UniqueBrush brush(::CreateSolidBrush(color));
+    if (!brush)
+        return;
+    background_ = std::move(brush);
+    if (handle_)
+        ::RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TForm::Show(int showCommand)

@@ -78,6 +78,8 @@ public:
     virtual ~TWinControl() = default;
     HWND Handle() const { return handle_; }
     RECT BoundsRect() const;
+    void SetBounds(int left, int top, int width, int height);
+    void SetFont(HFONT font);
     std::wstring Hint;
 
 protected:
@@ -94,6 +96,8 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
     void SetItemHeight(int height);
+    // The closed box's height, its frame included.
+    void SetClosedHeight(int height);
     void SetDroppedWidth(int width);
     int DroppedWidth() const;
     // The texts as added, without asking the box again.
@@ -136,7 +140,8 @@ class TBitBtn : public TWinControl {
 public:
     void Create(HWND parent, int id, int left, int top, int width, int height, HFONT font,
                 const std::wstring& caption);
-    void LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs);
+    // Replaces the picture; margin is the space left of it.
+    void LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs, int margin = 4);
     Event OnClick;
 
 private:
@@ -175,6 +180,8 @@ public:
     // Paints the background and graphic controls: also into a memory DC.
     void PaintContent(HDC dc, const RECT& area);
     void AddGraphicControl(TGraphicControl* control) { graphics_.push_back(control); }
+    // A new background colour, painted at once.
+    void SetColor(COLORREF color);
 
 protected:
     struct Layout {
@@ -185,8 +192,11 @@ protected:
         DWORD style = 0;
         DWORD exStyle = 0;
         HICON icon = nullptr;
+        int dpi = 96; // the scale the client size is given for
     };
     void CreateForm(HINSTANCE instance, const Layout& layout);
+    // Resizes the window for a client size at a dpi; the top-left corner stays.
+    void SetClientSize(int width, int height, int dpi);
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -6,7 +6,9 @@
 
 #include "countdown/end_program.h"
 #include "countdown/remembered_time.h"
+#include "platform/accessibility.h"
 #include "platform/controls.h"
+#include "platform/display.h"
 #include "programs/program_list.h"
 
 // What the main window reaches outside itself; tests replace parts of it.
@@ -18,6 +20,8 @@ struct Form1Services {
     countdown::RememberedTimeLocation rememberedTime;
     countdown::EndServices end;
     void (*terminate)() = nullptr; // asks the application to terminate when null
+    bool (*highContrast)() = platform::HighContrastOn;
+    void (*setAccessibleName)(HWND control, const std::wstring& name) = platform::SetAccessibleName;
 };
 
 class TForm1 : public platform::TForm {
@@ -45,20 +49,29 @@ public:
     static std::wstring CaptionText();
     static std::wstring ManualAddress();
 
+    // F5 and F1 from anywhere in the window; the message loop translates them.
+    HACCEL Accelerators() const { return accelerators_.get(); }
+    int Dpi() const { return dpi_; }
+
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void CreateControls(HINSTANCE instance);
-    void AddPictureButton(platform::TJvTransparentButton& button, int left, int top, HINSTANCE instance, int glyph,
-                          int frames, const wchar_t* hint, platform::Event onClick);
+    void CreateControls();
+    void AddPictureButton(platform::TJvTransparentButton& button, const wchar_t* hint, platform::Event onClick);
+    // Places, sizes, fonts and pictures for the window's scale.
+    void ApplyDpi(int dpi);
+    void ApplyColours();
     void EndChosenProgram();
     void ApplyTimeSettings();
     void ShowUserMessage(const std::wstring& text);
 
     Services services_;
+    HINSTANCE instance_;
+    int dpi_ = 96;
     platform::UniqueFont formFont_;
     platform::UniqueFont controlFont_;
+    platform::UniqueAccelerators accelerators_;
     HWND lastFocus_ = nullptr;
 };
 
