@@ -224,14 +224,21 @@ void TComboBox::SetItemHeight(int height)
 
 void TComboBox::SetClosedHeight(int height)
 {
-    RECT closed{};
-    ::GetWindowRect(handle_, &closed);
-    const auto field = ::SendMessageW(handle_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    const auto closed = [this] {
+        RECT r{};
+        ::GetWindowRect(handle_, &r);
+        return static_cast<int>(r.bottom - r.top);
+    };
+    auto field = ::SendMessageW(handle_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
     if (field == CB_ERR)
         return;
-    const int frame = static_cast<int>(closed.bottom - closed.top - field);
-    if (height - frame > 0 && height - frame != field)
-        ::SendMessageW(handle_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height - frame);
+    // Corrected by what the box then shows: Wine reads the field back two higher than set.
+    for (int pass = 0; pass < 2 && closed() != height; ++pass) {
+        field += height - closed();
+        if (field <= 0)
+            return;
+        ::SendMessageW(handle_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
 }
 
 void TComboBox::SetDroppedWidth(int width)
@@ -366,12 +373,15 @@ void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
     }
 }
 
-void TForm::SetClientSize(int width, int height, int dpi)
+void TForm::SetClientSize(int width, int height)
 {
-    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_STYLE));
-    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_EXSTYLE));
-    const SIZE size = WindowSizeForClient(width, height, style, exStyle, dpi);
-    ::SetWindowPos(handle_, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The frame as the window has it now, already drawn for its scale.
+    RECT frame{}, client{};
+    ::GetWindowRect(handle_, &frame);
+    ::GetClientRect(handle_, &client);
+    const int cx = width + (frame.right - frame.left) - client.right;
+    const int cy = height + (frame.bottom - frame.top) - client.bottom;
+    ::SetWindowPos(handle_, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::SetColor(COLORREF color)

@@ -195,8 +195,8 @@ protected:
         int dpi = 96; // the scale the client size is given for
     };
     void CreateForm(HINSTANCE instance, const Layout& layout);
-    // Resizes the window for a client size at a dpi; the top-left corner stays.
-    void SetClientSize(int width, int height, int dpi);
+    // Resizes the window for a client size; the top-left corner stays.
+    void SetClientSize(int width, int height);
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
 

@@ -159,10 +159,11 @@ void TForm1::ApplyDpi(int dpi)
     JvTransparentButton1.LoadGlyph(instance_, PictureFor(IDB_REFRESH, dpi), 1);
     Place(JvTransparentButton2, layout.helpButton);
     JvTransparentButton2.LoadGlyph(instance_, PictureFor(IDB_HELP, dpi), 2);
-    // The entries are measured again in the new font.
-    programs::FitDropDownWidth(CB1, -1, services_.dropDownWidth);
+    // The entries are measured again in the new font (an empty list is filled and measured on show).
+    if (!CB1.Items().empty())
+        programs::FitDropDownWidth(CB1, -1, services_.dropDownWidth);
 
-    SetClientSize(layout.clientWidth, layout.clientHeight, dpi);
+    SetClientSize(layout.clientWidth, layout.clientHeight);
     ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
