@@ -271,6 +271,8 @@ TEST_F(MainWindow, MovedToA150PercentMonitorTakesTheSuggestedPlaceAndLaysItselfO
     EXPECT_GT(painted.Count(refresh, RGB(0x2E, 0x6F, 0xD6)), 250) << "the larger refresh picture's blue face";
     EXPECT_EQ(kSkyBlue, painted.At(458, 13)) << "its background corner is see-through";
     EXPECT_EQ(0, painted.Count({0, 0, painted.kWidth, painted.kHeight}, RGB(255, 0, 255)));
+    EXPECT_EQ(0, painted.Count({0, 0, painted.kWidth, painted.kHeight}, RGB(128, 128, 0)));
+    EXPECT_GT(painted.Count({456, 62, 492, 98}, RGB(255, 255, 0)), 300) << "the larger help picture";
 
     // The hit areas moved with the pictures.
     ClickAt(form.Handle(), 316, 53);
