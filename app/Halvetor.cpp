@@ -17,6 +17,7 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
     Form1 = &form;
     Application.MainWindow = form.Handle();
     Application.AfterMessage = [&form] { form.KeepDeadline(); };
+    Application.Accelerators = form.Accelerators();
     form.Show(showCommand);
     const int result = Application.Run();
     Application.AfterMessage = nullptr;

@@ -36,6 +36,9 @@ int TApplication::Run()
 {
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Taken before a control can turn them into anything else (F1 into WM_HELP).
+        if (MainWindow && Accelerators && ::TranslateAcceleratorW(MainWindow, Accelerators, &msg))
+            continue;
         // Tab and arrow keys move between the window's controls.
         if (!MainWindow || !::IsDialogMessageW(MainWindow, &msg)) {
             ::TranslateMessage(&msg);

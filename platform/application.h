@@ -14,6 +14,8 @@ class TApplication {
 public:
     std::wstring Title;
     HWND MainWindow = nullptr;
+    // Shortcut keys of the main window, whichever of its controls has the focus.
+    HACCEL Accelerators = nullptr;
 
     void Initialize();
     // Runs the message loop until the application is asked to terminate

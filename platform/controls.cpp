@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include "platform/application.h"
+#include "platform/display.h"
 
 namespace platform {
 
@@ -131,6 +132,16 @@ RECT TWinControl::BoundsRect() const
     return r;
 }
 
+void TWinControl::SetBounds(int left, int top, int width, int height)
+{
+    ::SetWindowPos(handle_, nullptr, left, top, width, height, SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TWinControl::SetFont(HFONT font)
+{
+    ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+}
+
 void TComboBox::Create(HWND parent, int id, int left, int top, int width, int height, HFONT font)
 {
     // The height given to a drop-down list is that of the open list.
@@ -228,6 +239,25 @@ void TComboBox::SetItemHeight(int height)
     ::SendMessageW(handle_, CB_SETITEMHEIGHT, 0, height);
 }
 
+void TComboBox::SetClosedHeight(int height)
+{
+    const auto closed = [this] {
+        RECT r{};
+        ::GetWindowRect(handle_, &r);
+        return static_cast<int>(r.bottom - r.top);
+    };
+    auto field = ::SendMessageW(handle_, CB_GETITEMHEIGHT, static_cast<WPARAM>(-1), 0);
+    if (field == CB_ERR)
+        return;
+    // Corrected by what the box then shows: Wine reads the field back two higher than set.
+    for (int pass = 0; pass < 2 && closed() != height; ++pass) {
+        field += height - closed();
+        if (field <= 0)
+            return;
+        ::SendMessageW(handle_, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), field);
+    }
+}
+
 void TComboBox::SetDroppedWidth(int width)
 {
     ::SendMessageW(handle_, CB_SETDROPPEDWIDTH, static_cast<WPARAM>(width), 0);
@@ -282,26 +312,28 @@ void TBitBtn::Create(HWND parent, int id, int left, int top, int width, int heig
     ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), FALSE);
 }
 
-void TBitBtn::LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs)
+void TBitBtn::LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs, int margin)
 {
     int size = 16;
-    glyphs_ = LoadGlyphStrip(instance, resourceId, numGlyphs, size);
-    if (!glyphs_)
+    UniqueImageList glyphs = LoadGlyphStrip(instance, resourceId, numGlyphs, size);
+    if (!glyphs)
         return;
     // One image per button state: normal, hot, pressed, disabled, default, stylus-hot.
     if (numGlyphs >= 2) {
         const int disabled = 1;
-        const UniqueIcon normal(::ImageList_GetIcon(glyphs_.get(), 0, ILD_TRANSPARENT));
-        const UniqueIcon grey(::ImageList_GetIcon(glyphs_.get(), disabled, ILD_TRANSPARENT));
-        ::ImageList_RemoveAll(glyphs_.get());
+        const UniqueIcon normal(::ImageList_GetIcon(glyphs.get(), 0, ILD_TRANSPARENT));
+        const UniqueIcon grey(::ImageList_GetIcon(glyphs.get(), disabled, ILD_TRANSPARENT));
+        ::ImageList_RemoveAll(glyphs.get());
         for (HICON icon : {normal.get(), normal.get(), normal.get(), grey.get(), normal.get(), normal.get()})
-            ::ImageList_ReplaceIcon(glyphs_.get(), -1, icon);
+            ::ImageList_ReplaceIcon(glyphs.get(), -1, icon);
     }
     BUTTON_IMAGELIST images{};
-    images.himl = glyphs_.get();
-    images.margin = {4, 0, 0, 0};
+    images.himl = glyphs.get();
+    images.margin = {margin, 0, 0, 0};
     images.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
     ::SendMessageW(handle_, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+    // The button no longer draws from the old pictures: they can go.
+    glyphs_ = std::move(glyphs);
 }
 
 void TTimer::SetEnabled(bool enabled)
@@ -367,10 +399,10 @@ void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
         ::RegisterClassExW(&wc);
     }
 
-    RECT frame{0, 0, layout.clientWidth, layout.clientHeight};
-    ::AdjustWindowRectEx(&frame, layout.style, FALSE, layout.exStyle);
-    const int width = frame.right - frame.left;
-    const int height = frame.bottom - frame.top;
+    const SIZE frame = WindowSizeForClient(layout.clientWidth, layout.clientHeight, layout.style, layout.exStyle,
+                                           layout.dpi);
+    const int width = frame.cx;
+    const int height = frame.cy;
     // On one monitor: centred on all of them it could straddle the seam.
     const ScreenPoint at = CentredIn(PrimaryWorkArea(layout.monitors), width, height);
 
@@ -381,6 +413,27 @@ void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
         ::SendMessageW(handle_, WM_SETICON, ICON_SMALL,
                        reinterpret_cast<LPARAM>(layout.smallIcon ? layout.smallIcon : layout.icon));
     }
+}
+
+void TForm::SetClientSize(int width, int height)
+{
+    // The frame as the window has it now, already drawn for its scale.
+    RECT frame{}, client{};
+    ::GetWindowRect(handle_, &frame);
+    ::GetClientRect(handle_, &client);
+    const int cx = width + (frame.right - frame.left) - client.right;
+    const int cy = height + (frame.bottom - frame.top) - client.bottom;
+    ::SetWindowPos(handle_, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::SetColor(COLORREF color)
+{
+    UniqueBrush brush(::CreateSolidBrush(color));
+    if (!brush)
+        return;
+    background_ = std::move(brush);
+    if (handle_)
+        ::RedrawWindow(handle_, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
 }
 
 void TForm::Show(int showCommand)

@@ -79,6 +79,8 @@ public:
     virtual ~TWinControl() = default;
     HWND Handle() const { return handle_; }
     RECT BoundsRect() const;
+    void SetBounds(int left, int top, int width, int height);
+    void SetFont(HFONT font);
     std::wstring Hint;
 
 protected:
@@ -99,6 +101,8 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
     void SetItemHeight(int height);
+    // The closed box's height, its frame included.
+    void SetClosedHeight(int height);
     void SetDroppedWidth(int width);
     int DroppedWidth() const;
     // No redrawing while many entries are added.
@@ -139,7 +143,8 @@ class TBitBtn : public TWinControl {
 public:
     void Create(HWND parent, int id, int left, int top, int width, int height, HFONT font,
                 const std::wstring& caption);
-    void LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs);
+    // Replaces the picture; margin is the space left of it.
+    void LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs, int margin = 4);
     Event OnClick;
 
 private:
@@ -190,6 +195,8 @@ public:
     // Paints the background and graphic controls: also into a memory DC.
     void PaintContent(HDC dc, const RECT& area);
     void AddGraphicControl(TGraphicControl* control) { graphics_.push_back(control); }
+    // A new background colour, painted at once.
+    void SetColor(COLORREF color);
 
 protected:
     struct Layout {
@@ -202,11 +209,14 @@ protected:
         HICON icon = nullptr;
         HICON smallIcon = nullptr; // the caption's and taskbar's; the big one when null
         MonitorServices monitors;
+        int dpi = 96; // the scale the client size is given for
     };
     void CreateForm(HINSTANCE instance, const Layout& layout);
     // A subclass calls this from its destructor: the window and its children
     // go while the fonts, pictures and controls they use still exist.
     void DestroyHandle();
+    // Resizes the window for a client size; the top-left corner stays.
+    void SetClientSize(int width, int height);
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
 

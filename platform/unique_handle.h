@@ -65,6 +65,7 @@ using UniqueModule = UniqueHandle<NullTraits<HMODULE, ::FreeLibrary>>;
 using UniqueImageList = UniqueHandle<NullTraits<HIMAGELIST, ::ImageList_Destroy>>;
 using UniqueIcon = UniqueHandle<NullTraits<HICON, ::DestroyIcon>>;
 using UniqueWindow = UniqueHandle<NullTraits<HWND, ::DestroyWindow>>;
+using UniqueAccelerators = UniqueHandle<NullTraits<HACCEL, ::DestroyAcceleratorTable>>;
 
 // A DC from GetDC belongs to its window: both are kept to release it.
 class WindowDC {

@@ -7,13 +7,16 @@
 #include "platform/application.h"
 #include "platform/locale_settings.h"
 #include "programs/selection.h"
+#include "ui/form_layout.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
 enum ControlId { kComboId = 101, kPickerId = 102, kStartId = 103 };
+enum CommandId : WORD { kRefreshCommand = 201, kManualCommand = 202 };
 constexpr UINT_PTR kTimerId = 1;
+constexpr COLORREF kSkyBlue = RGB(166, 202, 240);
 
 const wchar_t kListFailed[] = L"Chyba: Neviem získať zoznam programov zo systému !";
 const wchar_t kEndFailed[] = L"Chyba: Neviem ukončiť zvolený program !";
@@ -27,6 +30,31 @@ void ShellOpen(HWND owner, const std::wstring& address)
 // The time the picker holds before anything is loaded into it.
 constexpr SYSTEMTIME kDesignTime{2010, 11, 4, 25, 12, 15, 57, 125};
 
+// The picture drawn for a scale: the double-size ones sit ten ids on.
+int PictureFor(int resourceId, int dpi)
+{
+    return ui::PictureScaleFor(dpi) == 2 ? resourceId + (IDB_STOPWATCH_2X - IDB_STOPWATCH) : resourceId;
+}
+
+void Place(platform::TGraphicControl& control, const ui::Box& box)
+{
+    control.Left = box.left, control.Top = box.top;
+    control.Width = box.width, control.Height = box.height;
+}
+
+void Place(platform::TWinControl& control, const ui::Box& box)
+{
+    control.SetBounds(box.left, box.top, box.width, box.height);
+}
+
+// A label's text without its colon names the control beside it.
+std::wstring NameFromCaption(std::wstring caption)
+{
+    if (!caption.empty() && caption.back() == L':')
+        caption.pop_back();
+    return caption;
+}
+
 } // namespace
 
 std::wstring TForm1::CaptionText()
@@ -39,18 +67,19 @@ std::wstring TForm1::ManualAddress()
     return L"https://" HALVETOR_MAKER_WEB_W L"/halvetor";
 }
 
-TForm1::TForm1(HINSTANCE instance, Services services) : services_(services)
+TForm1::TForm1(HINSTANCE instance, Services services) : services_(services), instance_(instance)
 {
     if (!services_.taskbar)
         shellTaskbar_ = platform::ShellTaskbarButton();
-    formFont_ = platform::CreateControlFont({L"Tahoma", -11, false});
-    controlFont_ = platform::CreateControlFont({L"Tahoma", -12, true});
-
+    // Sized for the system's scale; the monitor the window lands on may have another.
+    const int systemDpi = platform::SystemDpi();
+    const ui::FormLayout scaled = ui::FormLayoutFor(systemDpi);
     Layout layout;
     layout.caption = CaptionText();
-    layout.clientWidth = 344;
-    layout.clientHeight = 75;
-    layout.color = RGB(166, 202, 240);
+    layout.clientWidth = scaled.clientWidth;
+    layout.clientHeight = scaled.clientHeight;
+    layout.dpi = systemDpi;
+    layout.color = kSkyBlue;
     layout.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     layout.exStyle = WS_EX_CONTROLPARENT;
     layout.icon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDI_MAIN));
@@ -62,7 +91,12 @@ TForm1::TForm1(HINSTANCE instance, Services services) : services_(services)
     layout.smallIcon = smallIcon_.get();
     layout.monitors = services_.monitors;
     CreateForm(instance, layout);
-    CreateControls(instance);
+    CreateControls();
+    ApplyColours();
+    ApplyDpi(platform::WindowDpi(Handle()));
+
+    ACCEL keys[] = {{FVIRTKEY, VK_F5, kRefreshCommand}, {FVIRTKEY, VK_F1, kManualCommand}};
+    accelerators_.reset(::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
 }
 
 TForm1::~TForm1()
@@ -70,18 +104,13 @@ TForm1::~TForm1()
     DestroyHandle();
 }
 
-void TForm1::CreateControls(HINSTANCE instance)
+void TForm1::CreateControls()
 {
-    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.get()), FALSE);
-
+    // Places, sizes and fonts come with the window's scale (ApplyDpi).
     Label1.Caption = L"Názov programu:";
-    Label1.Left = 9, Label1.Top = 11, Label1.Width = 104, Label1.Height = 14;
-    Label1.Font = controlFont_.get();
     AddGraphicControl(&Label1);
 
     Label2.Caption = L"Odpočítavanie:";
-    Label2.Left = 22, Label2.Top = 46, Label2.Width = 91, Label2.Height = 14;
-    Label2.Font = controlFont_.get();
     AddGraphicControl(&Label2);
 
     // Created enabled, like any timer; showing the window switches it off.
@@ -90,36 +119,74 @@ void TForm1::CreateControls(HINSTANCE instance)
     Timer1.SetEnabled(true);
 
     // Creation order is the tab order: list, picker, start button.
-    CB1.Create(Handle(), kComboId, 123, 8, 168, 200, controlFont_.get());
-    CB1.SetItemHeight(14);
+    CB1.Create(Handle(), kComboId, 0, 0, 0, 0, nullptr);
     CB1.AutoDropDown = true;
 
-    DateTimePicker1.Create(Handle(), kPickerId, 123, 41, 84, 24, controlFont_.get(), kDesignTime);
+    DateTimePicker1.Create(Handle(), kPickerId, 0, 0, 0, 0, nullptr, kDesignTime);
     ApplyTimeSettings();
     // Until the window is shown the timer counts down the picker's time.
     deadline_ = countdown::DeadlineFrom(Now(), DateTimePicker1.Time());
 
-    BitBtn1.Create(Handle(), kStartId, 216, 41, 75, 24, controlFont_.get(), L"Vypni");
-    BitBtn1.LoadGlyph(instance, IDB_STOPWATCH, 2);
+    BitBtn1.Create(Handle(), kStartId, 0, 0, 0, 0, nullptr, L"Vypni");
     BitBtn1.Hint = L"Spustí odpočítavanie";
     BitBtn1.OnClick = [this] { BitBtn1Click(); };
 
-    AddPictureButton(JvTransparentButton1, 304, 7, instance, IDB_REFRESH, 1, L"Znovu načíta zoznam programov",
-                     [this] { JvTransparentButton1Click(); });
-    AddPictureButton(JvTransparentButton2, 304, 41, instance, IDB_HELP, 2, L"Manuál pre prácu s programom",
-                     [this] { JvTransparentButton2Click(); });
+    AddPictureButton(JvTransparentButton1, L"Znovu načíta zoznam programov", [this] { JvTransparentButton1Click(); });
+    AddPictureButton(JvTransparentButton2, L"Manuál pre prácu s programom", [this] { JvTransparentButton2Click(); });
+
+    // Screen readers name the list and the picker after the labels beside them.
+    services_.setAccessibleName(CB1.Handle(), NameFromCaption(Label1.Caption));
+    services_.setAccessibleName(DateTimePicker1.Handle(), NameFromCaption(Label2.Caption));
 }
 
-void TForm1::AddPictureButton(platform::TJvTransparentButton& button, int left, int top, HINSTANCE instance,
-                              int glyph, int frames, const wchar_t* hint, platform::Event onClick)
+void TForm1::AddPictureButton(platform::TJvTransparentButton& button, const wchar_t* hint, platform::Event onClick)
 {
-    button.Left = left, button.Top = top;
-    button.Width = 24, button.Height = 24;
-    button.LoadGlyph(instance, glyph, frames);
     button.Hint = hint;
     button.Owner = this;
     button.OnClick = std::move(onClick);
     AddGraphicControl(&button);
+}
+
+void TForm1::ApplyDpi(int dpi)
+{
+    dpi_ = dpi;
+    const ui::FormLayout layout = ui::FormLayoutFor(dpi);
+
+    // Fonts made for this scale; the old ones go once no control uses them.
+    platform::UniqueFont formFont = platform::CreateControlFont({L"Tahoma", layout.formFontHeight, false});
+    platform::UniqueFont controlFont = platform::CreateControlFont({L"Tahoma", layout.controlFontHeight, true});
+    ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(formFont.get()), FALSE);
+    Label1.Font = Label2.Font = controlFont.get();
+    for (platform::TWinControl* control : std::initializer_list<platform::TWinControl*>{&CB1, &DateTimePicker1, &BitBtn1})
+        control->SetFont(controlFont.get());
+    formFont_ = std::move(formFont);
+    controlFont_ = std::move(controlFont);
+
+    Place(Label1, layout.label1);
+    Place(Label2, layout.label2);
+    // A drop-down list's window height is that of the open list.
+    CB1.SetBounds(layout.list.left, layout.list.top, layout.list.width, layout.listDropHeight);
+    CB1.SetClosedHeight(layout.list.height);
+    CB1.SetItemHeight(layout.listItemHeight);
+    Place(DateTimePicker1, layout.picker);
+    Place(BitBtn1, layout.startButton);
+    BitBtn1.LoadGlyph(instance_, PictureFor(IDB_STOPWATCH, dpi), 2, layout.startGlyphMargin);
+    Place(JvTransparentButton1, layout.refreshButton);
+    JvTransparentButton1.LoadGlyph(instance_, PictureFor(IDB_REFRESH, dpi), 1);
+    Place(JvTransparentButton2, layout.helpButton);
+    JvTransparentButton2.LoadGlyph(instance_, PictureFor(IDB_HELP, dpi), 2);
+    // The entries are measured again in the new font (an empty list is filled and measured on show).
+    if (!programs_.empty())
+        programs::FitDropDownWidth(CB1, programs_, -1, services_.dropDownWidth);
+
+    SetClientSize(layout.clientWidth, layout.clientHeight);
+    ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TForm1::ApplyColours()
+{
+    // High contrast: the user's own colours instead of the sky blue.
+    SetColor(services_.highContrast() ? ::GetSysColor(COLOR_WINDOW) : kSkyBlue);
 }
 
 void TForm1::ShowUserMessage(const std::wstring& text)
@@ -317,11 +384,39 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_COMMAND:
         if (LOWORD(wParam) == kStartId && HIWORD(wParam) == BN_CLICKED && BitBtn1.OnClick)
             platform::Guarded(BitBtn1.OnClick);
+        else if (HIWORD(wParam) == 1 && LOWORD(wParam) == kRefreshCommand)
+            platform::Guarded([this] { NaplnCB(); });
+        else if (HIWORD(wParam) == 1 && LOWORD(wParam) == kManualCommand)
+            platform::Guarded([this] { JvTransparentButton2Click(); });
         return 0;
+    case WM_HELP:
+        return TRUE; // F1 already opened the manual as a shortcut key
     case WM_SETTINGCHANGE:
         platform::RefreshTimeSettings();
         ApplyTimeSettings();
+        ApplyColours();
         break;
+    case WM_SYSCOLORCHANGE:
+        ApplyColours();
+        for (HWND child = ::GetWindow(Handle(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            ::SendMessageW(child, WM_SYSCOLORCHANGE, wParam, lParam);
+        return 0;
+    case WM_DPICHANGED: {
+        // Moved to a monitor of another scale: the suggested place, then our own layout.
+        const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
+        ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                       suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        platform::Guarded([this, wParam] { ApplyDpi(HIWORD(wParam)); });
+        return 0;
+    }
+    case platform::kGetDpiScaledSize: {
+        // The exact size for the new scale, so that the suggested rectangle fits the layout.
+        const ui::FormLayout layout = ui::FormLayoutFor(static_cast<int>(LOWORD(wParam)));
+        *reinterpret_cast<SIZE*>(lParam) = platform::WindowSizeForClient(
+            layout.clientWidth, layout.clientHeight, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_STYLE)),
+            static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_EXSTYLE)), static_cast<int>(LOWORD(wParam)));
+        return TRUE;
+    }
     case WM_ACTIVATE:
         // Give the focus back to the control that had it, the list at first.
         if (LOWORD(wParam) == WA_INACTIVE) {

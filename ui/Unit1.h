@@ -10,7 +10,9 @@
 #include "countdown/deadline.h"
 #include "countdown/end_program.h"
 #include "countdown/remembered_time.h"
+#include "platform/accessibility.h"
 #include "platform/controls.h"
+#include "platform/display.h"
 #include "platform/taskbar.h"
 #include "programs/dropdown_width.h"
 #include "programs/program_list.h"
@@ -29,6 +31,8 @@ struct Form1Services {
     HWND(WINAPI* foregroundWindow)() = ::GetForegroundWindow;
     platform::TaskbarButton* taskbar = nullptr; // the shell's taskbar when null
     platform::MonitorServices monitors;
+    bool (*highContrast)() = platform::HighContrastOn;
+    void (*setAccessibleName)(HWND control, const std::wstring& name) = platform::SetAccessibleName;
 };
 
 class TForm1 : public platform::TForm {
@@ -64,13 +68,19 @@ public:
     static std::wstring CaptionText();
     static std::wstring ManualAddress();
 
+    // F5 and F1 from anywhere in the window; the message loop translates them.
+    HACCEL Accelerators() const { return accelerators_.get(); }
+    int Dpi() const { return dpi_; }
+
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
 private:
-    void CreateControls(HINSTANCE instance);
-    void AddPictureButton(platform::TJvTransparentButton& button, int left, int top, HINSTANCE instance, int glyph,
-                          int frames, const wchar_t* hint, platform::Event onClick);
+    void CreateControls();
+    void AddPictureButton(platform::TJvTransparentButton& button, const wchar_t* hint, platform::Event onClick);
+    // Places, sizes, fonts and pictures for the window's scale.
+    void ApplyDpi(int dpi);
+    void ApplyColours();
     void EndChosenProgram();
     void ApplyTimeSettings();
     void ShowUserMessage(const std::wstring& text);
@@ -87,9 +97,12 @@ private:
     std::unique_ptr<platform::TaskbarButton> shellTaskbar_;
     countdown::Deadline deadline_;
     bool settingPicker_ = false; // the picker's changes are ours, not the user's
+    HINSTANCE instance_;
+    int dpi_ = 96;
     platform::UniqueFont formFont_;
     platform::UniqueFont controlFont_;
     platform::UniqueIcon smallIcon_;
+    platform::UniqueAccelerators accelerators_;
     HWND lastFocus_ = nullptr;
 };
 

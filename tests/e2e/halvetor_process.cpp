@@ -12,6 +12,9 @@ namespace {
 const wchar_t kFormClass[] = L"HalvetorForm";
 const wchar_t kTimeKey[] = L"Software\\Dravelo\\Halvetor\\Cas";
 const wchar_t kTimeValue[] = L"Hodnota";
+const wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
+const wchar_t kLogPixels[] = L"LogPixels";
+const wchar_t kWebHandlerKey[] = L"Software\\Classes\\https\\shell\\open\\command";
 constexpr POINT kRefreshButton{316, 19};
 
 std::wstring ClassOf(HWND window)
@@ -101,6 +104,93 @@ std::wstring LocaleTimeText(WORD hours, WORD minutes, WORD seconds)
     if (length <= 0)
         throw std::runtime_error("GetTimeFormatW failed");
     return text;
+}
+
+ScopedLogPixels::ScopedLogPixels(DWORD dpi)
+{
+    DWORD value = 0, size = sizeof(value);
+    if (::RegGetValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels, RRF_RT_REG_DWORD, nullptr, &value, &size)
+        == ERROR_SUCCESS)
+        before_ = value;
+    if (::RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels, REG_DWORD, &dpi, sizeof(dpi)) != ERROR_SUCCESS)
+        throw std::runtime_error("can't set the display scale");
+}
+
+ScopedLogPixels::~ScopedLogPixels()
+{
+    if (before_)
+        ::RegSetKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels, REG_DWORD, &*before_, sizeof(DWORD));
+    else
+        ::RegDeleteKeyValueW(HKEY_CURRENT_USER, kDesktopKey, kLogPixels);
+}
+
+namespace {
+
+std::optional<std::wstring> DefaultValue(HKEY root, const wchar_t* key)
+{
+    wchar_t text[1024] = {};
+    DWORD size = sizeof(text);
+    if (::RegGetValueW(root, key, nullptr, RRF_RT_REG_SZ, nullptr, text, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    return std::wstring(text);
+}
+
+void SetDefaultValue(HKEY root, const wchar_t* key, const std::wstring& text)
+{
+    if (::RegSetKeyValueW(root, key, nullptr, REG_SZ, text.c_str(),
+                          static_cast<DWORD>((text.size() + 1) * sizeof(wchar_t)))
+        != ERROR_SUCCESS)
+        throw std::runtime_error("can't register the browser's stand-in");
+}
+
+} // namespace
+
+BrowserStandIn::BrowserStandIn()
+{
+    wchar_t directory[MAX_PATH] = {}, file[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, directory);
+    ::GetTempFileNameW(directory, L"hlv", 0, file);
+    file_ = file;
+    // Wine's shell reads the handlers from the machine's classes only; the
+    // prefix is the tests' own.
+    before_ = DefaultValue(HKEY_LOCAL_MACHINE, kWebHandlerKey);
+    SetDefaultValue(HKEY_LOCAL_MACHINE, kWebHandlerKey,
+                    L"\"" + testsupport::BinDirectory() + L"testprog.exe\" --record \"" + file_ + L"\" \"%1\"");
+}
+
+BrowserStandIn::~BrowserStandIn()
+{
+    try {
+        if (before_)
+            SetDefaultValue(HKEY_LOCAL_MACHINE, kWebHandlerKey, *before_);
+        else
+            ::RegDeleteKeyValueW(HKEY_LOCAL_MACHINE, kWebHandlerKey, nullptr);
+    } catch (...) {
+        // Nothing better to do in a destructor than leave the stand-in registered.
+    }
+    ::DeleteFileW(file_.c_str());
+}
+
+std::vector<std::wstring> BrowserStandIn::Opened() const
+{
+    std::vector<std::wstring> lines;
+    platform::UniqueHandle<platform::FileHandleTraits> in(::CreateFileW(
+        file_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!in)
+        return lines;
+    std::wstring text(4096, L'\0');
+    DWORD read = 0;
+    ::ReadFile(in.get(), text.data(), static_cast<DWORD>(text.size() * sizeof(wchar_t)), &read, nullptr);
+    text.resize(read / sizeof(wchar_t));
+    for (size_t start = 0, end; (end = text.find(L'\n', start)) != std::wstring::npos; start = end + 1)
+        lines.push_back(text.substr(start, end - start));
+    return lines;
+}
+
+std::vector<std::wstring> BrowserStandIn::WaitForOpened(size_t count, DWORD milliseconds) const
+{
+    testsupport::PumpUntil([&] { return Opened().size() >= count; }, milliseconds);
+    return Opened();
 }
 
 std::wstring HalvetorProcess::ExePath()
@@ -224,6 +314,14 @@ void HalvetorProcess::PressStart() const
     DWORD_PTR result = 0;
     if (!::SendMessageTimeoutW(button, BM_CLICK, 0, 0, SMTO_ABORTIFHUNG, kPatience, &result))
         throw std::runtime_error("Halvetor's start button does not answer");
+}
+
+void HalvetorProcess::PressKey(HWND target, WORD key) const
+{
+    // As the keyboard delivers it: to the window with the focus, through Halvetor's message loop.
+    const UINT scan = ::MapVirtualKeyW(key, MAPVK_VK_TO_VSC);
+    ::PostMessageW(target, WM_KEYDOWN, key, static_cast<LPARAM>(1 | (scan << 16)));
+    ::PostMessageW(target, WM_KEYUP, key, static_cast<LPARAM>(1 | (scan << 16) | (3u << 30)));
 }
 
 void HalvetorProcess::ClickRefresh() const

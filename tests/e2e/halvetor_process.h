@@ -31,6 +31,37 @@ void SetStoredTime(const std::optional<std::wstring>& text);
 // A time of day as the user's locale writes it by default.
 std::wstring LocaleTimeText(WORD hours, WORD minutes, WORD seconds);
 
+// A display scale set in the prefix for programs started meanwhile; the one
+// found before comes back when this goes. Wine reads it as a program starts.
+class ScopedLogPixels {
+public:
+    explicit ScopedLogPixels(DWORD dpi);
+    ScopedLogPixels(const ScopedLogPixels&) = delete;
+    ScopedLogPixels& operator=(const ScopedLogPixels&) = delete;
+    ~ScopedLogPixels();
+
+private:
+    std::optional<DWORD> before_;
+};
+
+// Stands in for the web browser: web addresses the shell opens meanwhile are
+// handed to our test program, which notes them in a file.
+class BrowserStandIn {
+public:
+    BrowserStandIn();
+    BrowserStandIn(const BrowserStandIn&) = delete;
+    BrowserStandIn& operator=(const BrowserStandIn&) = delete;
+    ~BrowserStandIn();
+    // The addresses opened so far, in order.
+    std::vector<std::wstring> Opened() const;
+    // Waits until at least that many were opened; returns them all.
+    std::vector<std::wstring> WaitForOpened(size_t count, DWORD milliseconds = kPatience) const;
+
+private:
+    std::wstring file_;
+    std::optional<std::wstring> before_;
+};
+
 struct ChildWindow {
     HWND handle;
     std::wstring className;
@@ -74,6 +105,8 @@ public:
     void ClickRefresh() const;
     // Clicks the start button; returns once Halvetor has handled the click.
     void PressStart() const;
+    // A key pressed and let go while that window of Halvetor's has the focus.
+    void PressKey(HWND target, WORD key) const;
     void Close() const;
     // The exit code, or STILL_ACTIVE when it did not exit in time.
     DWORD WaitExit(DWORD milliseconds = kPatience) { return process_.WaitExit(milliseconds); }

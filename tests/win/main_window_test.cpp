@@ -1,5 +1,8 @@
 // The main window's own behaviour, in process: picture buttons, focus, reports.
 #include <gtest/gtest.h>
+#include <objbase.h>
+
+#include <utility>
 
 #include <algorithm>
 
@@ -232,11 +235,14 @@ TEST_F(MainWindow, ItsIconsAreTheIconsImagesOfTheSystemsSizes)
     }
 }
 
-// The window's content painted into a bitmap of our own.
+// The window's content painted into a bitmap of our own, as large as its client area.
 class Painted {
 public:
     explicit Painted(TForm1& form)
     {
+        RECT client{};
+        ::GetClientRect(form.Handle(), &client);
+        kWidth = client.right, kHeight = client.bottom;
         BITMAPINFO info{};
         info.bmiHeader.biSize = sizeof(info.bmiHeader);
         info.bmiHeader.biWidth = kWidth;
@@ -265,7 +271,7 @@ public:
                 n += At(x, y) == colour;
         return n;
     }
-    static constexpr int kWidth = 344, kHeight = 75;
+    int kWidth = 0, kHeight = 0;
 
 private:
     platform::UniqueBitmap bitmap_;
@@ -278,7 +284,9 @@ TEST_F(MainWindow, PaintsSkyBlueWithLabelsAndPictureButtonsWhoseBackgroundIsLeft
 {
     TForm1 form(::GetModuleHandleW(nullptr), services);
     const Painted painted(form);
-    const RECT all{0, 0, Painted::kWidth, Painted::kHeight};
+    ASSERT_EQ(344, painted.kWidth);
+    ASSERT_EQ(75, painted.kHeight);
+    const RECT all{0, 0, painted.kWidth, painted.kHeight};
     const RECT refresh{304, 7, 328, 31}, help{304, 41, 328, 65};
     const RECT label1{9, 11, 113, 25}, label2{22, 46, 113, 60};
 
@@ -296,6 +304,157 @@ TEST_F(MainWindow, PaintsSkyBlueWithLabelsAndPictureButtonsWhoseBackgroundIsLeft
     EXPECT_GT(painted.Count(label2, text), 50);
     EXPECT_EQ(0, painted.Count(RECT{0, 0, 344, 8}, text));
     EXPECT_EQ(0, painted.Count(refresh, text) + painted.Count(RECT{0, 26, 120, 44}, text));
+}
+
+bool highContrast = false;
+bool HighContrast() { return highContrast; }
+
+TEST_F(MainWindow, InHighContrastTakesTheSystemColoursAndFollowsTheSwitch)
+{
+    highContrast = true;
+    services.highContrast = HighContrast;
+    TForm1 form(::GetModuleHandleW(nullptr), services);
+    const COLORREF window = ::GetSysColor(COLOR_WINDOW), text = ::GetSysColor(COLOR_WINDOWTEXT);
+    ASSERT_NE(kSkyBlue, window);
+    const RECT label1{9, 11, 113, 25};
+    {
+        const Painted painted(form);
+        EXPECT_EQ(window, painted.At(0, 0));
+        EXPECT_EQ(window, painted.At(308, 11)) << "around the pictures too";
+        EXPECT_GT(painted.Count(label1, text), 50);
+    }
+
+    highContrast = false;
+    ::SendMessageW(form.Handle(), WM_SYSCOLORCHANGE, 0, 0);
+    EXPECT_EQ(kSkyBlue, Painted(form).At(0, 0));
+
+    highContrast = true;
+    ::SendMessageW(form.Handle(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+    EXPECT_EQ(window, Painted(form).At(0, 0));
+}
+
+std::vector<std::pair<HWND, std::wstring>> names;
+void RecordName(HWND control, const std::wstring& name) { names.emplace_back(control, name); }
+
+TEST_F(MainWindow, NamesTheListAndThePickerForScreenReadersAfterTheirLabels)
+{
+    names.clear();
+    services.setAccessibleName = RecordName;
+    TForm1 form(::GetModuleHandleW(nullptr), services);
+    const decltype(names) expected{{form.CB1.Handle(), L"Názov programu"},
+                                   {form.DateTimePicker1.Handle(), L"Odpočítavanie"}};
+    EXPECT_EQ(expected, names);
+}
+
+TEST_F(MainWindow, TheRealAnnotationFailsQuietlyWhereTheSystemLacksIt)
+{
+    // Wine creates the service but does not implement the call.
+    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    TForm1 form(::GetModuleHandleW(nullptr), services);
+    EXPECT_TRUE(::IsWindow(form.CB1.Handle()));
+    EXPECT_TRUE(reports.empty());
+    ::CoUninitialize();
+}
+
+TEST_F(MainWindow, F1OpensTheManualOnceFromAControlAndAHelpRequestAddsNothing)
+{
+    TForm1 form(::GetModuleHandleW(nullptr), services);
+    MSG key{form.CB1.Handle(), WM_KEYDOWN, VK_F1, 0x003B0001, 0, {}};
+    ASSERT_TRUE(::TranslateAcceleratorW(form.Handle(), form.Accelerators(), &key));
+    HELPINFO help{sizeof(help), HELPINFO_WINDOW, 0, form.CB1.Handle(), 0, {}};
+    ::SendMessageW(form.Handle(), WM_HELP, 0, reinterpret_cast<LPARAM>(&help));
+    EXPECT_EQ(std::vector<std::wstring>{L"https://www.dravelo.sk/halvetor"}, opened);
+}
+
+RECT ClosedBounds(const platform::TWinControl& control) { return control.BoundsRect(); }
+
+int GlyphSize(const platform::TBitBtn& button)
+{
+    BUTTON_IMAGELIST images{};
+    ::SendMessageW(button.Handle(), BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+    int width = 0, height = 0;
+    ::ImageList_GetIconSize(images.himl, &width, &height);
+    return width;
+}
+
+std::vector<LONG> measuredIn; // the heights of the fonts the drop-down width was measured in
+HFONT WINAPI WatchMeasuringFont(const LOGFONTW* description)
+{
+    measuredIn.push_back(description->lfHeight);
+    return ::CreateFontIndirectW(description);
+}
+
+TEST_F(MainWindow, MovedToA150PercentMonitorTakesTheSuggestedPlaceAndLaysItselfOutAgain)
+{
+    measuredIn.clear();
+    services.dropDownWidth.createFont = WatchMeasuringFont;
+    TForm1 form(::GetModuleHandleW(nullptr), services);
+    form.NaplnCB();
+    const int droppedAt96 = form.CB1.DroppedWidth();
+    RECT suggested{50, 40, 50 + 560, 40 + 160};
+    ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+
+    EXPECT_EQ(144, form.Dpi());
+    RECT frame{}, client{};
+    ::GetWindowRect(form.Handle(), &frame);
+    ::GetClientRect(form.Handle(), &client);
+    EXPECT_EQ(50, frame.left);
+    EXPECT_EQ(40, frame.top);
+    EXPECT_EQ(516, client.right);
+    EXPECT_EQ(113, client.bottom);
+
+    struct Expected {
+        const char* what;
+        RECT actual, wanted;
+    } places[] = {
+        {"list", ClosedBounds(form.CB1), {185, 12, 185 + 252, 12 + 33}},
+        {"picker", ClosedBounds(form.DateTimePicker1), {185, 62, 185 + 126, 62 + 36}},
+        {"start", ClosedBounds(form.BitBtn1), {324, 62, 324 + 113, 62 + 36}},
+        {"refresh", form.JvTransparentButton1.BoundsRect(), {456, 11, 456 + 36, 11 + 36}},
+        {"help", form.JvTransparentButton2.BoundsRect(), {456, 62, 456 + 36, 62 + 36}},
+        {"label 2", form.Label2.BoundsRect(), {33, 69, 33 + 137, 69 + 21}},
+    };
+    for (const auto& p : places) {
+        EXPECT_NEAR(p.wanted.left, p.actual.left, 1) << p.what;
+        EXPECT_NEAR(p.wanted.top, p.actual.top, 1) << p.what;
+        EXPECT_NEAR(p.wanted.right, p.actual.right, 1) << p.what;
+        EXPECT_NEAR(p.wanted.bottom, p.actual.bottom, 1) << p.what;
+    }
+    // Wine sizes a plain list's items by its font alone: within a pixel of the layout's.
+    EXPECT_NEAR(21, ::SendMessageW(form.CB1.Handle(), CB_GETITEMHEIGHT, 0, 0), 1);
+    LOGFONTW font{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(form.CB1.Handle(), WM_GETFONT, 0, 0)), sizeof(font), &font);
+    EXPECT_EQ(-18, font.lfHeight);
+    EXPECT_EQ((std::vector<LONG>{-12, -18}), measuredIn) << "measured again in the larger font";
+    EXPECT_GT(form.CB1.DroppedWidth(), droppedAt96);
+    EXPECT_EQ(32, GlyphSize(form.BitBtn1)) << "the double-size stopwatch";
+
+    // The double-size pictures, centred, their background left out.
+    const Painted painted(form);
+    const RECT refresh{456, 11, 492, 47};
+    EXPECT_GT(painted.Count(refresh, RGB(0x2E, 0x6F, 0xD6)), 250) << "the larger refresh picture's blue face";
+    EXPECT_EQ(kSkyBlue, painted.At(458, 13)) << "its background corner is see-through";
+    EXPECT_EQ(0, painted.Count({0, 0, painted.kWidth, painted.kHeight}, RGB(255, 0, 255)));
+    EXPECT_EQ(0, painted.Count({0, 0, painted.kWidth, painted.kHeight}, RGB(128, 128, 0)));
+    EXPECT_GT(painted.Count({456, 62, 492, 98}, RGB(255, 255, 0)), 300) << "the larger help picture";
+
+    // The hit areas moved with the pictures.
+    ClickAt(form.Handle(), 316, 53);
+    EXPECT_TRUE(opened.empty()) << "the old place of the help button is bare background now";
+    ClickAt(form.Handle(), 456 + 35, 62 + 35);
+    EXPECT_EQ(1u, opened.size());
+
+    // And back: the 96-dpi layout, exactly.
+    suggested = {50, 40, 50 + 360, 40 + 110};
+    ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(96, 96), reinterpret_cast<LPARAM>(&suggested));
+    ::GetClientRect(form.Handle(), &client);
+    EXPECT_EQ(344, client.right);
+    EXPECT_EQ(75, client.bottom);
+    const RECT list = ClosedBounds(form.CB1), listAt96{123, 8, 291, 30};
+    EXPECT_TRUE(::EqualRect(&list, &listAt96));
+    EXPECT_NEAR(14, ::SendMessageW(form.CB1.Handle(), CB_GETITEMHEIGHT, 0, 0), 1);
+    EXPECT_EQ((std::vector<LONG>{-12, -18, -12}), measuredIn);
+    EXPECT_EQ(16, GlyphSize(form.BitBtn1));
 }
 
 } // namespace

@@ -104,7 +104,11 @@ TEST_F(LoadedAsData, CarriesTheManifestForCommonControlsSixAsInvoker)
     ASSERT_FALSE(manifest.empty());
     for (const char* needed : {"name=\"Microsoft.Windows.Common-Controls\"", "version=\"6.0.0.0\"",
                                "publicKeyToken=\"6595b64144ccf1df\"", "processorArchitecture=\"*\"",
-                               "language=\"*\"", "level=\"asInvoker\"", "uiAccess=\"false\""})
+                               "language=\"*\"", "level=\"asInvoker\"", "uiAccess=\"false\"",
+                               // Drawn for each monitor's own scale; older systems take the system's.
+                               ">PerMonitorV2, PerMonitor</dpiAwareness>", ">true/pm</dpiAware>",
+                               "http://schemas.microsoft.com/SMI/2016/WindowsSettings",
+                               "http://schemas.microsoft.com/SMI/2005/WindowsSettings"})
         EXPECT_NE(std::string::npos, manifest.find(needed)) << needed;
 }
 
@@ -131,7 +135,8 @@ TEST_F(LoadedAsData, CarriesThePicturesAtTheirSizesWithTheIcon)
 {
     struct Picture {
         int id, width, height, bits;
-    } pictures[] = {{IDB_STOPWATCH, 32, 16, 4}, {IDB_REFRESH, 16, 16, 24}, {IDB_HELP, 32, 16, 4}};
+    } pictures[] = {{IDB_STOPWATCH, 32, 16, 4},    {IDB_REFRESH, 16, 16, 24},    {IDB_HELP, 32, 16, 4},
+                    {IDB_STOPWATCH_2X, 64, 32, 4}, {IDB_REFRESH_2X, 32, 32, 24}, {IDB_HELP_2X, 64, 32, 4}};
     for (const auto& p : pictures) {
         HRSRC found = ::FindResourceW(module.get(), MAKEINTRESOURCEW(p.id), MAKEINTRESOURCEW(2)); // RT_BITMAP
         ASSERT_TRUE(found) << p.id;
