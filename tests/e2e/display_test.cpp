@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "e2e/halvetor_process.h"
+#include "win/support.h"
 
 using e2e::HalvetorProcess;
 using testsupport::Narrow;
@@ -28,15 +29,7 @@ public:
         POINT origin{0, 0};
         ::ClientToScreen(window, &origin);
         width_ = client.right, height_ = client.bottom;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = width_;
-        info.bmiHeader.biHeight = -height_;
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        pixels_ = static_cast<const DWORD*>(bits);
+        bitmap_ = testsupport::TopDownBitmap(width_, height_, pixels_);
         platform::WindowDC screen(nullptr);
         platform::MemoryDC copy(screen.get());
         platform::SelectGuard select(copy.get(), bitmap_.get());

@@ -243,15 +243,7 @@ public:
         RECT client{};
         ::GetClientRect(form.Handle(), &client);
         kWidth = client.right, kHeight = client.bottom;
-        BITMAPINFO info{};
-        info.bmiHeader.biSize = sizeof(info.bmiHeader);
-        info.bmiHeader.biWidth = kWidth;
-        info.bmiHeader.biHeight = -kHeight; // top-down
-        info.bmiHeader.biPlanes = 1;
-        info.bmiHeader.biBitCount = 32;
-        void* bits = nullptr;
-        bitmap_.reset(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-        pixels_ = static_cast<const DWORD*>(bits);
+        bitmap_ = testsupport::TopDownBitmap(kWidth, kHeight, pixels_);
         platform::MemoryDC dc(nullptr);
         platform::SelectGuard select(dc.get(), bitmap_.get());
         const RECT all{0, 0, kWidth, kHeight};

@@ -188,14 +188,8 @@ std::vector<DWORD> Drawn(HMODULE module, int side)
     if (!::GetObjectW(colour.get(), sizeof(bitmap), &bitmap) || bitmap.bmWidth != side || bitmap.bmHeight != side)
         return {};
 
-    BITMAPINFO dib{};
-    dib.bmiHeader.biSize = sizeof(dib.bmiHeader);
-    dib.bmiHeader.biWidth = side;
-    dib.bmiHeader.biHeight = -side;
-    dib.bmiHeader.biPlanes = 1;
-    dib.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
-    const platform::UniqueBitmap target(::CreateDIBSection(nullptr, &dib, DIB_RGB_COLORS, &bits, nullptr, 0));
+    const DWORD* pixels = nullptr;
+    const platform::UniqueBitmap target = testsupport::TopDownBitmap(side, side, pixels);
     if (!target)
         return {};
     platform::MemoryDC dc(nullptr);
@@ -206,7 +200,6 @@ std::vector<DWORD> Drawn(HMODULE module, int side)
     if (!::DrawIconEx(dc.get(), 0, 0, icon.get(), side, side, 0, nullptr, DI_NORMAL))
         return {};
     ::GdiFlush();
-    const auto* pixels = static_cast<const DWORD*>(bits);
     std::vector<DWORD> drawn(pixels, pixels + side * side);
     for (DWORD& p : drawn)
         p &= 0xFFFFFF;

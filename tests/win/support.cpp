@@ -119,4 +119,18 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
+platform::UniqueBitmap TopDownBitmap(int width, int height, const DWORD*& pixels)
+{
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = -height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    platform::UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    pixels = static_cast<const DWORD*>(bits);
+    return bitmap;
+}
+
 } // namespace testsupport

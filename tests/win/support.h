@@ -58,4 +58,7 @@ bool PumpUntil(Condition condition, DWORD milliseconds)
 
 std::string Narrow(const std::wstring& text);
 
+// A top-down 32-bit bitmap whose pixels can be read at once; null on failure.
+platform::UniqueBitmap TopDownBitmap(int width, int height, const DWORD*& pixels);
+
 } // namespace testsupport
