@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "platform/application.h"
+#include "platform/com.h"
 #include "ui/Unit1.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)

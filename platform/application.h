@@ -2,7 +2,6 @@
 // The application object: title, message loop, termination, and the one
 // place where a failure leaving a handler becomes the standard error report.
 #include <windows.h>
-#include <objbase.h>
 
 #include <exception>
 #include <functional>
@@ -37,23 +36,6 @@ public:
 };
 
 extern TApplication Application;
-
-// COM for the thread that opens things through the shell, as the shell
-// requires: a single-threaded apartment without OLE1 DDE, held while it lives.
-class ComApartment {
-public:
-    ComApartment() noexcept : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
-    ComApartment(const ComApartment&) = delete;
-    ComApartment& operator=(const ComApartment&) = delete;
-    ~ComApartment()
-    {
-        if (SUCCEEDED(result_))
-            ::CoUninitialize();
-    }
-
-private:
-    HRESULT result_;
-};
 
 // The simple message dialog: modal, one OK button, the application title.
 void ShowMessage(const std::wstring& text);

@@ -2,13 +2,11 @@
 
 #include <shobjidl.h>
 
+#include "platform/com.h"
+
 namespace platform {
 
 namespace {
-
-struct ComRelease {
-    void operator()(IUnknown* object) const noexcept { object->Release(); }
-};
 
 class ShellTaskbar final : public TaskbarButton {
 public:
@@ -58,7 +56,7 @@ private:
         return list_.get();
     }
 
-    std::unique_ptr<ITaskbarList3, ComRelease> list_;
+    UniqueCom<ITaskbarList3> list_;
     bool tried_ = false;
 };
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/application.h"
+#include "platform/com.h"
 #include "platform/error.h"
 #include "ui/Unit1.h"
 #include "win/support.h"
