@@ -342,11 +342,10 @@ TEST_F(MainWindow, NamesTheListAndThePickerForScreenReadersAfterTheirLabels)
 TEST_F(MainWindow, TheRealAnnotationFailsQuietlyWhereTheSystemLacksIt)
 {
     // Wine creates the service but does not implement the call.
-    ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    const platform::ComApartment com;
     TForm1 form(::GetModuleHandleW(nullptr), services);
     EXPECT_TRUE(::IsWindow(form.CB1.Handle()));
     EXPECT_TRUE(reports.empty());
-    ::CoUninitialize();
 }
 
 TEST_F(MainWindow, F1OpensTheManualOnceFromAControlAndAHelpRequestAddsNothing)
