@@ -211,9 +211,9 @@ void TForm1::NaplnCB()
     const auto before = ChosenEntry();
     bool listed = true;
     programs_ = programs::BuildProgramList(services_.programList, listed);
-    CB1.Clear();
     {
         platform::ComboUpdate update(CB1);
+        CB1.Clear();
         for (size_t i = 0; i < programs_.size(); ++i) {
             // The box and the list stay in step: what the box can't take is dropped.
             if (CB1.AddItem(programs_[i].text) < 0) {
@@ -309,9 +309,8 @@ void TForm1::EndChosenProgram()
 {
     countdown::EndOutcome outcome{};
     try {
-        const int index = CB1.ItemIndex();
-        const bool chosen = index >= 0 && static_cast<size_t>(index) < programs_.size();
-        outcome = countdown::EndChosenProgram(chosen ? &programs_[static_cast<size_t>(index)] : nullptr, services_.end);
+        const auto chosen = ChosenEntry();
+        outcome = countdown::EndChosenProgram(chosen ? &*chosen : nullptr, services_.end);
     } catch (...) {
         // Any other failure here is dropped: the window stays open, the countdown off.
         return;

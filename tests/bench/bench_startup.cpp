@@ -208,10 +208,5 @@ int Run()
 
 int main()
 {
-    try {
-        return Run();
-    } catch (const std::exception& e) {
-        std::printf("bench_startup failed: %s\n", e.what());
-        return 1;
-    }
+    return bench::Main("bench_startup", Run);
 }

@@ -3,6 +3,8 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <exception>
 #include <vector>
 
 namespace bench {
@@ -38,6 +40,18 @@ inline double Median(std::vector<double> values)
     std::sort(values.begin(), values.end());
     const size_t n = values.size();
     return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+// A benchmark program's body: a failure is printed and gives exit code 1.
+template <typename Run>
+int Main(const char* name, Run run)
+{
+    try {
+        return run();
+    } catch (const std::exception& e) {
+        std::printf("%s failed: %s\n", name, e.what());
+        return 1;
+    }
 }
 
 } // namespace bench

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 
 #include "countdown/end_program.h"
@@ -232,33 +233,33 @@ protected:
                 return static_cast<int>(i);
         return -1;
     }
-    static const programs::ProgramEntry* EntryOf(const TForm1& form, DWORD processId)
+    // A process's entry as a rebuild of the list finds it.
+    static std::optional<programs::ProgramEntry> Listed(DWORD processId)
     {
-        const int index = IndexOf(form, processId);
-        return index < 0 ? nullptr : &form.Programs()[static_cast<size_t>(index)];
+        bool listed = false;
+        for (programs::ProgramEntry& entry : programs::BuildProgramList({}, listed))
+            if (entry.processId == processId)
+                return std::move(entry);
+        return std::nullopt;
     }
 };
 
 TEST_F(EndStep, EndsTheChosenProgramWithExitCodeZero)
 {
     auto child = StartTestProgram({L"--window", L"Doomed"});
-    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
-    form.NaplnCB();
-    const auto* entry = EntryOf(form, child.Id());
-    ASSERT_NE(nullptr, entry);
-    EXPECT_EQ(countdown::EndOutcome::Ended, countdown::EndChosenProgram(entry));
+    const auto entry = Listed(child.Id());
+    ASSERT_TRUE(entry);
+    EXPECT_EQ(countdown::EndOutcome::Ended, countdown::EndChosenProgram(&*entry));
     EXPECT_EQ(0u, child.WaitExit(10000));
 }
 
 TEST_F(EndStep, AProgramThatHasExitedIsNotEndedAgain)
 {
     auto child = StartTestProgram({L"--window", L"Leaving", L"--exit-after", L"200"});
-    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
-    form.NaplnCB();
-    const auto* entry = EntryOf(form, child.Id());
-    ASSERT_NE(nullptr, entry);
+    const auto entry = Listed(child.Id());
+    ASSERT_TRUE(entry);
     ASSERT_EQ(7u, child.WaitExit(10000));
-    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(entry));
+    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(&*entry));
     EXPECT_EQ(7u, child.WaitExit(0));
 }
 
@@ -277,23 +278,19 @@ TEST_F(EndStep, AProgramThatExitedWithTheStillActiveCodeCountsAsGone)
 {
     auto child = StartTestProgram({L"--window", L"Exits with 259"});
     exitingChild = child.Handle();
-    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
-    form.NaplnCB();
-    const auto* entry = EntryOf(form, child.Id());
-    ASSERT_NE(nullptr, entry);
+    const auto entry = Listed(child.Id());
+    ASSERT_TRUE(entry);
     countdown::EndServices services;
     services.terminateProcess = ExitsFirst;
-    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(entry, services));
+    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(&*entry, services));
     EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), child.WaitExit(0));
 }
 
 TEST_F(EndStep, AProcessWithAnotherCreationTimeIsNotEnded)
 {
     auto child = StartTestProgram({L"--window", L"Reused id"});
-    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
-    form.NaplnCB();
-    const auto* listed = EntryOf(form, child.Id());
-    ASSERT_NE(nullptr, listed);
+    const auto listed = Listed(child.Id());
+    ASSERT_TRUE(listed);
     ASSERT_TRUE(listed->creationTime.has_value());
     auto other = *listed;
     *other.creationTime += 1;
