@@ -40,7 +40,7 @@ drive() {
   local vars=()
   while [[ $1 != -- ]]; do vars+=("$1"); shift; done
   shift
-  echo "== e2e ($build build): ${vars[*]:-locale as set} $*"
+  echo "== e2e ($build build, ${HALVETOR_EXE:-${HALVETOR#"$ROOT"/}}): ${vars[*]:-locale as set} $*"
   env "${vars[@]}" "$WINE" "$BUILD_DIR/bin/e2e_driver.exe" --gtest_color=no "$@" || status=$?
   end_wineserver
 }

@@ -11,7 +11,7 @@ wine_prefix_ready
 status=0
 for build in $(runnable_builds); do
   use_build "$build"
-  echo "== win: $build build"
+  echo "== win: $build build (${BUILD_DIR#"$ROOT"/}, ${HALVETOR#"$ROOT"/})"
   (cd "$BUILD_DIR" && ctest --output-on-failure "$@") || status=1
 done
 exit "$status"
