@@ -23,15 +23,30 @@ std::int64_t RemainingMs(const Deadline& deadline, ClockTicks now)
     return static_cast<std::int64_t>((deadline.at - now + kTicksPerMs - 1) / kTicksPerMs);
 }
 
+namespace {
+
+// Whole seconds, rounded to the nearest so that a tick a little late or early
+// shows the second it was meant for; never 0 before the deadline.
+std::int64_t ShownSeconds(std::int64_t remainingMs)
+{
+    if (remainingMs <= 0)
+        return 0;
+    return std::max<std::int64_t>(1, (remainingMs + kTickMs / 2) / kTickMs);
+}
+
+} // namespace
+
 platform::TimeOfDayMs ShownTime(std::int64_t remainingMs)
 {
-    const std::int64_t seconds = (std::max<std::int64_t>(remainingMs, 0) + kTickMs / 2) / kTickMs;
-    return seconds * kTickMs % platform::kDayMs;
+    return ShownSeconds(remainingMs) * kTickMs % platform::kDayMs;
 }
 
 std::uint32_t NextTickMs(std::int64_t remainingMs)
 {
-    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(remainingMs, 1, kTickMs));
+    if (remainingMs <= 0)
+        return 0;
+    // The moment the shown second gives way to the next lower one.
+    return static_cast<std::uint32_t>(remainingMs - (ShownSeconds(remainingMs) - 1) * kTickMs);
 }
 
 Progress ProgressAt(const Deadline& deadline, std::int64_t remainingMs)

@@ -29,11 +29,12 @@ Deadline DeadlineFrom(ClockTicks now, platform::TimeOfDayMs shown);
 // Milliseconds left, rounded up: 0 exactly when the deadline is reached.
 std::int64_t RemainingMs(const Deadline& deadline, ClockTicks now);
 
-// The time left as the picker shows it: whole seconds, rounded to the nearest.
+// The time left as the picker shows it: whole seconds, rounded to the
+// nearest, 0:00:00 only once the deadline is reached (a full day shows it too).
 platform::TimeOfDayMs ShownTime(std::int64_t remainingMs);
 
-// Ticks come each second; with less than that left, the next one comes at
-// the deadline.
+// The next tick falls on the deadline's next whole second, the last one on the
+// deadline itself, however late this one came; 0 once it is reached.
 std::uint32_t NextTickMs(std::int64_t remainingMs);
 
 struct Progress {

@@ -57,25 +57,34 @@ TEST(Deadline, RemainingIsRoundedUpAndZeroExactlyFromTheDeadlineOn)
         EXPECT_EQ(c.remaining, RemainingMs(d, c.now)) << c.now;
 }
 
-TEST(Deadline, ShowsTheNearestWholeSecondWithAFullDayAsMidnight)
+TEST(Deadline, ShowsTheNearestWholeSecondZeroOnlyAtTheDeadlineAndAFullDayAsMidnight)
 {
     struct Case {
         std::int64_t remaining;
         TimeOfDayMs shown;
     } cases[] = {
         {5'000, 5'000}, {4'501, 5'000}, {4'500, 5'000}, {4'499, 4'000}, {999, 1'000},
-        {499, 0},       {0, 0},         {-20, 0},       {kDayMs, 0},    {kDayMs - 1'000, kDayMs - 1'000},
+        {499, 1'000},   {1, 1'000},     {0, 0},         {-20, 0},       {kDayMs, 0},
+        {kDayMs - 1'000, kDayMs - 1'000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.shown, ShownTime(c.remaining)) << c.remaining;
 }
 
-TEST(Deadline, TheLastTickIsTimedToTheDeadline)
+// Ticks fall on the deadline's whole seconds however late or early the one
+// before came, so the shown seconds never drift; the last falls on the deadline.
+TEST(Deadline, TheNextTickFallsOnTheDeadlinesNextWholeSecond)
 {
     struct Case {
         std::int64_t remaining;
         std::uint32_t next;
-    } cases[] = {{60'000, 1'000}, {1'000, 1'000}, {999, 999}, {37, 37}, {1, 1}, {0, 1}};
+    } cases[] = {
+        {60'000, 1'000}, {59'984, 984},   // a tick 16 ms late: the next one makes it up
+        {60'010, 1'010},                  // 10 ms early: not a second tick for the same second
+        {1'500, 500},    {1'499, 1'499},  // the last second: to the deadline
+        {1'000, 1'000},  {999, 999},      {37, 37}, {1, 1}, {0, 0},
+        {kDayMs, 1'000},
+    };
     for (const auto& c : cases)
         EXPECT_EQ(c.next, NextTickMs(c.remaining)) << c.remaining;
 }
@@ -93,7 +102,7 @@ TEST(Deadline, LateTicksNeitherMoveTheEndNorShowAWrongTime)
         {1'003, 7'000, false},
         {6'200, 2'000, false},  // five seconds held back
         {7'004, 1'000, false},
-        {7'999, 0, false},
+        {7'999, 1'000, false},  // a millisecond left still shows a second
         {8'000, 0, true},
     };
     for (const auto& t : ticks) {

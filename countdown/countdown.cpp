@@ -1,0 +1,110 @@
+#include "countdown/countdown.h"
+
+namespace countdown {
+
+namespace {
+
+bool SameInstance(const programs::ProgramEntry& a, const programs::ProgramEntry& b)
+{
+    // A reused id with another creation time is another program.
+    return a.processId == b.processId && a.creationTime == b.creationTime;
+}
+
+} // namespace
+
+Answer Countdown::Showing(std::int64_t remainingMs)
+{
+    Answer answer;
+    answer.running = true;
+    answer.shown = ShownTime(remainingMs);
+    answer.nextTickMs = NextTickMs(remainingMs);
+    answer.progress = ProgressAt(deadline_, remainingMs);
+    answer.flash = InLastSeconds(remainingMs);
+    lastShown_ = answer.shown;
+    return answer;
+}
+
+Answer Countdown::Start(platform::TimeOfDayMs shown, const std::optional<programs::ProgramEntry>& selected,
+                        ClockTicks now)
+{
+    if (selected)
+        Choose(*selected);
+    if (!running_) {
+        running_ = true;
+        deadline_ = DeadlineFrom(now, shown);
+    }
+    return Tick(now);
+}
+
+Answer Countdown::Edit(platform::TimeOfDayMs shown, ClockTicks now)
+{
+    if (!running_)
+        return {};
+    if (shown != lastShown_)
+        deadline_ = DeadlineFrom(now, shown);
+    return Tick(now);
+}
+
+void Countdown::Choose(const programs::ProgramEntry& entry)
+{
+    target_ = entry;
+    gone_ = false;
+}
+
+int Countdown::Rebuilt(const programs::ProgramList& entries)
+{
+    if (!target_) {
+        if (gone_ || entries.empty())
+            return -1;
+        target_ = entries.front();
+        return 0;
+    }
+    int sameInstance = -1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!SameInstance(entries[i], *target_))
+            continue;
+        if (entries[i].title == target_->title)
+            return static_cast<int>(i);
+        if (sameInstance < 0)
+            sameInstance = static_cast<int>(i);
+    }
+    if (sameInstance < 0) {
+        // Never another program in its place: that one nobody chose.
+        target_.reset();
+        gone_ = true;
+    }
+    return sameInstance;
+}
+
+Answer Countdown::Tick(ClockTicks now)
+{
+    if (!running_)
+        return {};
+    const std::int64_t remaining = RemainingMs(deadline_, now);
+    if (remaining > 0)
+        return Showing(remaining);
+
+    running_ = false;
+    Answer over;
+    over.progress = ProgressAt(deadline_, 0);
+    lastShown_ = over.shown = 0;
+    if (target_) {
+        over.ending = Ending::Program;
+        over.target = target_;
+    } else {
+        over.ending = gone_ ? Ending::ProgramGone : Ending::NothingChosen;
+    }
+    return over;
+}
+
+bool Countdown::Due(ClockTicks now) const
+{
+    return running_ && RemainingMs(deadline_, now) == 0;
+}
+
+void Countdown::Stop()
+{
+    running_ = false;
+}
+
+} // namespace countdown
