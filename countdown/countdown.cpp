@@ -36,12 +36,11 @@ Answer Countdown::Start(platform::TimeOfDayMs shown, const std::optional<program
     return Tick(now);
 }
 
-Answer Countdown::Edit(platform::TimeOfDayMs shown, ClockTicks now)
+std::optional<Answer> Countdown::Edit(platform::TimeOfDayMs shown, ClockTicks now)
 {
-    if (!running_)
-        return {};
-    if (shown != lastShown_)
-        deadline_ = DeadlineFrom(now, shown);
+    if (!running_ || shown == lastShown_)
+        return std::nullopt;
+    deadline_ = DeadlineFrom(now, shown);
     return Tick(now);
 }
 

@@ -39,8 +39,9 @@ public:
                  ClockTicks now);
 
     // The user edited the time: while running, the count goes on from it.
-    // The picker telling of a time this value had it show is no edit.
-    Answer Edit(platform::TimeOfDayMs shown, ClockTicks now);
+    // Nothing to apply when no countdown runs, or when the picker only tells
+    // of the time this value had it show (that is no edit).
+    std::optional<Answer> Edit(platform::TimeOfDayMs shown, ClockTicks now);
 
     // The user picked an entry: it is the target, also during a countdown.
     void Choose(const programs::ProgramEntry& entry);
