@@ -3,6 +3,7 @@
 
 #include "platform/application.h"
 #include "platform/com.h"
+#include "platform/system.h"
 #include "ui/Unit1.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
@@ -11,17 +12,14 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
     // Before any window: it outlives the form, whose manual button and
     // taskbar progress use COM.
     const platform::ComApartment com;
+    platform::WindowsSystem system;
     Application.Initialize();
     Application.Title = L"Halvetor";
 
-    TForm1 form(instance);
+    TForm1 form(instance, system);
     Form1 = &form;
-    Application.MainWindow = form.Handle();
-    Application.AfterMessage = [&form] { form.KeepDeadline(); };
-    Application.Accelerators = form.Accelerators();
     form.Show(showCommand);
-    const int result = Application.Run();
-    Application.AfterMessage = nullptr;
+    const int result = Application.Run(form);
     Form1 = nullptr;
     return result;
 }

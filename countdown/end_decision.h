@@ -11,7 +11,6 @@ namespace countdown {
 bool SameProcessInstance(std::optional<std::uint64_t> listed, std::optional<std::uint64_t> now);
 
 enum class EndOutcome {
-    NothingSelected, // the list is empty: stay open
     Ended,           // the chosen program was ended
     Gone,            // it had exited already, or its id now belongs to another process
     Refused,         // it is still running: report it and stay open

@@ -13,9 +13,9 @@ using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
 using ProcessWalkFn = BOOL(WINAPI*)(HANDLE, LPPROCESSENTRY32W);
 
 template <typename Fn>
-Fn Find(const EndServices& services, HMODULE module, const char* name)
+Fn Find(platform::System& system, const char* name)
 {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(services.findFunction(module, name)));
+    return reinterpret_cast<Fn>(reinterpret_cast<void*>(system.ToolhelpFunction(name)));
 }
 
 // A wait, not the exit code: a program may exit with the code that means "still active".
@@ -24,23 +24,23 @@ bool HasExited(HANDLE process)
     return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
 }
 
-EndOutcome EndProcessInstance(DWORD processId, std::optional<std::uint64_t> listed, const EndServices& services)
+EndOutcome EndProcessInstance(platform::System& system, DWORD processId, std::optional<std::uint64_t> listed)
 {
-    platform::UniqueProcess process(services.openProcess(
-        PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, processId));
+    platform::UniqueProcess process(
+        system.OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, processId));
     if (!process) {
         const DWORD error = ::GetLastError();
         if (error == ERROR_INVALID_PARAMETER)
             return EndOutcome::Gone; // exited since the snapshot
         // Without a listed identity there is nothing to compare: the id decides.
         if (!listed)
-            process.reset(services.openProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, processId));
+            process.reset(system.OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, processId));
         if (!process)
             return EndOutcome::Refused;
     }
     if (!SameProcessInstance(listed, programs::ProcessCreationTime(process.get())))
         return EndOutcome::Gone;
-    if (services.terminateProcess(process.get(), 0))
+    if (system.TerminateProcess(process.get(), 0))
         return EndOutcome::Ended;
     // Ending a process that has just exited is refused too.
     return HasExited(process.get()) ? EndOutcome::Gone : EndOutcome::Refused;
@@ -48,18 +48,12 @@ EndOutcome EndProcessInstance(DWORD processId, std::optional<std::uint64_t> list
 
 } // namespace
 
-EndOutcome EndChosenProgram(const programs::ProgramEntry* chosen, const EndServices& services)
+EndOutcome EndChosenProgram(platform::System& system, const programs::ProgramEntry& chosen)
 {
-    if (!chosen)
-        return EndOutcome::NothingSelected;
-
     // Without a snapshot nothing tells whether the program still runs.
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    if (!kernel)
-        return EndOutcome::Failed;
-    const auto createSnapshot = Find<CreateSnapshotFn>(services, kernel, "CreateToolhelp32Snapshot");
-    const auto first = Find<ProcessWalkFn>(services, kernel, "Process32FirstW");
-    const auto next = Find<ProcessWalkFn>(services, kernel, "Process32NextW");
+    const auto createSnapshot = Find<CreateSnapshotFn>(system, "CreateToolhelp32Snapshot");
+    const auto first = Find<ProcessWalkFn>(system, "Process32FirstW");
+    const auto next = Find<ProcessWalkFn>(system, "Process32NextW");
     if (!createSnapshot || !first || !next)
         return EndOutcome::Failed;
     platform::UniqueSnapshot snapshot(createSnapshot(TH32CS_SNAPPROCESS, 0));
@@ -75,21 +69,21 @@ EndOutcome EndChosenProgram(const programs::ProgramEntry* chosen, const EndServi
     EndOutcome outcome = EndOutcome::Gone;
     // The walk runs to the end of the snapshot, also after the match.
     for (BOOL more = TRUE; more; more = next(snapshot.get(), &entry)) {
-        if (entry.th32ProcessID == chosen->processId)
-            outcome = EndProcessInstance(chosen->processId, chosen->creationTime, services);
+        if (entry.th32ProcessID == chosen.processId)
+            outcome = EndProcessInstance(system, chosen.processId, chosen.creationTime);
     }
     return outcome;
 }
 
-bool EndRefused(const programs::ProgramEntry& entry, const EndServices& services)
+bool EndRefused(platform::System& system, const programs::ProgramEntry& entry)
 {
-    const HANDLE opened = services.openProcess(PROCESS_TERMINATE, FALSE, entry.processId);
+    const HANDLE opened = system.OpenProcess(PROCESS_TERMINATE, entry.processId);
     const DWORD error = opened ? ERROR_SUCCESS : ::GetLastError();
     platform::UniqueProcess process(opened);
     if (process || error != ERROR_ACCESS_DENIED)
         return false;
     // Its id may have gone to a program of someone else's.
-    platform::UniqueProcess query(services.openProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.processId));
+    platform::UniqueProcess query(system.OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, entry.processId));
     return !query || SameProcessInstance(entry.creationTime, programs::ProcessCreationTime(query.get()));
 }
 

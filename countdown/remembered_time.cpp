@@ -10,21 +10,21 @@ const wchar_t kSection[] = L"Cas";
 const wchar_t kValue[] = L"Hodnota";
 } // namespace
 
-void StoreCountdownTime(const RememberedTimeLocation& where, platform::TimeOfDayMs time,
+void StoreCountdownTime(const platform::RegistryPath& where, platform::TimeOfDayMs time,
                         const platform::TimeFormatSettings& settings)
 {
-    auto file = platform::TRegIniFile::Create(where.root, where.keyPath);
+    auto file = platform::TRegIniFile::Create(where.root, where.path);
     // Never fall back to the root of the user's hive.
     if (!file.Opened())
-        throw platform::Error(platform::FormatMessageText(L"Failed to create key %s", where.keyPath));
+        throw platform::Error(platform::FormatMessageText(L"Failed to create key %s", where.path));
     file.WriteString(kSection, kValue, platform::FormatTimeText(time, settings));
 }
 
-platform::TimeOfDayMs LoadCountdownTime(const RememberedTimeLocation& where,
+platform::TimeOfDayMs LoadCountdownTime(const platform::RegistryPath& where,
                                         const platform::TimeFormatSettings& settings)
 {
     // Reading creates nothing: the first write is the start button's.
-    auto file = platform::TRegIniFile::Open(where.root, where.keyPath);
+    auto file = platform::TRegIniFile::Open(where.root, where.path);
     const auto stored = file.Opened() ? file.ReadString(kSection, kValue) : std::nullopt;
     return platform::ParseTimeText(stored.value_or(kDefaultCountdownTime), settings);
 }

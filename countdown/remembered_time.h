@@ -4,24 +4,20 @@
 
 #include <string>
 
+#include "platform/registry.h"
 #include "platform/time_text.h"
 
 namespace countdown {
-
-struct RememberedTimeLocation {
-    HKEY root = HKEY_CURRENT_USER;
-    std::wstring keyPath = L"Software\\Dravelo\\Halvetor";
-};
 
 inline constexpr wchar_t kDefaultCountdownTime[] = L"0:01:00";
 
 // Throws "Failed to create key <path>" when the key can't be opened or made,
 // and the registry wrapper's own failures.
-void StoreCountdownTime(const RememberedTimeLocation& where, platform::TimeOfDayMs time,
+void StoreCountdownTime(const platform::RegistryPath& where, platform::TimeOfDayMs time,
                         const platform::TimeFormatSettings& settings);
 
 // "0:01:00" when nothing is stored; throws when the stored text is no time.
-platform::TimeOfDayMs LoadCountdownTime(const RememberedTimeLocation& where,
+platform::TimeOfDayMs LoadCountdownTime(const platform::RegistryPath& where,
                                         const platform::TimeFormatSettings& settings);
 
 } // namespace countdown

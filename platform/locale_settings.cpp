@@ -2,8 +2,6 @@
 
 #include <windows.h>
 
-#include <optional>
-
 namespace platform {
 
 namespace {
@@ -21,12 +19,6 @@ bool LocaleFlag(LCTYPE type)
     return !text.empty() && text != L"0";
 }
 
-std::optional<TimeFormatSettings>& Current()
-{
-    static std::optional<TimeFormatSettings> current;
-    return current;
-}
-
 } // namespace
 
 TimeFormatSettings ReadTimeFormatSettings()
@@ -41,18 +33,6 @@ TimeFormatSettings ReadTimeFormatSettings()
     settings.separator = LocaleText(LOCALE_STIME);
     settings.decimalSeparator = LocaleText(LOCALE_SDECIMAL);
     return settings;
-}
-
-const TimeFormatSettings& CurrentTimeSettings()
-{
-    if (!Current())
-        Current() = ReadTimeFormatSettings();
-    return *Current();
-}
-
-void RefreshTimeSettings()
-{
-    Current() = ReadTimeFormatSettings();
 }
 
 } // namespace platform

@@ -10,6 +10,12 @@
 
 namespace platform {
 
+// A registry key below a root key.
+struct RegistryPath {
+    HKEY root = HKEY_CURRENT_USER;
+    std::wstring path;
+};
+
 class TRegIniFile {
 public:
     // Opens root\path, creating it when missing; Opened() tells whether it worked.

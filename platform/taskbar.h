@@ -2,9 +2,11 @@
 // The window's taskbar button: a progress bar and a flash. A taskbar that
 // isn't there (no shell, or Explorer restarting) is ignored.
 #include <windows.h>
+#include <shobjidl.h>
 
 #include <cstdint>
-#include <memory>
+
+#include "platform/com.h"
 
 namespace platform {
 
@@ -20,7 +22,20 @@ public:
     virtual void Flash(HWND window) = 0;
 };
 
-// The shell's taskbar; COM must be initialised on the calling thread.
-std::unique_ptr<TaskbarButton> ShellTaskbarButton();
+// The shell's taskbar; COM must be initialised on the calling thread. Its
+// object is made when the progress is first set, not before.
+class ShellTaskbar final : public TaskbarButton {
+public:
+    void Reconnect() override;
+    void SetProgress(HWND window, std::uint64_t completed, std::uint64_t total) override;
+    void Clear(HWND window) override;
+    void Flash(HWND window) override;
+
+private:
+    ITaskbarList3* List();
+
+    UniqueCom<ITaskbarList3> list_;
+    bool tried_ = false;
+};
 
 } // namespace platform

@@ -194,14 +194,10 @@ TimeOfDayMs ParseTimeText(const std::wstring& text, const TimeFormatSettings& se
 
 std::wstring PickerFormatString(const TimeFormatSettings& settings)
 {
+    // A time left, not a time of day: no noon, no midnight, no marker.
     const std::wstring separator = QuotedLiteral(Or(settings.separator, kDefaultSeparator));
-    std::wstring hours = settings.twelveHour ? L"h" : L"H";
-    if (settings.leadingZero)
-        hours += hours;
-    const std::wstring time = hours + separator + L"mm" + separator + L"ss";
-    if (!settings.twelveHour)
-        return time;
-    return settings.markerPrefix ? L"tt " + time : time + L" tt";
+    const std::wstring hours = settings.leadingZero ? L"HH" : L"H";
+    return hours + separator + L"mm" + separator + L"ss";
 }
 
 } // namespace platform

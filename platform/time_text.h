@@ -32,8 +32,9 @@ std::wstring FormatTimeText(TimeOfDayMs t, const TimeFormatSettings& settings);
 // Throws Error "'<text>' is not a valid time" otherwise.
 TimeOfDayMs ParseTimeText(const std::wstring& text, const TimeFormatSettings& settings);
 
-// Date-time picker format (DTM_SETFORMAT) showing what FormatTimeText shows,
-// with the separator always quoted, e.g. "H':'mm':'ss", "tt hh'.'mm'.'ss".
+// Date-time picker format (DTM_SETFORMAT) for a countdown: hours 0-23 (two
+// digits where the locale writes them), minutes and seconds, with the
+// locale's separator always quoted and no AM/PM marker, e.g. "H':'mm':'ss".
 std::wstring PickerFormatString(const TimeFormatSettings& settings);
 
 } // namespace platform

@@ -70,18 +70,13 @@ using UniqueAccelerators = UniqueHandle<NullTraits<HACCEL, ::DestroyAcceleratorT
 // A DC from GetDC belongs to its window: both are kept to release it.
 class WindowDC {
 public:
-    using GetFn = HDC(WINAPI*)(HWND);
-    using ReleaseFn = int(WINAPI*)(HWND, HDC);
-    explicit WindowDC(HWND window, GetFn get = ::GetDC, ReleaseFn release = ::ReleaseDC) noexcept
-        : window_(window), dc_(get(window)), release_(release)
-    {
-    }
+    explicit WindowDC(HWND window) noexcept : window_(window), dc_(::GetDC(window)) {}
     WindowDC(const WindowDC&) = delete;
     WindowDC& operator=(const WindowDC&) = delete;
     ~WindowDC()
     {
         if (dc_)
-            release_(window_, dc_);
+            ::ReleaseDC(window_, dc_);
     }
     HDC get() const noexcept { return dc_; }
     explicit operator bool() const noexcept { return dc_ != nullptr; }
@@ -89,7 +84,6 @@ public:
 private:
     HWND window_;
     HDC dc_;
-    ReleaseFn release_;
 };
 
 class PaintDC {

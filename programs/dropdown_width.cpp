@@ -5,9 +5,35 @@
 
 namespace programs {
 
-void FitDropDownWidth(platform::TComboBox& box, const ProgramList& entries, int width,
-                      const DropDownWidthServices& services)
+namespace {
+
+// The measuring starts below any entry's width.
+constexpr int kStartWidth = -1;
+
+// A DC of the box's window, released with that window.
+class BoxDC {
+public:
+    BoxDC(platform::System& system, HWND window) : system_(system), window_(window), dc_(system.GetDC(window)) {}
+    BoxDC(const BoxDC&) = delete;
+    BoxDC& operator=(const BoxDC&) = delete;
+    ~BoxDC()
+    {
+        if (dc_)
+            system_.ReleaseDC(window_, dc_);
+    }
+    HDC get() const { return dc_; }
+
+private:
+    platform::System& system_;
+    HWND window_;
+    HDC dc_;
+};
+
+} // namespace
+
+void FitDropDownWidth(platform::TComboBox& box, const ProgramList& entries, platform::System& system)
 {
+    int width = kStartWidth;
     RECT bounds = box.BoundsRect();
     if (NeedsMeasuring(bounds.right - bounds.left, width)) {
         LOGFONTW boxFont{};
@@ -19,9 +45,9 @@ void FitDropDownWidth(platform::TComboBox& box, const ProgramList& entries, int 
         description.lfWeight = boxFont.lfWeight >= FW_BOLD ? FW_BOLD : FW_NORMAL;
 
         // Declared in this order so that the DC is released before the font goes.
-        platform::UniqueFont font(services.createFont(&description));
+        platform::UniqueFont font(system.CreateFont(description));
         if (font) {
-            platform::WindowDC dc(box.Handle(), services.getDC, services.releaseDC);
+            BoxDC dc(system, box.Handle());
             platform::SelectGuard select(dc.get(), font.get());
             std::vector<int> widths;
             widths.reserve(entries.size());

@@ -31,61 +31,26 @@ const wchar_t kAppWindowClass[] = L"Windows.UI.Core.CoreWindow";
 const wchar_t kWindowManager[] = L"dwm.exe";
 const wchar_t kGhostClass[] = L"Ghost";
 
-template <typename Fn>
-Fn Lookup(HMODULE module, const char* name)
+std::wstring MainModulePath(platform::System& system, HANDLE process)
 {
-    return reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name)));
-}
-
-// PSAPI is loaded at first use and kept; a failed load is tried again next time.
-ModuleFileNameFn ModuleFileNameFunction(const ProgramListServices& services)
-{
-    if (services.moduleFileName)
-        return services.moduleFileName;
-    static platform::UniqueModule psapi;
-    static ModuleFileNameFn function = nullptr;
-    if (!function) {
-        if (!psapi)
-            psapi.reset(::LoadLibraryW(L"psapi.dll"));
-        if (psapi)
-            function = Lookup<ModuleFileNameFn>(psapi.get(), "GetModuleFileNameExW");
-    }
-    return function;
-}
-
-QuerySystemInformationFn SystemInformationFunction(const ProgramListServices& services)
-{
-    if (services.querySystemInformation)
-        return services.querySystemInformation;
-    // ntdll is in every process and stays.
-    static const auto function =
-        Lookup<QuerySystemInformationFn>(::GetModuleHandleW(L"ntdll.dll"), "NtQuerySystemInformation");
-    return function;
-}
-
-std::wstring MainModulePath(HANDLE process, const ProgramListServices& services)
-{
-    const auto function = ModuleFileNameFunction(services);
-    if (!function)
-        return {};
     std::wstring path(kPathBuffer, L'\0');
-    DWORD length = function(process, nullptr, path.data(), kPathBuffer);
+    DWORD length = system.MainModuleFileName(process, path.data(), kPathBuffer);
     // A path that fills the buffer may have been cut.
     if (length >= kPathBuffer - 1) {
         path.assign(kLongPathBuffer, L'\0');
-        length = function(process, nullptr, path.data(), kLongPathBuffer);
+        length = system.MainModuleFileName(process, path.data(), kLongPathBuffer);
     }
     path.resize(std::min<size_t>(length, path.size()));
     return path;
 }
 
 // Works for 64-bit processes too, whose modules a 32-bit caller can't read.
-std::wstring FullImageName(HANDLE process, const ProgramListServices& services)
+std::wstring FullImageName(platform::System& system, HANDLE process)
 {
     for (DWORD capacity : {kPathBuffer, kLongPathBuffer}) {
         std::wstring path(capacity, L'\0');
         DWORD size = capacity;
-        if (services.queryFullImageName(process, 0, path.data(), &size)) {
+        if (system.QueryFullProcessImageName(process, path.data(), &size)) {
             path.resize(std::min<size_t>(size, capacity));
             return path;
         }
@@ -99,12 +64,9 @@ using ProcessTable = std::unordered_map<DWORD, ProcessFacts>;
 
 // Every process's image file name and creation time, from one call; empty
 // when the call fails.
-ProcessTable SystemProcesses(const ProgramListServices& services)
+ProcessTable SystemProcesses(platform::System& system)
 {
     ProcessTable table;
-    const auto query = SystemInformationFunction(services);
-    if (!query)
-        return table;
     std::unique_ptr<std::byte[]> buffer;
     ULONG size = kFirstProcessListSize;
     ULONG filled = 0;
@@ -113,7 +75,7 @@ ProcessTable SystemProcesses(const ProgramListServices& services)
     for (int attempt = 0; attempt < 8 && (status == kInfoLengthMismatch || status == kBufferTooSmall); ++attempt) {
         buffer = std::make_unique_for_overwrite<std::byte[]>(size);
         filled = 0;
-        status = query(SystemProcessInformation, buffer.get(), size, &filled);
+        status = system.QuerySystemInformation(SystemProcessInformation, buffer.get(), size, &filled);
         if (status >= 0)
             filled = std::min(filled == 0 ? size : filled, size);
         size = std::max(size * 2, filled + filled / 4);
@@ -150,7 +112,7 @@ bool HasClass(HWND window, const wchar_t* name)
 // One rebuild: what the system's process list said, what each process told
 // us beside it, and the entries so far.
 struct Rebuild {
-    const ProgramListServices& services;
+    platform::System& system;
     ProcessTable processes;
     ProgramList entries;
     std::exception_ptr failure;
@@ -160,7 +122,7 @@ struct Rebuild {
     {
         auto found = processes.find(processId);
         if (found == processes.end())
-            found = processes.emplace(processId, QueryProcess(processId, services)).first;
+            found = processes.emplace(processId, QueryProcess(system, processId)).first;
         return found->second;
     }
 };
@@ -175,22 +137,22 @@ std::optional<std::uint64_t> ProcessCreationTime(HANDLE process)
     return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
 }
 
-ProcessFacts QueryProcess(DWORD processId, const ProgramListServices& services)
+ProcessFacts QueryProcess(platform::System& system, DWORD processId)
 {
     // The image name needs the least access and reads no memory of the
     // other process; the module query is the fallback where it fails.
     ProcessFacts facts;
-    platform::UniqueProcess limited(services.openProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+    platform::UniqueProcess limited(system.OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, processId));
     if (limited) {
-        facts.imagePath = FullImageName(limited.get(), services);
+        facts.imagePath = FullImageName(system, limited.get());
         facts.creationTime = ProcessCreationTime(limited.get());
     }
     if (facts.imagePath.empty() || !facts.creationTime) {
         platform::UniqueProcess process(
-            services.openProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, processId));
+            system.OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, processId));
         if (process) {
             if (facts.imagePath.empty())
-                facts.imagePath = MainModulePath(process.get(), services);
+                facts.imagePath = MainModulePath(system, process.get());
             if (!facts.creationTime)
                 facts.creationTime = ProcessCreationTime(process.get());
         }
@@ -198,9 +160,9 @@ ProcessFacts QueryProcess(DWORD processId, const ProgramListServices& services)
     return facts;
 }
 
-std::wstring ExePathFromPid(DWORD processId, const ProgramListServices& services)
+std::wstring ExePathFromPid(platform::System& system, DWORD processId)
 {
-    return QueryProcess(processId, services).imagePath;
+    return QueryProcess(system, processId).imagePath;
 }
 
 BOOL CALLBACK ListWindowProc(HWND window, LPARAM rebuildContext)
@@ -213,7 +175,7 @@ BOOL CALLBACK ListWindowProc(HWND window, LPARAM rebuildContext)
         if (length <= 0)
             return TRUE;
         DWORD processId = 0;
-        rebuild.services.windowProcessId(window, &processId);
+        rebuild.system.WindowProcessId(window, &processId);
         // No owner: the window went away while the list was being built.
         if (processId == 0)
             return TRUE;
@@ -227,7 +189,7 @@ BOOL CALLBACK ListWindowProc(HWND window, LPARAM rebuildContext)
         if (SameName(owner, kFrameHost) && HasClass(window, kFrameClass)) {
             processId = 0;
             if (HWND app = ::FindWindowExW(window, nullptr, kAppWindowClass, nullptr))
-                rebuild.services.windowProcessId(app, &processId);
+                rebuild.system.WindowProcessId(app, &processId);
             // An empty frame is left over from an app that was suspended or closed.
             if (processId == 0)
                 return TRUE;
@@ -245,10 +207,10 @@ BOOL CALLBACK ListWindowProc(HWND window, LPARAM rebuildContext)
     }
 }
 
-ProgramList BuildProgramList(const ProgramListServices& services, bool& listed)
+ProgramList BuildProgramList(platform::System& system, bool& listed)
 {
-    Rebuild rebuild{services, SystemProcesses(services), {}, nullptr};
-    listed = services.enumWindows(ListWindowProc, reinterpret_cast<LPARAM>(&rebuild)) != FALSE;
+    Rebuild rebuild{system, SystemProcesses(system), {}, nullptr};
+    listed = system.EnumWindows(ListWindowProc, reinterpret_cast<LPARAM>(&rebuild)) != FALSE;
     if (rebuild.failure)
         std::rethrow_exception(rebuild.failure);
     return std::move(rebuild.entries);

@@ -1,31 +1,28 @@
 #include "ui/Unit1.h"
 
-#include <shellapi.h>
-
 #include "app/resource_ids.h"
+#include "countdown/end_program.h"
+#include "countdown/remembered_time.h"
 #include "halvetor_config.h"
 #include "platform/application.h"
-#include "platform/locale_settings.h"
-#include "programs/selection.h"
+#include "platform/display.h"
+#include "programs/dropdown_width.h"
+#include "programs/program_list.h"
 #include "ui/form_layout.h"
 
 TForm1* Form1 = nullptr;
 
 namespace {
 
-enum ControlId { kComboId = 101, kPickerId = 102, kStartId = 103 };
-enum CommandId : WORD { kRefreshCommand = 201, kManualCommand = 202 };
+enum ControlId { kComboId = 101, kPickerId = 102 };
+// The notification code of a command that came from a shortcut key.
+constexpr WORD kFromAccelerator = 1;
 constexpr UINT_PTR kTimerId = 1;
+constexpr UINT kDefaultIntervalMs = 1000;
 constexpr COLORREF kSkyBlue = RGB(166, 202, 240);
 
 const wchar_t kListFailed[] = L"Chyba: Neviem získať zoznam programov zo systému !";
 const wchar_t kEndFailed[] = L"Chyba: Neviem ukončiť zvolený program !";
-
-void ShellOpen(HWND owner, const std::wstring& address)
-{
-    // Nothing is reported when no handler opens it.
-    ::ShellExecuteW(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-}
 
 // The time the picker holds before anything is loaded into it.
 constexpr SYSTEMTIME kDesignTime{2010, 11, 4, 25, 12, 15, 57, 125};
@@ -67,10 +64,8 @@ std::wstring TForm1::ManualAddress()
     return L"https://" HALVETOR_MAKER_WEB_W L"/halvetor";
 }
 
-TForm1::TForm1(HINSTANCE instance, Services services) : services_(services), instance_(instance)
+TForm1::TForm1(HINSTANCE instance, platform::System& system) : TForm(system), instance_(instance)
 {
-    if (!services_.taskbar)
-        shellTaskbar_ = platform::ShellTaskbarButton();
     // Sized for the system's scale; the monitor the window lands on may have another.
     const int systemDpi = platform::SystemDpi();
     const ui::FormLayout scaled = ui::FormLayoutFor(systemDpi);
@@ -89,7 +84,6 @@ TForm1::TForm1(HINSTANCE instance, Services services) : services_(services), ins
                                                      ::GetSystemMetrics(SM_CXSMICON),
                                                      ::GetSystemMetrics(SM_CYSMICON), 0)));
     layout.smallIcon = smallIcon_.get();
-    layout.monitors = services_.monitors;
     CreateForm(instance, layout);
     CreateControls();
     ApplyColours();
@@ -113,37 +107,34 @@ void TForm1::CreateControls()
     Label2.Caption = L"Odpočítavanie:";
     AddGraphicControl(&Label2);
 
-    // Created enabled, like any timer; showing the window switches it off.
     Timer1.Attach(Handle(), kTimerId);
-    Timer1.Interval = 1000;
-    Timer1.SetEnabled(true);
 
     // Creation order is the tab order: list, picker, start button.
-    CB1.Create(Handle(), kComboId, 0, 0, 0, 0, nullptr);
+    CB1.Create(Handle(), kComboId);
     CB1.AutoDropDown = true;
 
-    DateTimePicker1.Create(Handle(), kPickerId, 0, 0, 0, 0, nullptr, kDesignTime);
+    DateTimePicker1.Create(Handle(), kPickerId, kDesignTime);
     ApplyTimeSettings();
-    // Until the window is shown the timer counts down the picker's time.
-    deadline_ = countdown::DeadlineFrom(Now(), DateTimePicker1.Time());
+    // Running from the start, like any timer, on the picker's time; showing
+    // the window switches it off.
+    countdown_.Start(DateTimePicker1.Time(), std::nullopt, Now());
+    Timer1.Start(kDefaultIntervalMs);
 
-    BitBtn1.Create(Handle(), kStartId, 0, 0, 0, 0, nullptr, L"Vypni");
+    BitBtn1.Create(Handle(), kStartCommand, L"Vypni");
     BitBtn1.Hint = L"Spustí odpočítavanie";
-    BitBtn1.OnClick = [this] { BitBtn1Click(); };
 
-    AddPictureButton(JvTransparentButton1, L"Znovu načíta zoznam programov", [this] { JvTransparentButton1Click(); });
-    AddPictureButton(JvTransparentButton2, L"Manuál pre prácu s programom", [this] { JvTransparentButton2Click(); });
+    AddPictureButton(JvTransparentButton1, L"Znovu načíta zoznam programov", kRefreshCommand);
+    AddPictureButton(JvTransparentButton2, L"Manuál pre prácu s programom", kManualCommand);
 
     // Screen readers name the list and the picker after the labels beside them.
-    services_.setAccessibleName(CB1.Handle(), NameFromCaption(Label1.Caption));
-    services_.setAccessibleName(DateTimePicker1.Handle(), NameFromCaption(Label2.Caption));
+    system_.SetAccessibleName(CB1.Handle(), NameFromCaption(Label1.Caption));
+    system_.SetAccessibleName(DateTimePicker1.Handle(), NameFromCaption(Label2.Caption));
 }
 
-void TForm1::AddPictureButton(platform::TJvTransparentButton& button, const wchar_t* hint, platform::Event onClick)
+void TForm1::AddPictureButton(platform::TJvTransparentButton& button, const wchar_t* hint, Command command)
 {
     button.Hint = hint;
-    button.Owner = this;
-    button.OnClick = std::move(onClick);
+    button.CommandId = command;
     AddGraphicControl(&button);
 }
 
@@ -177,7 +168,7 @@ void TForm1::ApplyDpi(int dpi)
     JvTransparentButton2.LoadGlyph(instance_, PictureFor(IDB_HELP, dpi), 2);
     // The entries are measured again in the new font (an empty list is filled and measured on show).
     if (!programs_.empty())
-        programs::FitDropDownWidth(CB1, programs_, -1, services_.dropDownWidth);
+        programs::FitDropDownWidth(CB1, programs_, system_);
 
     SetClientSize(layout.clientWidth, layout.clientHeight);
     ::InvalidateRect(Handle(), nullptr, TRUE);
@@ -186,31 +177,31 @@ void TForm1::ApplyDpi(int dpi)
 void TForm1::ApplyColours()
 {
     // High contrast: the user's own colours instead of the sky blue.
-    SetColor(services_.highContrast() ? ::GetSysColor(COLOR_WINDOW) : kSkyBlue);
+    SetColor(system_.HighContrast() ? ::GetSysColor(COLOR_WINDOW) : kSkyBlue);
 }
 
 void TForm1::ShowUserMessage(const std::wstring& text)
 {
-    (services_.showMessage ? services_.showMessage : platform::ShowMessage)(text);
+    system_.ShowMessage(Handle(), text, platform::Application.Title);
 }
 
 void TForm1::ApplyTimeSettings()
 {
-    DateTimePicker1.SetFormat(platform::PickerFormatString(platform::CurrentTimeSettings()));
+    DateTimePicker1.SetFormat(platform::PickerFormatString(system_.TimeSettings()));
 }
 
 void TForm1::FormShow()
 {
-    Timer1.SetEnabled(false);
+    countdown_.Stop();
+    Apply({});
     NaplnCB();
-    DateTimePicker1.SetTime(countdown::LoadCountdownTime(services_.rememberedTime, platform::CurrentTimeSettings()));
+    DateTimePicker1.SetTime(countdown::LoadCountdownTime(system_.RememberedTimeKey(), system_.TimeSettings()));
 }
 
 void TForm1::NaplnCB()
 {
-    const auto before = ChosenEntry();
     bool listed = true;
-    programs_ = programs::BuildProgramList(services_.programList, listed);
+    programs_ = programs::BuildProgramList(system_, listed);
     {
         platform::ComboUpdate update(CB1);
         CB1.Clear();
@@ -224,8 +215,8 @@ void TForm1::NaplnCB()
     }
     if (!listed)
         ShowUserMessage(kListFailed);
-    CB1.SetItemIndex(programs::ChooseAfterRebuild(before, programs_));
-    programs::FitDropDownWidth(CB1, programs_, -1, services_.dropDownWidth);
+    CB1.SetItemIndex(countdown_.Rebuilt(programs_));
+    programs::FitDropDownWidth(CB1, programs_, system_);
 }
 
 std::optional<programs::ProgramEntry> TForm1::ChosenEntry() const
@@ -236,110 +227,82 @@ std::optional<programs::ProgramEntry> TForm1::ChosenEntry() const
     return programs_[static_cast<size_t>(index)];
 }
 
-countdown::ClockTicks TForm1::Now() const
+void TForm1::CB1Change()
 {
-    ULONGLONG now = 0;
-    services_.unbiasedTime(&now);
-    return now;
-}
-
-void TForm1::Timer1Timer()
-{
-    const std::int64_t remaining = countdown::RemainingMs(deadline_, Now());
-    ShowTime(countdown::ShownTime(remaining));
-    if (remaining > 0) {
-        Timer1.SetInterval(countdown::NextTickMs(remaining));
-        ShowProgress(remaining);
-        if (countdown::InLastSeconds(remaining) && services_.foregroundWindow() != Handle())
-            Taskbar().Flash(Handle());
-        return;
-    }
-    StopCountdown();
-    EndChosenProgram();
-}
-
-void TForm1::KeepDeadline()
-{
-    if (Timer1.Enabled() && countdown::RemainingMs(deadline_, Now()) == 0)
-        platform::Guarded([this] { Timer1Timer(); });
+    if (const auto chosen = ChosenEntry())
+        countdown_.Choose(*chosen);
 }
 
 void TForm1::DateTimePicker1Change()
 {
-    // An edit during the countdown sets a new deadline from the edited time.
-    if (Timer1.Enabled() && !settingPicker_)
-        SetDeadline();
+    if (const auto answer = countdown_.Edit(DateTimePicker1.Time(), Now()))
+        Apply(*answer);
 }
 
-void TForm1::SetDeadline()
+void TForm1::Timer1Timer()
 {
-    deadline_ = countdown::DeadlineFrom(Now(), DateTimePicker1.Time());
-    // Restarted, so that the ticks fall on the deadline's whole seconds.
-    Timer1.SetEnabled(false);
-    Timer1.SetInterval(static_cast<UINT>(countdown::kTickMs));
-    Timer1.SetEnabled(true);
-    ShowProgress(deadline_.span);
+    Apply(countdown_.Tick(Now()));
 }
 
-void TForm1::StopCountdown()
+void TForm1::KeepDeadline()
 {
-    Timer1.SetEnabled(false);
-    Taskbar().Clear(Handle());
+    // The tick takes the road a timer message takes.
+    if (countdown_.Due(Now()))
+        ::SendMessageW(Handle(), WM_TIMER, Timer1.Id(), 0);
 }
 
-void TForm1::ShowTime(platform::TimeOfDayMs time)
+void TForm1::Apply(const countdown::Answer& answer)
 {
-    settingPicker_ = true;
-    DateTimePicker1.SetTime(time);
-    settingPicker_ = false;
-}
-
-void TForm1::ShowProgress(std::int64_t remainingMs)
-{
-    const auto progress = countdown::ProgressAt(deadline_, remainingMs);
-    Taskbar().SetProgress(Handle(), progress.completed, progress.total);
-}
-
-platform::TaskbarButton& TForm1::Taskbar()
-{
-    return services_.taskbar ? *services_.taskbar : *shellTaskbar_;
-}
-
-void TForm1::EndChosenProgram()
-{
-    countdown::EndOutcome outcome{};
-    try {
-        const auto chosen = ChosenEntry();
-        outcome = countdown::EndChosenProgram(chosen ? &*chosen : nullptr, services_.end);
-    } catch (...) {
-        // Any other failure here is dropped: the window stays open, the countdown off.
+    platform::TaskbarButton& taskbar = system_.Taskbar();
+    if (answer.running) {
+        DateTimePicker1.SetTime(answer.shown);
+        Timer1.Start(answer.nextTickMs);
+        taskbar.SetProgress(Handle(), answer.progress.completed, answer.progress.total);
+        if (answer.flash && system_.ForegroundWindow() != Handle())
+            taskbar.Flash(Handle());
         return;
     }
-    switch (outcome) {
-    case countdown::EndOutcome::Ended:
-    case countdown::EndOutcome::Gone:
-        (services_.terminate ? services_.terminate : [] { platform::Application.Terminate(); })();
+    Timer1.Stop();
+    taskbar.Clear(Handle());
+    if (answer.ending != countdown::Ending::NotYet) {
+        DateTimePicker1.SetTime(answer.shown);
+        EndChosenProgram(answer);
+    }
+}
+
+void TForm1::EndChosenProgram(const countdown::Answer& end)
+{
+    switch (end.ending) {
+    case countdown::Ending::NotYet:
+    case countdown::Ending::NothingChosen:
+        return; // an empty list: nothing to end, and Halvetor stays open
+    case countdown::Ending::ProgramGone:
         break;
-    case countdown::EndOutcome::Refused:
-    case countdown::EndOutcome::Failed:
-        ShowUserMessage(kEndFailed);
-        break;
-    case countdown::EndOutcome::NothingSelected:
+    case countdown::Ending::Program:
+        switch (countdown::EndChosenProgram(system_, *end.target)) {
+        case countdown::EndOutcome::Ended:
+        case countdown::EndOutcome::Gone:
+            break;
+        case countdown::EndOutcome::Refused:
+        case countdown::EndOutcome::Failed:
+            ShowUserMessage(kEndFailed);
+            return;
+        }
         break;
     }
+    system_.Terminate();
 }
 
 void TForm1::BitBtn1Click()
 {
-    countdown::StoreCountdownTime(services_.rememberedTime, DateTimePicker1.Time(), platform::CurrentTimeSettings());
+    countdown::StoreCountdownTime(system_.RememberedTimeKey(), DateTimePicker1.Time(), system_.TimeSettings());
+    const auto chosen = ChosenEntry();
     // Said now rather than when the time has run out.
-    if (const auto chosen = ChosenEntry(); chosen && countdown::EndRefused(*chosen, services_.end)) {
+    if (chosen && countdown::EndRefused(system_, *chosen)) {
         ShowUserMessage(kEndFailed);
         return;
     }
-    // Pressed again during a countdown: the first deadline stands.
-    if (!Timer1.Enabled())
-        SetDeadline();
+    Apply(countdown_.Start(DateTimePicker1.Time(), chosen, Now()));
 }
 
 void TForm1::JvTransparentButton1Click()
@@ -349,7 +312,30 @@ void TForm1::JvTransparentButton1Click()
 
 void TForm1::JvTransparentButton2Click()
 {
-    (services_.openManual ? services_.openManual : ShellOpen)(Handle(), ManualAddress());
+    system_.OpenAddress(Handle(), ManualAddress());
+}
+
+void TForm1::RunCommand(WORD id, WORD code)
+{
+    const bool invoked = code == BN_CLICKED || code == kFromAccelerator;
+    switch (id) {
+    case kStartCommand:
+        if (invoked)
+            BitBtn1Click();
+        break;
+    case kRefreshCommand:
+        if (invoked)
+            JvTransparentButton1Click();
+        break;
+    case kManualCommand:
+        if (invoked)
+            JvTransparentButton2Click();
+        break;
+    case kComboId:
+        if (code == CBN_SELCHANGE)
+            CB1Change();
+        break;
+    }
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -357,41 +343,33 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     // A new taskbar often follows a change of the user's settings.
     static const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
     if (message == taskbarCreated && taskbarCreated != 0) {
-        platform::RefreshTimeSettings();
         ApplyTimeSettings();
         // Explorer started again: the progress goes on the new taskbar.
-        Taskbar().Reconnect();
-        if (Timer1.Enabled())
-            platform::Guarded([this] { ShowProgress(countdown::RemainingMs(deadline_, Now())); });
+        system_.Taskbar().Reconnect();
+        Apply(countdown_.Tick(Now()));
         return 0;
     }
     switch (message) {
     case WM_SHOWWINDOW:
         if (wParam && lParam == 0)
-            platform::Guarded([this] { FormShow(); });
+            FormShow();
         break;
     case WM_TIMER:
-        if (wParam == Timer1.Id() && Timer1.Enabled())
-            platform::Guarded([this] { Timer1Timer(); });
+        if (wParam == Timer1.Id())
+            Timer1Timer();
         return 0;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
         if (header->hwndFrom == DateTimePicker1.Handle() && header->code == DTN_DATETIMECHANGE)
-            platform::Guarded([this] { DateTimePicker1Change(); });
+            DateTimePicker1Change();
         break;
     }
     case WM_COMMAND:
-        if (LOWORD(wParam) == kStartId && HIWORD(wParam) == BN_CLICKED && BitBtn1.OnClick)
-            platform::Guarded(BitBtn1.OnClick);
-        else if (HIWORD(wParam) == 1 && LOWORD(wParam) == kRefreshCommand)
-            platform::Guarded([this] { NaplnCB(); });
-        else if (HIWORD(wParam) == 1 && LOWORD(wParam) == kManualCommand)
-            platform::Guarded([this] { JvTransparentButton2Click(); });
+        RunCommand(LOWORD(wParam), HIWORD(wParam));
         return 0;
     case WM_HELP:
         return TRUE; // F1 already opened the manual as a shortcut key
     case WM_SETTINGCHANGE:
-        platform::RefreshTimeSettings();
         ApplyTimeSettings();
         ApplyColours();
         break;
@@ -405,7 +383,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
         ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                        suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-        platform::Guarded([this, wParam] { ApplyDpi(HIWORD(wParam)); });
+        ApplyDpi(HIWORD(wParam));
         return 0;
     }
     case platform::kGetDpiScaledSize: {

@@ -2,44 +2,26 @@
 // The main window: the program list, the countdown time and the buttons.
 #include <windows.h>
 
-#include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 
-#include "countdown/deadline.h"
-#include "countdown/end_program.h"
-#include "countdown/remembered_time.h"
-#include "platform/accessibility.h"
-#include "platform/controls.h"
-#include "platform/display.h"
-#include "platform/taskbar.h"
-#include "programs/dropdown_width.h"
-#include "programs/program_list.h"
-
-// What the main window reaches outside itself; tests replace parts of it.
-struct Form1Services {
-    programs::ProgramListServices programList;
-    programs::DropDownWidthServices dropDownWidth;
-    void (*showMessage)(const std::wstring& text) = nullptr; // the simple message dialog when null
-    void (*openManual)(HWND owner, const std::wstring& address) = nullptr;
-    countdown::RememberedTimeLocation rememberedTime;
-    countdown::EndServices end;
-    void (*terminate)() = nullptr; // asks the application to terminate when null
-    // The clock the deadline is kept on: it stands still while the machine sleeps.
-    BOOL(WINAPI* unbiasedTime)(PULONGLONG) = ::QueryUnbiasedInterruptTime;
-    HWND(WINAPI* foregroundWindow)() = ::GetForegroundWindow;
-    platform::TaskbarButton* taskbar = nullptr; // the shell's taskbar when null
-    platform::MonitorServices monitors;
-    bool (*highContrast)() = platform::HighContrastOn;
-    void (*setAccessibleName)(HWND control, const std::wstring& name) = platform::SetAccessibleName;
-};
+#include "countdown/countdown.h"
+#include "platform/bit_btn.h"
+#include "platform/combo_box.h"
+#include "platform/date_time_picker.h"
+#include "platform/form.h"
+#include "platform/graphic_controls.h"
+#include "platform/system.h"
+#include "platform/timer.h"
+#include "programs/program_entry.h"
 
 class TForm1 : public platform::TForm {
 public:
-    using Services = Form1Services;
+    // What the buttons and the shortcut keys send: start, F5 and refresh, F1 and manual.
+    enum Command : WORD { kStartCommand = 103, kRefreshCommand = 201, kManualCommand = 202 };
 
-    explicit TForm1(HINSTANCE instance, Services services = {});
+    // Everything outside the window goes through system, which outlives it.
+    TForm1(HINSTANCE instance, platform::System& system);
     ~TForm1() override;
 
     platform::TLabel Label1;
@@ -53,23 +35,26 @@ public:
 
     void FormShow();
     void Timer1Timer();
-    void DateTimePicker1Change();
     void NaplnCB();
     void BitBtn1Click();
     void JvTransparentButton1Click();
     void JvTransparentButton2Click();
+    // The user's own changes: an entry picked, the time edited.
+    void CB1Change();
+    void DateTimePicker1Change();
 
     // What the last rebuild found; CB1 shows it entry by entry.
     const programs::ProgramList& Programs() const { return programs_; }
+    const countdown::Countdown& CountdownState() const { return countdown_; }
     // Ends the countdown once its deadline has passed, also while timer
-    // messages are held back; the message loop calls it after each message.
+    // messages are held back.
     void KeepDeadline();
+    void AfterMessage() override { KeepDeadline(); }
+    HACCEL Accelerators() const override { return accelerators_.get(); }
 
     static std::wstring CaptionText();
     static std::wstring ManualAddress();
 
-    // F5 and F1 from anywhere in the window; the message loop translates them.
-    HACCEL Accelerators() const { return accelerators_.get(); }
     int Dpi() const { return dpi_; }
 
 protected:
@@ -77,26 +62,21 @@ protected:
 
 private:
     void CreateControls();
-    void AddPictureButton(platform::TJvTransparentButton& button, const wchar_t* hint, platform::Event onClick);
+    void AddPictureButton(platform::TJvTransparentButton& button, const wchar_t* hint, Command command);
     // Places, sizes, fonts and pictures for the window's scale.
     void ApplyDpi(int dpi);
     void ApplyColours();
-    void EndChosenProgram();
     void ApplyTimeSettings();
+    // Shows what the countdown answered and does what it asks.
+    void Apply(const countdown::Answer& answer);
+    void EndChosenProgram(const countdown::Answer& end);
+    void RunCommand(WORD id, WORD code);
     void ShowUserMessage(const std::wstring& text);
-    countdown::ClockTicks Now() const;
-    void SetDeadline();
-    void StopCountdown();
-    void ShowTime(platform::TimeOfDayMs time);
-    void ShowProgress(std::int64_t remainingMs);
-    platform::TaskbarButton& Taskbar();
     std::optional<programs::ProgramEntry> ChosenEntry() const;
+    countdown::ClockTicks Now() const { return system_.UnbiasedTime(); }
 
-    Services services_;
     programs::ProgramList programs_;
-    std::unique_ptr<platform::TaskbarButton> shellTaskbar_;
-    countdown::Deadline deadline_;
-    bool settingPicker_ = false; // the picker's changes are ours, not the user's
+    countdown::Countdown countdown_;
     HINSTANCE instance_;
     int dpi_ = 96;
     platform::UniqueFont formFont_;

@@ -108,12 +108,16 @@ int Run()
     platform::Application.Initialize();
     auto crowd = StartCrowd();
 
-    static int messages = 0;
-    TForm1::Services services;
-    services.showMessage = [](const std::wstring&) { ++messages; };
-    TForm1 form(::GetModuleHandleW(nullptr), services);
-    // Never shown, so never switched off by showing: no countdown may run here.
-    form.Timer1.SetEnabled(false);
+    // Windows, with its dialogs counted instead of shown.
+    class Quiet : public platform::WindowsSystem {
+    public:
+        void ShowMessage(HWND, const std::wstring&, const std::wstring&) override { ++messages; }
+        void ShowError(HWND, const std::wstring&, const std::wstring&) override { ++messages; }
+        int messages = 0;
+    } system;
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    // Never shown, so never switched off by showing: no tick may come here.
+    form.Timer1.Stop();
 
     form.NaplnCB();
     std::vector<std::wstring> entries;
@@ -173,7 +177,7 @@ int Run()
     });
     add("BuildProgramList", [&] {
         bool listed = true;
-        (void)programs::BuildProgramList({}, listed);
+        (void)programs::BuildProgramList(system, listed);
     });
     add("  NtQuerySystemInformation, all processes", [] {
         std::vector<BYTE> buffer(256 * 1024);
@@ -183,13 +187,13 @@ int Run()
     });
     add("alt: QueryProcess, once per process", [&] {
         for (DWORD id : owners)
-            (void)programs::QueryProcess(id);
+            (void)programs::QueryProcess(system, id);
     });
     add("alt:   of it OpenProcess + CloseHandle", [&] {
         eachProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, [](HANDLE) {});
     });
     add("  CB_RESETCONTENT + CB_ADDSTRING each entry", [&] { fill(false); });
-    add("FitDropDownWidth (list filled)", [&] { programs::FitDropDownWidth(form.CB1, form.Programs(), -1); });
+    add("FitDropDownWidth (list filled)", [&] { programs::FitDropDownWidth(form.CB1, form.Programs(), system); });
     add("  CB_GETLBTEXTLEN + CB_GETLBTEXT each entry", [&] {
         for (int i = 0, n = form.CB1.ItemCount(); i < n; ++i)
             (void)form.CB1.ItemText(i);
@@ -262,8 +266,8 @@ int Run()
         const double median = Median(steps[k].times);
         std::printf("    %-48s %9.1f us  %5.2fx\n", steps[k].name, median, median / floor);
     }
-    if (messages)
-        std::printf("   note: the list reported %d failures while filling\n", messages);
+    if (system.messages)
+        std::printf("   note: the list reported %d failures while filling\n", system.messages);
     return 0;
 }
 

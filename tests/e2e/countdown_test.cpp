@@ -11,6 +11,8 @@
 #include <optional>
 #include <thread>
 
+#include <commctrl.h>
+
 #include "e2e/halvetor_process.h"
 
 using e2e::HalvetorProcess;
@@ -167,6 +169,71 @@ TEST_F(Countdown, RefreshMidwayKeepsTheChosenProgram)
     EXPECT_GE(Now() - pressed, (seconds - 1) * 1000u) << "ended before zero";
     EXPECT_EQ(0u, halvetor.WaitExit());
     EXPECT_TRUE(newest.Running()) << "the program opened during the countdown was ended";
+}
+
+// The chosen program exits during the countdown and another opens: a refresh
+// chooses nothing in its place, and at zero Halvetor only closes.
+TEST_F(Countdown, ARefreshNeverEndsAProgramNobodyChose)
+{
+    const int seconds = 5;
+    e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, seconds));
+    auto picked = e2e::StartTarget({L"--window", L"Picked, then gone"});
+    HalvetorProcess halvetor;
+    ASSERT_NO_FATAL_FAILURE(SelectOwn(halvetor, L"Picked, then gone"));
+    const ULONGLONG pressed = Now();
+    halvetor.PressStart();
+
+    ::TerminateProcess(picked.Handle(), 3);
+    ASSERT_EQ(3u, picked.WaitExit(e2e::kPatience));
+    auto newcomer = e2e::StartTarget({L"--window", L"Opened meanwhile"});
+    halvetor.ClickRefresh();
+    ASSERT_TRUE(halvetor.WaitUntilListed(L"Opened meanwhile (testprog.exe)")) << Show(halvetor.Entries());
+    EXPECT_EQ(-1, halvetor.Selection()) << Show(halvetor.Entries());
+    EXPECT_LT(Now() - pressed, seconds * 1000u - 1000) << "the refresh came late; the test needs more seconds";
+
+    EXPECT_EQ(0u, halvetor.WaitExit(seconds * 1000 + e2e::kPatience)) << "Halvetor did not close at zero";
+    EXPECT_GE(Now() - pressed, (seconds - 1) * 1000u) << "closed before zero";
+    EXPECT_TRUE(newcomer.Running()) << "a program nobody chose was ended";
+}
+
+// A time left, not a time of day: no AM/PM in a 12-hour locale, hours from
+// 0, and the whole of it inside the picker beside its arrows.
+TEST_F(Countdown, ThePickerShowsTheTimeLeftWholeInEveryLocaleAndScale)
+{
+    const std::wstring separator = LocaleInfo(LOCALE_STIME);
+    const bool leadingZero = LocaleInfo(LOCALE_ITLZERO) == L"1";
+    const std::wstring oneMinute = (leadingZero ? L"00" : L"0") + separator + L"01" + separator + L"00";
+    e2e::SetStoredTime(e2e::LocaleTimeText(0, 1, 0));
+    for (const int dpi : {96, 144}) {
+        SCOPED_TRACE(dpi);
+        std::optional<e2e::ScopedLogPixels> scale;
+        if (dpi != 96)
+            scale.emplace(dpi);
+        HalvetorProcess halvetor;
+        const std::wstring shown = halvetor.PickerText();
+        EXPECT_EQ(Narrow(oneMinute), Narrow(shown));
+
+        // Measured in the picker's own font: bold Tahoma for the scale.
+        const HWND picker = halvetor.Child(DATETIMEPICK_CLASSW).handle;
+        LOGFONTW description{};
+        description.lfHeight = ::MulDiv(-12, dpi, 96);
+        description.lfWeight = FW_BOLD;
+        description.lfCharSet = DEFAULT_CHARSET;
+        lstrcpynW(description.lfFaceName, L"Tahoma", LF_FACESIZE);
+        const platform::UniqueFont font(::CreateFontIndirectW(&description));
+        platform::WindowDC screen(nullptr);
+        platform::SelectGuard select(screen.get(), font.get());
+        SIZE text{};
+        ::GetTextExtentPoint32W(screen.get(), shown.c_str(), static_cast<int>(shown.size()), &text);
+        RECT client{}, arrows{};
+        ::GetClientRect(picker, &client);
+        if (HWND updown = ::FindWindowExW(picker, nullptr, UPDOWN_CLASSW, nullptr))
+            ::GetWindowRect(updown, &arrows);
+        EXPECT_LT(text.cx, client.right - (arrows.right - arrows.left))
+            << "\"" << Narrow(shown) << "\" is cut by the picker's arrows";
+        halvetor.Close();
+        EXPECT_EQ(0u, halvetor.WaitExit());
+    }
 }
 
 // Windows hands out WM_TIMER only when no other message waits: a queue kept

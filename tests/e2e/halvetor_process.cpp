@@ -303,9 +303,26 @@ int HalvetorProcess::IndexOf(const std::wstring& entry) const
 
 void HalvetorProcess::Select(int index) const
 {
-    // The list tells its parent nothing of this; Halvetor reads the selection when it ends.
     if (SendToList(CB_SETCURSEL, static_cast<WPARAM>(index), 0) != index && index >= 0)
         throw std::runtime_error("Halvetor's list has no entry " + std::to_string(index));
+    // What the list tells its window when the user picks an entry.
+    HWND list = Child(WC_COMBOBOXW).handle;
+    DWORD_PTR result = 0;
+    const WPARAM picked = MAKEWPARAM(::GetDlgCtrlID(list), CBN_SELCHANGE);
+    if (!::SendMessageTimeoutW(main_, WM_COMMAND, picked, reinterpret_cast<LPARAM>(list), SMTO_ABORTIFHUNG,
+                               kPatience, &result))
+        throw std::runtime_error("Halvetor does not answer");
+}
+
+std::wstring HalvetorProcess::PickerText() const
+{
+    HWND picker = Child(DATETIMEPICK_CLASSW).handle;
+    wchar_t text[64] = {};
+    DWORD_PTR copied = 0;
+    if (!::SendMessageTimeoutW(picker, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
+                               SMTO_ABORTIFHUNG, kPatience, &copied))
+        throw std::runtime_error("Halvetor's picker does not answer");
+    return std::wstring(text, std::min<size_t>(copied, std::size(text) - 1));
 }
 
 void HalvetorProcess::PressStart() const

@@ -96,8 +96,10 @@ public:
 
     // The index of an entry, or -1.
     int IndexOf(const std::wstring& entry) const;
-    // Selects an entry (-1: none) as picking it in the list would.
+    // Selects an entry as picking it in the list would.
     void Select(int index) const;
+    // What the time picker shows.
+    std::wstring PickerText() const;
 
     // A left click at a point of the main window's client area.
     void Click(POINT clientPoint) const;

@@ -54,17 +54,17 @@ struct LocaleCase {
     TimeFormatSettings settings;
     std::wstring oneMinute;   // 0:01:00
     std::wstring afternoon;   // 13:05:09
-    std::wstring picker;
+    std::wstring picker;      // a countdown: hours 0-23, never a clock's AM/PM
 };
 
 const std::vector<LocaleCase> kLocales = {
     {"Plain", Plain(), L"0:01:00", L"13:05:09", L"H':'mm':'ss"},
     {"LeadingZero", LeadingZero(), L"00:01:00", L"13:05:09", L"HH':'mm':'ss"},
-    {"TwelveHour", TwelveHour(), L"12:01:00 AM", L"1:05:09 PM", L"h':'mm':'ss tt"},
-    {"PrefixMarker", PrefixMarker(), L"\u5348\u524D 12:01:00", L"\u5348\u5F8C 01:05:09", L"tt hh':'mm':'ss"},
+    {"TwelveHour", TwelveHour(), L"12:01:00 AM", L"1:05:09 PM", L"H':'mm':'ss"},
+    {"PrefixMarker", PrefixMarker(), L"\u5348\u524D 12:01:00", L"\u5348\u5F8C 01:05:09", L"HH':'mm':'ss"},
     {"Dotted", Dotted(), L"0.01.00", L"13.05.09", L"H'.'mm'.'ss"},
-    {"NoTexts", NoTexts(), L"12:01:00 am", L"1:05:09 pm", L"h':'mm':'ss tt"},
-    {"Greek", Greek(), L"12:01:00 \u03C0\u03BC", L"1:05:09 \u03BC\u03BC", L"h':'mm':'ss tt"},
+    {"NoTexts", NoTexts(), L"12:01:00 am", L"1:05:09 pm", L"H':'mm':'ss"},
+    {"Greek", Greek(), L"12:01:00 \u03C0\u03BC", L"1:05:09 \u03BC\u03BC", L"H':'mm':'ss"},
 };
 
 class LocaleTest : public testing::TestWithParam<LocaleCase> {};

@@ -10,6 +10,7 @@
 #include "countdown/end_program.h"
 #include "countdown/remembered_time.h"
 #include "platform/application.h"
+#include "programs/program_list.h"
 #include "platform/error.h"
 #include "ui/Unit1.h"
 #include "win/support.h"
@@ -20,42 +21,7 @@ namespace {
 
 const platform::TimeFormatSettings k24Hour{false, false, false, L"", L"", L":", L"."};
 constexpr platform::TimeOfDayMs kDesignTime = ((12 * 60 + 15) * 60 + 57) * 1000 + 125;
-
-std::vector<std::wstring> reports;
-std::vector<std::wstring> messages;
-int terminations = 0;
-void RecordReport(HWND, const std::wstring& text, const std::wstring&) { reports.push_back(text); }
-void RecordMessage(const std::wstring& text) { messages.push_back(text); }
-void RecordTerminate() { ++terminations; }
-
-// The monotonic clock, moved by hand; in 100 ns units.
-constexpr ULONGLONG kClockStart = 5'000'000'000;
-ULONGLONG clockNow = kClockStart;
-BOOL WINAPI ReadClock(PULONGLONG now)
-{
-    *now = clockNow;
-    return TRUE;
-}
-void SetClockMs(ULONGLONG msSinceStart) { clockNow = kClockStart + msSinceStart * 10'000; }
-
-HWND foreground = nullptr;
-HWND WINAPI Foreground() { return foreground; }
-
-// What the taskbar button was told.
-class RecordedTaskbar : public platform::TaskbarButton {
-public:
-    void Reconnect() override { calls.push_back("reconnect"); }
-    void SetProgress(HWND, std::uint64_t completed, std::uint64_t total) override
-    {
-        calls.push_back("progress " + std::to_string(completed) + "/" + std::to_string(total));
-    }
-    void Clear(HWND) override { calls.push_back("clear"); }
-    void Flash(HWND) override { calls.push_back("flash"); }
-    std::vector<std::string> Take() { return std::exchange(calls, {}); }
-
-private:
-    std::vector<std::string> calls;
-};
+const wchar_t kEndFailed[] = L"Chyba: Neviem ukončiť zvolený program !";
 
 // A key of its own under HKEY_CURRENT_USER of the private prefix, removed afterwards.
 class RegistryFixture : public ::testing::Test {
@@ -63,25 +29,16 @@ protected:
     void SetUp() override
     {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        location.keyPath = L"Software\\HalvetorTests\\" + std::to_wstring(::GetCurrentProcessId()) + L"_"
-                           + std::wstring(name.begin(), name.end());
-        reports.clear();
-        messages.clear();
-        terminations = 0;
-        clockNow = kClockStart;
-        foreground = nullptr;
-        platform::Application.Report = RecordReport;
+        location.path = L"Software\\HalvetorTests\\" + std::to_wstring(::GetCurrentProcessId()) + L"_"
+                        + std::wstring(name.begin(), name.end());
+        system.timeKey = location;
     }
-    void TearDown() override
-    {
-        ::RegDeleteTreeW(HKEY_CURRENT_USER, location.keyPath.c_str());
-        platform::Application.Report = nullptr;
-    }
+    void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, location.path.c_str()); }
 
     void StoreRaw(DWORD type, const void* data, DWORD size)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, (location.keyPath + L"\\Cas").c_str(), 0,
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, (location.path + L"\\Cas").c_str(), 0,
                                                    nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
         platform::UniqueRegKey owned(key);
         ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExW(key, L"Hodnota", 0, type, static_cast<const BYTE*>(data), size));
@@ -94,33 +51,32 @@ protected:
     {
         wchar_t buffer[64] = {};
         DWORD size = sizeof(buffer);
-        ::RegGetValueW(HKEY_CURRENT_USER, (location.keyPath + L"\\Cas").c_str(), L"Hodnota", RRF_RT_ANY, &type,
+        ::RegGetValueW(HKEY_CURRENT_USER, (location.path + L"\\Cas").c_str(), L"Hodnota", RRF_RT_ANY, &type,
                        buffer, &size);
         return buffer;
     }
 
-    TForm1::Services FormServices()
-    {
-        TForm1::Services services;
-        services.rememberedTime = location;
-        services.showMessage = RecordMessage;
-        services.terminate = RecordTerminate;
-        services.unbiasedTime = ReadClock;
-        services.foregroundWindow = Foreground;
-        services.taskbar = &taskbar;
-        return services;
-    }
-
-    // Sets the time and presses start, the window shown: the countdown off before.
+    // Sets the time and presses start, the countdown off before.
     static void Start(TForm1& form, platform::TimeOfDayMs time)
     {
-        form.Timer1.SetEnabled(false);
+        form.FormShow();
         form.DateTimePicker1.SetTime(time);
-        form.BitBtn1Click();
+        Press(form, TForm1::kStartCommand);
+    }
+    // As the start button or a shortcut key would: through the window's message handling.
+    static void Press(TForm1& form, WORD command)
+    {
+        ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
+    }
+    // A timer message at this clock reading.
+    void TickAt(TForm1& form, std::uint64_t ms)
+    {
+        system.SetClockMs(ms);
+        ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
     }
 
-    countdown::RememberedTimeLocation location;
-    RecordedTaskbar taskbar;
+    platform::RegistryPath location;
+    testsupport::FakeSystem system;
 };
 
 using RememberedTime = RegistryFixture;
@@ -138,7 +94,7 @@ TEST_F(RememberedTime, LoadsOneMinuteWhenNothingIsStoredAndCreatesNothing)
 {
     EXPECT_EQ(60'000, countdown::LoadCountdownTime(location, k24Hour));
     HKEY key = nullptr;
-    EXPECT_NE(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, location.keyPath.c_str(), 0, KEY_READ, &key));
+    EXPECT_NE(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, location.path.c_str(), 0, KEY_READ, &key));
 }
 
 TEST_F(RememberedTime, ReadsHoursAndMinutesWithoutSeconds)
@@ -173,16 +129,38 @@ TEST_F(RememberedTime, RejectsBadStoredData)
     }
 }
 
+// A dotted locale stores dots: the time text follows the user's separator.
+TEST_F(RememberedTime, StoresInTheUsersOwnTimeFormat)
+{
+    const platform::TimeFormatSettings dotted{false, false, false, L"", L"", L".", L","};
+    const platform::TimeFormatSettings twelveHour{false, true, false, L"AM", L"PM", L":", L"."};
+    struct Case {
+        const char* what;
+        platform::TimeFormatSettings settings;
+        std::wstring stored;
+    } cases[] = {
+        {"dotted", dotted, L"0.02.30"},
+        {"12-hour", twelveHour, L"12:02:30 AM"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        countdown::StoreCountdownTime(location, 150'000, c.settings);
+        DWORD type = 0;
+        EXPECT_EQ(c.stored, ReadRaw(type));
+        EXPECT_EQ(150'000, countdown::LoadCountdownTime(location, c.settings));
+    }
+}
+
 TEST_F(RememberedTime, BadStoredDataIsReportedAndLeavesThePickerAndTheList)
 {
     StoreText(L"garbage");
-    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     form.Show(SW_SHOWNOACTIVATE);
-    ASSERT_EQ(1u, reports.size());
-    EXPECT_EQ(L"'garbage' is not a valid time.", reports[0]);
+    ASSERT_EQ(1u, system.errors.size());
+    EXPECT_EQ(L"Halvetor: 'garbage' is not a valid time.", system.errors[0]);
     EXPECT_EQ(kDesignTime, form.DateTimePicker1.Time());
     EXPECT_GT(form.CB1.ItemCount(), 0);
-    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_FALSE(form.CountdownState().Running());
 }
 
 // A volatile parent refuses lasting children: the key path can't be created.
@@ -192,11 +170,12 @@ protected:
     {
         RegistryFixture::SetUp();
         HKEY parent = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, location.keyPath.c_str(), 0, nullptr,
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, location.path.c_str(), 0, nullptr,
                                                    REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr, &parent, nullptr));
         ::RegCloseKey(parent);
-        cleanup = location.keyPath;
-        location.keyPath += L"\\Halvetor";
+        cleanup = location.path;
+        location.path += L"\\Halvetor";
+        system.timeKey = location;
     }
     void TearDown() override
     {
@@ -208,12 +187,12 @@ protected:
 
 TEST_F(UncreatableKey, StoreFailsNamingTheKeyPathAndTheCountdownStaysOff)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
-    form.Timer1.SetEnabled(false);
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    form.FormShow();
     ::SendMessageW(form.BitBtn1.Handle(), BM_CLICK, 0, 0);
-    ASSERT_EQ(1u, reports.size());
-    EXPECT_EQ(L"Failed to create key " + location.keyPath + L".", reports[0]);
-    EXPECT_FALSE(form.Timer1.Enabled());
+    ASSERT_EQ(1u, system.errors.size());
+    EXPECT_EQ(L"Halvetor: Failed to create key " + location.path + L".", system.errors[0]);
+    EXPECT_FALSE(form.CountdownState().Running());
 }
 
 TEST_F(UncreatableKey, LoadFallsBackToTheDefault)
@@ -233,11 +212,18 @@ protected:
                 return static_cast<int>(i);
         return -1;
     }
+    // Picks the process's entry in the list, as the user would.
+    static void Pick(TForm1& form, DWORD processId)
+    {
+        form.CB1.SetItemIndex(IndexOf(form, processId));
+        ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.CB1.Handle()), CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(form.CB1.Handle()));
+    }
     // A process's entry as a rebuild of the list finds it.
-    static std::optional<programs::ProgramEntry> Listed(DWORD processId)
+    std::optional<programs::ProgramEntry> Listed(DWORD processId)
     {
         bool listed = false;
-        for (programs::ProgramEntry& entry : programs::BuildProgramList({}, listed))
+        for (programs::ProgramEntry& entry : programs::BuildProgramList(system, listed))
             if (entry.processId == processId)
                 return std::move(entry);
         return std::nullopt;
@@ -249,7 +235,7 @@ TEST_F(EndStep, EndsTheChosenProgramWithExitCodeZero)
     auto child = StartTestProgram({L"--window", L"Doomed"});
     const auto entry = Listed(child.Id());
     ASSERT_TRUE(entry);
-    EXPECT_EQ(countdown::EndOutcome::Ended, countdown::EndChosenProgram(&*entry));
+    EXPECT_EQ(countdown::EndOutcome::Ended, countdown::EndChosenProgram(system, *entry));
     EXPECT_EQ(0u, child.WaitExit(10000));
 }
 
@@ -259,30 +245,34 @@ TEST_F(EndStep, AProgramThatHasExitedIsNotEndedAgain)
     const auto entry = Listed(child.Id());
     ASSERT_TRUE(entry);
     ASSERT_EQ(7u, child.WaitExit(10000));
-    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(&*entry));
+    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(system, *entry));
     EXPECT_EQ(7u, child.WaitExit(0));
 }
 
 // The program exits by itself, with the code that also means "still
 // active", just as it is being ended; ending it is then refused.
-HANDLE exitingChild = nullptr;
-BOOL WINAPI ExitsFirst(HANDLE, UINT)
-{
-    ::TerminateProcess(exitingChild, STILL_ACTIVE);
-    ::WaitForSingleObject(exitingChild, 10000);
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-}
+class ExitsFirst : public testsupport::FakeSystem {
+public:
+    explicit ExitsFirst(HANDLE child) : child_(child) {}
+    BOOL TerminateProcess(HANDLE, UINT) override
+    {
+        ::TerminateProcess(child_, STILL_ACTIVE);
+        ::WaitForSingleObject(child_, 10000);
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+
+private:
+    HANDLE child_;
+};
 
 TEST_F(EndStep, AProgramThatExitedWithTheStillActiveCodeCountsAsGone)
 {
     auto child = StartTestProgram({L"--window", L"Exits with 259"});
-    exitingChild = child.Handle();
     const auto entry = Listed(child.Id());
     ASSERT_TRUE(entry);
-    countdown::EndServices services;
-    services.terminateProcess = ExitsFirst;
-    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(&*entry, services));
+    ExitsFirst exits(child.Handle());
+    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(exits, *entry));
     EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), child.WaitExit(0));
 }
 
@@ -294,79 +284,110 @@ TEST_F(EndStep, AProcessWithAnotherCreationTimeIsNotEnded)
     ASSERT_TRUE(listed->creationTime.has_value());
     auto other = *listed;
     *other.creationTime += 1;
-    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(&other));
+    EXPECT_EQ(countdown::EndOutcome::Gone, countdown::EndChosenProgram(system, other));
     EXPECT_TRUE(child.Running());
-}
-
-TEST_F(EndStep, NothingSelectedEndsNothing)
-{
-    EXPECT_EQ(countdown::EndOutcome::NothingSelected, countdown::EndChosenProgram(nullptr));
-}
-
-BOOL WINAPI RefuseTerminate(HANDLE, UINT)
-{
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
 }
 
 TEST_F(EndStep, TheLastTickEndsTheSelectedProgramAndAsksToTerminate)
 {
     auto child = StartTestProgram({L"--window", L"Countdown target"});
-    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     form.NaplnCB();
-    form.CB1.SetItemIndex(IndexOf(form, child.Id()));
+    Pick(form, child.Id());
     Start(form, 2000);
-    EXPECT_TRUE(form.Timer1.Enabled());
+    EXPECT_TRUE(form.CountdownState().Running());
 
-    SetClockMs(1000);
-    form.Timer1Timer();
+    TickAt(form, 1000);
     EXPECT_EQ(1000, form.DateTimePicker1.Time());
     EXPECT_TRUE(child.Running());
-    EXPECT_TRUE(form.Timer1.Enabled());
-    SetClockMs(2000);
-    form.Timer1Timer();
+    EXPECT_TRUE(form.CountdownState().Running());
+    TickAt(form, 2000);
     EXPECT_EQ(0, form.DateTimePicker1.Time());
-    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_FALSE(form.CountdownState().Running());
     EXPECT_EQ(0u, child.WaitExit(10000));
-    EXPECT_EQ(1, terminations);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(1, system.terminations);
+    EXPECT_TRUE(system.messages.empty());
+    EXPECT_TRUE(system.errors.empty());
 }
 
-// Ticks held back show the time left when they come, and the end comes when
-// the deadline passes: with the last tick timed to it, or, while the queue
-// keeps timer messages back, after whatever message comes next.
+// Ticks held back show the time left when they come, each arms the timer for
+// the deadline's next whole second, and the end comes when the deadline
+// passes: with the last tick timed to it, or, while the queue keeps timer
+// messages back, after whatever message comes next.
 TEST_F(EndStep, LateTicksShowTheTimeLeftAndTheEndKeepsTheDeadline)
 {
     auto child = StartTestProgram({L"--window", L"Deadline target"});
-    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     form.NaplnCB();
-    form.CB1.SetItemIndex(IndexOf(form, child.Id()));
+    Pick(form, child.Id());
     Start(form, 8000);
 
     struct Tick {
-        ULONGLONG atMs;
+        std::uint64_t atMs;
         platform::TimeOfDayMs shown;
         UINT interval;
     } ticks[] = {
-        {1003, 7000, 1000},
-        {6200, 2000, 1000}, // five seconds held back
+        {1003, 7000, 997},
+        {6200, 2000, 800},  // five seconds held back
         {7400, 1000, 600},  // the last tick comes at the deadline
     };
     for (const auto& t : ticks) {
-        SetClockMs(t.atMs);
-        form.Timer1Timer();
+        TickAt(form, t.atMs);
         EXPECT_EQ(t.shown, form.DateTimePicker1.Time()) << t.atMs;
-        EXPECT_EQ(t.interval, form.Timer1.Interval) << t.atMs;
+        EXPECT_EQ(t.interval, form.Timer1.Interval()) << t.atMs;
     }
-    SetClockMs(7999);
+    system.SetClockMs(7999);
     form.KeepDeadline();
-    EXPECT_TRUE(form.Timer1.Enabled());
+    EXPECT_TRUE(form.CountdownState().Running());
     EXPECT_TRUE(child.Running());
-    SetClockMs(8000);
+    system.SetClockMs(8000);
     form.KeepDeadline();
-    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_FALSE(form.CountdownState().Running());
     EXPECT_EQ(0u, child.WaitExit(10000));
-    EXPECT_EQ(1, terminations);
+    EXPECT_EQ(1, system.terminations);
+}
+
+// Should the message loop never look at the clock, this ends it instead of the test hanging.
+bool loopTimedOut = false;
+void CALLBACK LoopGuard(HWND, UINT, UINT_PTR, DWORD)
+{
+    loopTimedOut = true;
+    ::PostQuitMessage(0);
+}
+
+// Its timer can't come (here: it was killed, as a queue kept busy would hold
+// it back); the message loop's look at the clock after any other message ends
+// the countdown all the same.
+TEST_F(EndStep, TheMessageLoopEndsTheCountdownWhileTimerMessagesAreHeldBack)
+{
+    class QuitOnEnd : public testsupport::FakeSystem {
+    public:
+        void Terminate() override
+        {
+            ++terminations;
+            ::PostQuitMessage(0);
+        }
+    } quitting;
+    quitting.timeKey = location;
+    auto child = StartTestProgram({L"--window", L"Ended by the loop"});
+    TForm1 form(::GetModuleHandleW(nullptr), quitting);
+    form.FormShow();
+    Pick(form, child.Id());
+    form.DateTimePicker1.SetTime(5000);
+    Press(form, TForm1::kStartCommand);
+    ASSERT_TRUE(form.CountdownState().Running());
+    ::KillTimer(form.Handle(), form.Timer1.Id());
+
+    loopTimedOut = false;
+    const UINT_PTR guard = ::SetTimer(nullptr, 0, 10000, LoopGuard);
+    quitting.SetClockMs(5000);
+    ::PostMessageW(form.Handle(), WM_NULL, 0, 0);
+    platform::Application.Run(form);
+    ::KillTimer(nullptr, guard);
+
+    EXPECT_FALSE(loopTimedOut) << "the message loop never looked at the deadline";
+    EXPECT_EQ(1, quitting.terminations);
+    EXPECT_EQ(0u, child.WaitExit(10000));
 }
 
 // The picker as the user edits it: the control tells its parent.
@@ -383,65 +404,79 @@ void EditPicker(TForm1& form, platform::TimeOfDayMs time)
 
 TEST_F(EndStep, StartingAgainKeepsTheDeadlineAndAnEditSetsANewOne)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
-    form.CB1.SetItemIndex(-1); // nothing to end: the countdown only stops
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 60'000);
 
-    SetClockMs(3000);
-    form.Timer1Timer();
-    form.BitBtn1Click(); // the time is stored again; the deadline stands
+    TickAt(form, 3000);
+    Press(form, TForm1::kStartCommand); // the time is stored again; the deadline stands
     EXPECT_EQ(57'000, countdown::LoadCountdownTime(location, k24Hour));
-    SetClockMs(10'000);
-    form.Timer1Timer();
+    TickAt(form, 10'000);
     EXPECT_EQ(50'000, form.DateTimePicker1.Time());
 
     EditPicker(form, 1000);
-    SetClockMs(10'999);
+    system.SetClockMs(10'999);
     form.KeepDeadline();
-    EXPECT_TRUE(form.Timer1.Enabled());
-    SetClockMs(11'000);
-    form.Timer1Timer();
-    EXPECT_FALSE(form.Timer1.Enabled()) << "a second after the edit";
+    EXPECT_TRUE(form.CountdownState().Running());
+    TickAt(form, 11'000);
+    EXPECT_FALSE(form.CountdownState().Running()) << "a second after the edit";
     EXPECT_EQ(0, form.DateTimePicker1.Time());
 
     // Not running: an edit sets nothing going.
     EditPicker(form, 5000);
-    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_FALSE(form.CountdownState().Running());
 }
 
 TEST_F(EndStep, StartedAtMidnightItRunsAFullDay)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
-    form.CB1.SetItemIndex(-1);
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 0);
-    SetClockMs(1000);
-    form.Timer1Timer();
+    TickAt(form, 1000);
     EXPECT_EQ(86'399'000, form.DateTimePicker1.Time());
-    SetClockMs(86'399'999);
+    system.SetClockMs(86'399'999);
     form.KeepDeadline();
-    EXPECT_TRUE(form.Timer1.Enabled());
-    SetClockMs(86'400'000);
+    EXPECT_TRUE(form.CountdownState().Running());
+    system.SetClockMs(86'400'000);
     form.KeepDeadline();
-    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_FALSE(form.CountdownState().Running());
 }
 
-TEST_F(EndStep, ARefusedEndIsReportedAndHalvetorStaysOpen)
+class RefusesToEnd : public testsupport::FakeSystem {
+public:
+    BOOL TerminateProcess(HANDLE, UINT) override
+    {
+        ++attempts;
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    int attempts = 0;
+};
+
+// Told once; later messages don't try again: the countdown is over.
+TEST_F(EndStep, ARefusedEndIsReportedOnceAndHalvetorStaysOpen)
 {
     auto child = StartTestProgram({L"--window", L"Stubborn"});
-    auto services = FormServices();
-    services.end.terminateProcess = RefuseTerminate;
-    TForm1 form(::GetModuleHandleW(nullptr), services);
+    RefusesToEnd refusing;
+    refusing.timeKey = location;
+    TForm1 form(::GetModuleHandleW(nullptr), refusing);
     form.NaplnCB();
-    form.CB1.SetItemIndex(IndexOf(form, child.Id()));
-    Start(form, 1000);
-    SetClockMs(1000);
-    form.Timer1Timer();
+    Pick(form, child.Id());
+    form.FormShow();
+    form.DateTimePicker1.SetTime(1000);
+    Press(form, TForm1::kStartCommand);
+    refusing.SetClockMs(1000);
+    ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
+    for (int i = 0; i < 3; ++i) {
+        refusing.SetClockMs(2000 + i * 1000);
+        form.KeepDeadline();
+        ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0); // a timer message still on its way
+    }
 
     EXPECT_TRUE(child.Running());
-    EXPECT_FALSE(form.Timer1.Enabled());
-    EXPECT_EQ(0, terminations);
-    ASSERT_EQ(1u, messages.size());
-    EXPECT_EQ(L"Chyba: Neviem ukončiť zvolený program !", messages[0]);
+    EXPECT_FALSE(form.CountdownState().Running());
+    EXPECT_EQ(1, refusing.attempts);
+    EXPECT_EQ(0, refusing.terminations);
+    ASSERT_EQ(1u, refusing.messages.size());
+    EXPECT_EQ(kEndFailed, refusing.messages[0]);
 }
 
 // Without a snapshot of the processes nothing tells whether the program runs.
@@ -455,112 +490,185 @@ BOOL WINAPI NoFirstEntry(HANDLE, LPVOID)
     ::SetLastError(ERROR_ACCESS_DENIED);
     return FALSE;
 }
-FARPROC Replaced(HMODULE module, LPCSTR name, const char* replaced, void* by)
-{
-    return std::string(name) == replaced ? reinterpret_cast<FARPROC>(by) : ::GetProcAddress(module, name);
-}
-FARPROC WINAPI SnapshotFails(HMODULE m, LPCSTR name)
-{
-    return Replaced(m, name, "CreateToolhelp32Snapshot", reinterpret_cast<void*>(&NoSnapshot));
-}
-FARPROC WINAPI WalkMissing(HMODULE m, LPCSTR name) { return Replaced(m, name, "Process32NextW", nullptr); }
-FARPROC WINAPI WalkFails(HMODULE m, LPCSTR name)
-{
-    return Replaced(m, name, "Process32FirstW", reinterpret_cast<void*>(&NoFirstEntry));
-}
+
+class BrokenToolhelp : public testsupport::FakeSystem {
+public:
+    BrokenToolhelp(const char* name, void* by) : name_(name), by_(by) {}
+    FARPROC ToolhelpFunction(const char* name) override
+    {
+        return std::string(name) == name_ ? reinterpret_cast<FARPROC>(by_) : FakeSystem::ToolhelpFunction(name);
+    }
+
+private:
+    std::string name_;
+    void* by_;
+};
 
 TEST_F(EndStep, NoProcessSnapshotIsReportedAndHalvetorStaysOpen)
 {
     auto child = StartTestProgram({L"--window", L"Unseen"});
-    for (auto find : {SnapshotFails, WalkMissing, WalkFails}) {
-        messages.clear();
-        auto services = FormServices();
-        services.end.findFunction = find;
-        TForm1 form(::GetModuleHandleW(nullptr), services);
+    struct Case {
+        const char* function;
+        void* by;
+    } cases[] = {
+        {"CreateToolhelp32Snapshot", reinterpret_cast<void*>(&NoSnapshot)},
+        {"Process32NextW", nullptr},
+        {"Process32FirstW", reinterpret_cast<void*>(&NoFirstEntry)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.function);
+        BrokenToolhelp broken(c.function, c.by);
+        broken.timeKey = location;
+        TForm1 form(::GetModuleHandleW(nullptr), broken);
         form.NaplnCB();
-        form.CB1.SetItemIndex(IndexOf(form, child.Id()));
-        SetClockMs(0);
-        Start(form, 1000);
-        SetClockMs(1000);
-        form.Timer1Timer();
+        Pick(form, child.Id());
+        form.FormShow();
+        form.DateTimePicker1.SetTime(1000);
+        Press(form, TForm1::kStartCommand);
+        broken.SetClockMs(1000);
+        ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
 
-        EXPECT_FALSE(form.Timer1.Enabled());
-        EXPECT_EQ(0, terminations);
-        ASSERT_EQ(1u, messages.size());
-        EXPECT_EQ(L"Chyba: Neviem ukončiť zvolený program !", messages[0]);
+        EXPECT_FALSE(form.CountdownState().Running());
+        EXPECT_EQ(0, broken.terminations);
+        ASSERT_EQ(1u, broken.messages.size());
+        EXPECT_EQ(kEndFailed, broken.messages[0]);
     }
     EXPECT_TRUE(child.Running());
 }
 
-// Wine lets a user open every process for ending; these stand in for the
-// refusals Windows gives for elevated programs and other users' programs.
-DWORD openError = ERROR_SUCCESS;
-HANDLE WINAPI OpenFailingForEnd(DWORD access, BOOL inherit, DWORD id)
+// A failure of any other kind in the end step is reported, not dropped.
+TEST_F(EndStep, AnyOtherFailureOfTheEndIsReported)
 {
-    if (access & PROCESS_TERMINATE) {
-        ::SetLastError(openError);
-        return nullptr;
-    }
-    return ::OpenProcess(access, inherit, id);
+    class Throwing : public testsupport::FakeSystem {
+    public:
+        FARPROC ToolhelpFunction(const char*) override { throw platform::Error(L"Snapshot broke"); }
+    } throwing;
+    throwing.timeKey = location;
+    auto child = StartTestProgram({L"--window", L"Not reached"});
+    TForm1 form(::GetModuleHandleW(nullptr), throwing);
+    form.NaplnCB();
+    Pick(form, child.Id());
+    form.FormShow();
+    form.DateTimePicker1.SetTime(1000);
+    Press(form, TForm1::kStartCommand);
+    throwing.SetClockMs(1000);
+    ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
+
+    ASSERT_EQ(1u, throwing.errors.size());
+    EXPECT_EQ(L"Halvetor: Snapshot broke.", throwing.errors[0]);
+    EXPECT_FALSE(form.CountdownState().Running());
+    EXPECT_EQ(0, throwing.terminations);
+    EXPECT_TRUE(child.Running());
 }
+
+// Wine lets a user open every process for ending; this stands in for the
+// refusals Windows gives for elevated programs and other users' programs.
+class OpenFailingForEnd : public testsupport::FakeSystem {
+public:
+    explicit OpenFailingForEnd(DWORD error) : error_(error) {}
+    HANDLE OpenProcess(DWORD access, DWORD id) override
+    {
+        if (access & PROCESS_TERMINATE) {
+            ::SetLastError(error_);
+            return nullptr;
+        }
+        return FakeSystem::OpenProcess(access, id);
+    }
+
+private:
+    DWORD error_;
+};
 
 TEST_F(EndStep, AProgramThisUserMayNotEndIsToldAtTheStart)
 {
     struct Case {
         const char* what;
         DWORD error;
+        bool otherInstance; // the listed id now belongs to another program
         bool refused;
     } cases[] = {
-        {"access denied", ERROR_ACCESS_DENIED, true},
-        {"gone meanwhile", ERROR_INVALID_PARAMETER, false},
+        {"access denied", ERROR_ACCESS_DENIED, false, true},
+        {"gone meanwhile", ERROR_INVALID_PARAMETER, false, false},
+        {"access denied to a program that took its id", ERROR_ACCESS_DENIED, true, false},
     };
     auto child = StartTestProgram({L"--window", L"Elevated"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        messages.clear();
-        openError = c.error;
-        auto services = FormServices();
-        services.end.openProcess = OpenFailingForEnd;
-        TForm1 form(::GetModuleHandleW(nullptr), services);
+        OpenFailingForEnd failing(c.error);
+        failing.timeKey = location;
+        TForm1 form(::GetModuleHandleW(nullptr), failing);
         form.NaplnCB();
-        form.CB1.SetItemIndex(IndexOf(form, child.Id()));
-        Start(form, 7000);
+        Pick(form, child.Id());
+        const auto listed = Listed(child.Id());
+        ASSERT_TRUE(listed && listed->creationTime);
+        if (c.otherInstance) {
+            auto other = *listed;
+            *other.creationTime += 1;
+            EXPECT_FALSE(countdown::EndRefused(failing, other));
+            continue;
+        }
+        form.FormShow();
+        form.DateTimePicker1.SetTime(7000);
+        Press(form, TForm1::kStartCommand);
 
         EXPECT_EQ(7000, countdown::LoadCountdownTime(location, k24Hour)) << "stored all the same";
-        EXPECT_EQ(!c.refused, form.Timer1.Enabled());
-        EXPECT_EQ(c.refused ? 1u : 0u, messages.size());
+        EXPECT_EQ(!c.refused, form.CountdownState().Running());
+        EXPECT_EQ(c.refused ? 1u : 0u, failing.messages.size());
         if (c.refused) {
-            EXPECT_EQ(L"Chyba: Neviem ukončiť zvolený program !", messages.at(0));
+            EXPECT_EQ(kEndFailed, failing.messages.at(0));
         }
     }
     EXPECT_TRUE(child.Running());
 }
 
+// The chosen program exits during the countdown and another opens; a refresh
+// selects nothing, and at zero nothing is ended: Halvetor only closes.
+TEST_F(EndStep, ARefreshNeverChoosesAProgramForTheUser)
+{
+    auto chosen = StartTestProgram({L"--window", L"Chosen, then gone"});
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    form.FormShow();
+    Pick(form, chosen.Id());
+    form.DateTimePicker1.SetTime(3000);
+    Press(form, TForm1::kStartCommand);
+    ::TerminateProcess(chosen.Handle(), 7);
+    ASSERT_EQ(7u, chosen.WaitExit(10000));
+    auto newcomer = StartTestProgram({L"--window", L"Opened meanwhile"});
+
+    Press(form, TForm1::kRefreshCommand);
+    EXPECT_EQ(-1, form.CB1.ItemIndex());
+    TickAt(form, 1000);
+    Press(form, TForm1::kRefreshCommand);
+    EXPECT_EQ(-1, form.CB1.ItemIndex()) << "a second refresh";
+    TickAt(form, 3000);
+
+    EXPECT_FALSE(form.CountdownState().Running());
+    EXPECT_EQ(1, system.terminations);
+    EXPECT_TRUE(newcomer.Running());
+    EXPECT_TRUE(system.messages.empty());
+}
+
 TEST_F(EndStep, TheTaskbarButtonShowsTheProgressAndFlashesInTheLastTenSecondsUnlessActive)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
-    form.CB1.SetItemIndex(-1);
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 12'000);
     using Calls = std::vector<std::string>;
-    EXPECT_EQ(Calls{"progress 0/12000"}, taskbar.Take());
+    auto& taskbar = system.taskbar;
+    EXPECT_EQ((Calls{"clear", "progress 0/12000"}), taskbar.Take());
 
-    SetClockMs(1000);
-    form.Timer1Timer();
+    TickAt(form, 1000);
     EXPECT_EQ(Calls{"progress 1000/12000"}, taskbar.Take());
-    SetClockMs(2000);
-    form.Timer1Timer();
+    TickAt(form, 2000);
     EXPECT_EQ((Calls{"progress 2000/12000", "flash"}), taskbar.Take());
-    foreground = form.Handle();
-    SetClockMs(3000);
-    form.Timer1Timer();
+    system.foreground = form.Handle();
+    TickAt(form, 3000);
     EXPECT_EQ(Calls{"progress 3000/12000"}, taskbar.Take()) << "the window is active";
 
     // Explorer started again.
     ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
     EXPECT_EQ((Calls{"reconnect", "progress 3000/12000"}), taskbar.Take());
 
-    SetClockMs(12'000);
-    form.Timer1Timer();
+    TickAt(form, 12'000);
     EXPECT_EQ(Calls{"clear"}, taskbar.Take());
 }
 
@@ -568,40 +676,44 @@ TEST_F(EndStep, TheTaskbarButtonShowsTheProgressAndFlashesInTheLastTenSecondsUnl
 // a countdown runs to its end without a report.
 TEST_F(EndStep, TheShellTaskbarIsUsedWhenThereAndIgnoredWhenNot)
 {
+    class ShellTaskbar : public testsupport::FakeSystem {
+    public:
+        platform::TaskbarButton& Taskbar() override { return WindowsSystem::Taskbar(); }
+    };
     for (const bool com : {false, true}) {
         SCOPED_TRACE(com ? "COM initialised" : "no COM");
         const HRESULT initialised = com ? ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
         {
-            auto services = FormServices();
-            services.taskbar = nullptr;
-            TForm1 form(::GetModuleHandleW(nullptr), services);
-            form.CB1.SetItemIndex(-1);
-            Start(form, 3000);
-            SetClockMs(1000);
-            form.Timer1Timer();
+            ShellTaskbar shell;
+            shell.timeKey = location;
+            TForm1 form(::GetModuleHandleW(nullptr), shell);
+            form.FormShow();
+            form.DateTimePicker1.SetTime(3000);
+            Press(form, TForm1::kStartCommand);
+            shell.SetClockMs(1000);
+            ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
             ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-            SetClockMs(2000);
-            form.Timer1Timer();
-            SetClockMs(3000);
+            shell.SetClockMs(2000);
+            ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
+            shell.SetClockMs(3000);
             form.KeepDeadline();
-            EXPECT_FALSE(form.Timer1.Enabled());
+            EXPECT_FALSE(form.CountdownState().Running());
+            EXPECT_TRUE(shell.errors.empty());
         }
         if (SUCCEEDED(initialised))
             ::CoUninitialize();
-        clockNow = kClockStart;
     }
-    EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(EndStep, ShowingTheWindowSwitchesTheCountdownOffAndLoadsTheStoredTime)
 {
     StoreText(L"0:02:30");
-    TForm1 form(::GetModuleHandleW(nullptr), FormServices());
-    EXPECT_TRUE(form.Timer1.Enabled()) << "a timer is created enabled";
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    EXPECT_TRUE(form.CountdownState().Running()) << "a timer is created running";
     form.Show(SW_SHOWNOACTIVATE);
-    EXPECT_FALSE(form.Timer1.Enabled());
+    EXPECT_FALSE(form.CountdownState().Running());
     EXPECT_EQ(150'000, form.DateTimePicker1.Time() % (24 * 3'600'000));
-    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(system.errors.empty());
 }
 
 } // namespace

@@ -12,38 +12,33 @@
 
 namespace {
 
-std::vector<HFONT> createdFonts;
-std::vector<LOGFONTW> fontRequests;
-int dcsTaken = 0;
-int dcsReleased = 0;
+// Every font and DC the fitting takes, watched.
+class WatchedDrawing : public testsupport::FakeSystem {
+public:
+    HFONT CreateFont(const LOGFONTW& description) override
+    {
+        fontRequests.push_back(description);
+        HFONT font = failFonts ? nullptr : FakeSystem::CreateFont(description);
+        createdFonts.push_back(font);
+        return font;
+    }
+    HDC GetDC(HWND window) override
+    {
+        ++dcsTaken;
+        return FakeSystem::GetDC(window);
+    }
+    int ReleaseDC(HWND window, HDC dc) override
+    {
+        ++dcsReleased;
+        return FakeSystem::ReleaseDC(window, dc);
+    }
 
-HFONT WINAPI WatchCreateFont(const LOGFONTW* description)
-{
-    fontRequests.push_back(*description);
-    HFONT font = ::CreateFontIndirectW(description);
-    createdFonts.push_back(font);
-    return font;
-}
-HDC WINAPI WatchGetDC(HWND window)
-{
-    ++dcsTaken;
-    return ::GetDC(window);
-}
-int WINAPI WatchReleaseDC(HWND window, HDC dc)
-{
-    ++dcsReleased;
-    return ::ReleaseDC(window, dc);
-}
-HFONT WINAPI FailCreateFont(const LOGFONTW*) { return nullptr; }
-void IgnoreMessage(const std::wstring&) {}
-
-TForm1::Services Watched()
-{
-    TForm1::Services services;
-    services.showMessage = IgnoreMessage;
-    services.dropDownWidth = {WatchCreateFont, WatchGetDC, WatchReleaseDC};
-    return services;
-}
+    bool failFonts = false;
+    std::vector<HFONT> createdFonts;
+    std::vector<LOGFONTW> fontRequests;
+    int dcsTaken = 0;
+    int dcsReleased = 0;
+};
 
 int WidthOf(HFONT font, const std::wstring& text)
 {
@@ -56,12 +51,11 @@ int WidthOf(HFONT font, const std::wstring& text)
 
 class DropDownWidthTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        createdFonts.clear();
-        fontRequests.clear();
-        dcsTaken = dcsReleased = 0;
-    }
+    WatchedDrawing watched;
+    std::vector<HFONT>& createdFonts = watched.createdFonts;
+    std::vector<LOGFONTW>& fontRequests = watched.fontRequests;
+    int& dcsTaken = watched.dcsTaken;
+    int& dcsReleased = watched.dcsReleased;
     const int allowance = ::GetSystemMetrics(SM_CYVTHUMB) + ::GetSystemMetrics(SM_CXVSCROLL);
 };
 
@@ -69,7 +63,7 @@ TEST_F(DropDownWidthTest, FitsTheWidestEntryMeasuredInBoldPlusTheScrollBar)
 {
     const std::wstring wide = L"A rather long window title, wider than the box itself";
     auto child = testsupport::StartTestProgram({L"--window", wide, L"--window", L"x"});
-    TForm1 form(::GetModuleHandleW(nullptr), Watched());
+    TForm1 form(::GetModuleHandleW(nullptr), watched);
     const RECT closedBefore = form.CB1.BoundsRect();
     form.NaplnCB();
 
@@ -92,16 +86,14 @@ TEST_F(DropDownWidthTest, FitsTheWidestEntryMeasuredInBoldPlusTheScrollBar)
 
 TEST_F(DropDownWidthTest, AFontThatCantBeMadeSendsTheStartWidthUnchanged)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), Watched());
+    TForm1 form(::GetModuleHandleW(nullptr), watched);
     form.NaplnCB();
-    // 167 unchanged; the box never drops narrower than its own 168 pixels.
-    programs::FitDropDownWidth(form.CB1, form.Programs(), 167, {FailCreateFont, WatchGetDC, WatchReleaseDC});
-    EXPECT_EQ(168, form.CB1.DroppedWidth());
-    // A start width as wide as the box skips measuring altogether.
+    watched.failFonts = true;
     const int taken = dcsTaken;
-    programs::FitDropDownWidth(form.CB1, form.Programs(), 500, Watched().dropDownWidth);
-    EXPECT_EQ(500, form.CB1.DroppedWidth());
-    EXPECT_EQ(taken, dcsTaken);
+    programs::FitDropDownWidth(form.CB1, form.Programs(), watched);
+    // -1 sent; the box never drops narrower than its own 168 pixels.
+    EXPECT_EQ(168, form.CB1.DroppedWidth());
+    EXPECT_EQ(taken, dcsTaken) << "nothing measured";
 }
 
 // The handles this process holds, counted by the kernel's own table.
@@ -139,7 +131,7 @@ ULONG CountOwnHandles()
 TEST_F(DropDownWidthTest, AThousandRebuildsLeakNoHandleFontOrDC)
 {
     auto child = testsupport::StartTestProgram({L"--window", L"One", L"--window", L"Two"});
-    TForm1 form(::GetModuleHandleW(nullptr), Watched());
+    TForm1 form(::GetModuleHandleW(nullptr), watched);
     form.NaplnCB(); // first use loads what stays loaded
     createdFonts.clear();
     dcsTaken = dcsReleased = 0;

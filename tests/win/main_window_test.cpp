@@ -14,28 +14,13 @@
 
 namespace {
 
-std::vector<std::wstring> opened;
-std::vector<std::wstring> reports;
-void RecordOpen(HWND, const std::wstring& address) { opened.push_back(address); }
-void RecordReport(HWND, const std::wstring& text, const std::wstring& title)
-{
-    reports.push_back(title + L": " + text);
-}
-void IgnoreMessage(const std::wstring&) {}
-
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        opened.clear();
-        reports.clear();
         platform::Application.Title = L"Halvetor";
-        platform::Application.Report = RecordReport;
-        services.openManual = RecordOpen;
-        services.showMessage = IgnoreMessage;
-        services.rememberedTime.keyPath = L"Software\\HalvetorTests\\MainWindow";
+        system.timeKey.path = L"Software\\HalvetorTests\\MainWindow";
     }
-    void TearDown() override { platform::Application.Report = nullptr; }
 
     void ClickAt(HWND window, int x, int y)
     {
@@ -43,12 +28,14 @@ protected:
         ::SendMessageW(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
     }
 
-    TForm1::Services services;
+    testsupport::FakeSystem system;
+    std::vector<std::wstring>& opened = system.opened;
+    std::vector<std::wstring>& reports = system.errors;
 };
 
 TEST_F(MainWindow, TheHelpButtonOpensTheManualAddressWithItsScheme)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), services);
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     ClickAt(form.Handle(), 316, 53);
     ASSERT_EQ(1u, opened.size());
     EXPECT_EQ(L"https://www.dravelo.sk/halvetor", opened[0]);
@@ -57,7 +44,7 @@ TEST_F(MainWindow, TheHelpButtonOpensTheManualAddressWithItsScheme)
 
 TEST_F(MainWindow, APressReleasedOutsideAPictureButtonIsNoClick)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), services);
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     ::SendMessageW(form.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(316, 53));
     ::SendMessageW(form.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(200, 5));
     ClickAt(form.Handle(), 250, 20); // on the bare background
@@ -66,12 +53,48 @@ TEST_F(MainWindow, APressReleasedOutsideAPictureButtonIsNoClick)
 
 TEST_F(MainWindow, AFailureLeavingAHandlerIsReportedOnceAndTheWindowLivesOn)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), services);
-    form.JvTransparentButton2.OnClick = [] { throw platform::Error(L"Something broke"); };
+    class BrokenShell : public testsupport::FakeSystem {
+    public:
+        void OpenAddress(HWND, const std::wstring&) override { throw platform::Error(L"Something broke"); }
+    } broken;
+    TForm1 form(::GetModuleHandleW(nullptr), broken);
     ClickAt(form.Handle(), 316, 53);
-    ASSERT_EQ(1u, reports.size());
-    EXPECT_EQ(L"Halvetor: Something broke.", reports[0]);
+    ASSERT_EQ(1u, broken.errors.size());
+    EXPECT_EQ(L"Halvetor: Something broke.", broken.errors[0]);
     EXPECT_TRUE(::IsWindow(form.Handle()));
+}
+
+// Every command takes one road: the buttons, the picture buttons and the
+// shortcut keys reach the same handlers through the window's messages.
+TEST_F(MainWindow, EveryCommandReachesItsHandlerThroughTheWindow)
+{
+    auto child = testsupport::StartTestProgram({L"--window", L"Appears later"});
+    class CountingLists : public testsupport::FakeSystem {
+    public:
+        BOOL EnumWindows(WNDENUMPROC callback, LPARAM context) override
+        {
+            ++rebuilds;
+            return FakeSystem::EnumWindows(callback, context);
+        }
+        int rebuilds = 0;
+    } counting;
+    counting.timeKey = system.timeKey;
+    TForm1 form(::GetModuleHandleW(nullptr), counting);
+    const auto key = [&](HWND focus, WORD vk) {
+        MSG msg{focus, WM_KEYDOWN, vk, 0x00000001, 0, {}};
+        ASSERT_TRUE(::TranslateAcceleratorW(form.Handle(), form.Accelerators(), &msg));
+    };
+    ClickAt(form.Handle(), 316, 19); // refresh
+    key(form.DateTimePicker1.Handle(), VK_F5);
+    EXPECT_EQ(2, counting.rebuilds);
+    ClickAt(form.Handle(), 316, 53); // manual
+    key(form.BitBtn1.Handle(), VK_F1);
+    EXPECT_EQ(2u, counting.opened.size());
+    form.DateTimePicker1.SetTime(90'000);
+    ::SendMessageW(form.BitBtn1.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(form.CountdownState().Running());
+    EXPECT_TRUE(counting.errors.empty());
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, system.timeKey.path.c_str());
 }
 
 // What each control finds when its window goes, watched through hooks so
@@ -115,7 +138,7 @@ TEST_F(MainWindow, ItsControlsGoWhileTheirFontsLiveAndTheListLetsGoOfItsWindow)
     farewells.clear();
     UniqueHook before, after;
     {
-        TForm1 form(::GetModuleHandleW(nullptr), services);
+        TForm1 form(::GetModuleHandleW(nullptr), system);
         for (HWND child : {form.CB1.Handle(), form.DateTimePicker1.Handle(), form.BitBtn1.Handle()})
             farewells.push_back({child, static_cast<LONG_PTR>(::GetClassLongPtrW(child, GCLP_WNDPROC))});
         before.reset(::SetWindowsHookExW(WH_CALLWNDPROC, BeforeProc, nullptr, ::GetCurrentThreadId()));
@@ -136,7 +159,8 @@ TEST(ComboBox, GoingBeforeItsWindowGivesTheWindowItsOwnProcedureBack)
     HWND window = nullptr;
     {
         platform::TComboBox box;
-        box.Create(parent.get(), 1, 0, 0, 80, 100, nullptr);
+        box.Create(parent.get(), 1);
+        box.SetBounds(0, 0, 80, 100);
         window = box.Handle();
         box.AutoDropDown = true;
     }
@@ -168,10 +192,22 @@ BOOL WINAPI TwoMonitorsInfo(HMONITOR monitor, LPMONITORINFO info)
     return TRUE;
 }
 
+class TwoMonitors : public testsupport::FakeSystem {
+public:
+    // The real lookup of the primary monitor, on monitors of the test's own.
+    platform::ScreenRect PrimaryWorkArea() override
+    {
+        MONITORINFO info{};
+        info.cbSize = sizeof(info);
+        const HMONITOR primary = TwoMonitorsFromPoint(POINT{0, 0}, MONITOR_DEFAULTTOPRIMARY);
+        TwoMonitorsInfo(primary, &info);
+        return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+    }
+};
+
 TEST_F(MainWindow, IsPlacedOnThePrimaryMonitorsWorkAreaCentredOrAtItsTopLeftWhenLarger)
 {
-    services.monitors.monitorFromPoint = TwoMonitorsFromPoint;
-    services.monitors.getMonitorInfo = TwoMonitorsInfo;
+    TwoMonitors monitors;
     struct Case {
         const char* what;
         RECT work;
@@ -184,7 +220,7 @@ TEST_F(MainWindow, IsPlacedOnThePrimaryMonitorsWorkAreaCentredOrAtItsTopLeftWhen
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         primaryWork = c.work;
-        TForm1 form(::GetModuleHandleW(nullptr), services);
+        TForm1 form(::GetModuleHandleW(nullptr), monitors);
         RECT window{};
         ::GetWindowRect(form.Handle(), &window);
         if (c.centred) {
@@ -218,7 +254,7 @@ TEST(ShellApartment, MakesTheThreadSingleThreadedWhileItLivesAndLeavesItAfter)
 
 TEST_F(MainWindow, ItsIconsAreTheIconsImagesOfTheSystemsSizes)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), services);
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     const struct {
         WPARAM which;
         int side;
@@ -275,7 +311,7 @@ constexpr COLORREF kSkyBlue = RGB(166, 202, 240);
 
 TEST_F(MainWindow, PaintsSkyBlueWithLabelsAndPictureButtonsWhoseBackgroundIsLeftOut)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), services);
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     const Painted painted(form);
     ASSERT_EQ(344, painted.kWidth);
     ASSERT_EQ(75, painted.kHeight);
@@ -299,14 +335,17 @@ TEST_F(MainWindow, PaintsSkyBlueWithLabelsAndPictureButtonsWhoseBackgroundIsLeft
     EXPECT_EQ(0, painted.Count(refresh, text) + painted.Count(RECT{0, 26, 120, 44}, text));
 }
 
-bool highContrast = false;
-bool HighContrast() { return highContrast; }
+class Contrast : public testsupport::FakeSystem {
+public:
+    bool HighContrast() override { return on; }
+    bool on = true;
+};
 
 TEST_F(MainWindow, InHighContrastTakesTheSystemColoursAndFollowsTheSwitch)
 {
-    highContrast = true;
-    services.highContrast = HighContrast;
-    TForm1 form(::GetModuleHandleW(nullptr), services);
+    Contrast contrast;
+    bool& highContrast = contrast.on;
+    TForm1 form(::GetModuleHandleW(nullptr), contrast);
     const COLORREF window = ::GetSysColor(COLOR_WINDOW), text = ::GetSysColor(COLOR_WINDOWTEXT);
     ASSERT_NE(kSkyBlue, window);
     const RECT label1{9, 11, 113, 25};
@@ -326,15 +365,18 @@ TEST_F(MainWindow, InHighContrastTakesTheSystemColoursAndFollowsTheSwitch)
     EXPECT_EQ(window, Painted(form).At(0, 0));
 }
 
-std::vector<std::pair<HWND, std::wstring>> names;
-void RecordName(HWND control, const std::wstring& name) { names.emplace_back(control, name); }
+class Names : public testsupport::FakeSystem {
+public:
+    void SetAccessibleName(HWND control, const std::wstring& name) override { names.emplace_back(control, name); }
+    std::vector<std::pair<HWND, std::wstring>> names;
+};
 
 TEST_F(MainWindow, NamesTheListAndThePickerForScreenReadersAfterTheirLabels)
 {
-    names.clear();
-    services.setAccessibleName = RecordName;
-    TForm1 form(::GetModuleHandleW(nullptr), services);
-    const decltype(names) expected{{form.CB1.Handle(), L"Názov programu"},
+    Names named;
+    auto& names = named.names;
+    TForm1 form(::GetModuleHandleW(nullptr), named);
+    const std::vector<std::pair<HWND, std::wstring>> expected{{form.CB1.Handle(), L"Názov programu"},
                                    {form.DateTimePicker1.Handle(), L"Odpočítavanie"}};
     EXPECT_EQ(expected, names);
 }
@@ -343,14 +385,14 @@ TEST_F(MainWindow, TheRealAnnotationFailsQuietlyWhereTheSystemLacksIt)
 {
     // Wine creates the service but does not implement the call.
     const platform::ComApartment com;
-    TForm1 form(::GetModuleHandleW(nullptr), services);
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     EXPECT_TRUE(::IsWindow(form.CB1.Handle()));
     EXPECT_TRUE(reports.empty());
 }
 
 TEST_F(MainWindow, F1OpensTheManualOnceFromAControlAndAHelpRequestAddsNothing)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), services);
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     MSG key{form.CB1.Handle(), WM_KEYDOWN, VK_F1, 0x003B0001, 0, {}};
     ASSERT_TRUE(::TranslateAcceleratorW(form.Handle(), form.Accelerators(), &key));
     HELPINFO help{sizeof(help), HELPINFO_WINDOW, 0, form.CB1.Handle(), 0, {}};
@@ -369,18 +411,23 @@ int GlyphSize(const platform::TBitBtn& button)
     return width;
 }
 
-std::vector<LONG> measuredIn; // the heights of the fonts the drop-down width was measured in
-HFONT WINAPI WatchMeasuringFont(const LOGFONTW* description)
-{
-    measuredIn.push_back(description->lfHeight);
-    return ::CreateFontIndirectW(description);
-}
+// The heights of the fonts the drop-down width was measured in.
+class MeasuringFonts : public testsupport::FakeSystem {
+public:
+    HFONT CreateFont(const LOGFONTW& description) override
+    {
+        measuredIn.push_back(description.lfHeight);
+        return FakeSystem::CreateFont(description);
+    }
+    std::vector<LONG> measuredIn;
+};
 
 TEST_F(MainWindow, MovedToA150PercentMonitorTakesTheSuggestedPlaceAndLaysItselfOutAgain)
 {
-    measuredIn.clear();
-    services.dropDownWidth.createFont = WatchMeasuringFont;
-    TForm1 form(::GetModuleHandleW(nullptr), services);
+    MeasuringFonts measuring;
+    auto& measuredIn = measuring.measuredIn;
+    auto& opened = measuring.opened;
+    TForm1 form(::GetModuleHandleW(nullptr), measuring);
     form.NaplnCB();
     const int droppedAt96 = form.CB1.DroppedWidth();
     RECT suggested{50, 40, 50 + 560, 40 + 160};

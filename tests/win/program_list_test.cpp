@@ -16,9 +16,6 @@ using testsupport::StartTestProgram;
 
 namespace {
 
-std::vector<std::wstring> shownMessages;
-void RecordMessage(const std::wstring& text) { shownMessages.push_back(text); }
-
 using programs::ProgramEntry;
 
 // The entries of one process, less the input method window the system gives
@@ -41,14 +38,7 @@ std::vector<ProgramEntry> EntriesTitled(const TForm1& form, const std::wstring& 
 
 class ProgramListTest : public ::testing::Test {
 protected:
-    void SetUp() override { shownMessages.clear(); }
-
-    TForm1::Services Services()
-    {
-        TForm1::Services services;
-        services.showMessage = RecordMessage;
-        return services;
-    }
+    testsupport::FakeSystem system;
 };
 
 TEST_F(ProgramListTest, ListsEveryTitledWindowAsTitleAndFileNameWithItsProcessId)
@@ -57,7 +47,7 @@ TEST_F(ProgramListTest, ListsEveryTitledWindowAsTitleAndFileNameWithItsProcessId
     const std::wstring foreignTitle = L"Тест 日本語 ελληνικά";
     auto child = StartTestProgram({L"--window", L"Alpha", L"--hidden", L"Hidden one", L"--untitled",
                                    L"--window", L"Alpha", L"--window", longTitle, L"--window", foreignTitle});
-    TForm1 form(::GetModuleHandleW(nullptr), Services());
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     form.NaplnCB();
 
     const auto mine = EntriesOfProcess(form, child.Id());
@@ -76,7 +66,7 @@ TEST_F(ProgramListTest, ListsEveryTitledWindowAsTitleAndFileNameWithItsProcessId
     for (int i = 0; i < form.CB1.ItemCount(); ++i)
         EXPECT_EQ(form.Programs()[static_cast<size_t>(i)].text, form.CB1.ItemText(i));
     EXPECT_EQ(0, form.CB1.ItemIndex());
-    EXPECT_TRUE(shownMessages.empty());
+    EXPECT_TRUE(system.messages.empty());
 
     // The list keeps the system's order of windows.
     const auto windows = testsupport::TestWindowsOf(child.Id());
@@ -94,7 +84,7 @@ TEST_F(ProgramListTest, ListsEveryTitledWindowAsTitleAndFileNameWithItsProcessId
 
 TEST_F(ProgramListTest, ListsItsOwnWindowWithItsOwnFileName)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), Services());
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     form.NaplnCB();
     const auto own = EntriesOfProcess(form, ::GetCurrentProcessId());
     const std::wstring expected = TForm1::CaptionText() + L" (program_list_test.exe)";
@@ -102,123 +92,140 @@ TEST_F(ProgramListTest, ListsItsOwnWindowWithItsOwnFileName)
         << Narrow(expected);
 }
 
-// What the system's process list says, and which processes were opened one by one.
-std::vector<DWORD> opened;
-DWORD hiddenFromTheList = 0;
-int mismatchesLeft = 0;
 constexpr LONG kInfoLengthMismatch = static_cast<LONG>(0xC0000004L);
+constexpr LONG kAccessDenied = static_cast<LONG>(0xC0000022L);
 
-HANDLE WINAPI WatchOpen(DWORD access, BOOL inherit, DWORD processId)
-{
-    opened.push_back(processId);
-    return ::OpenProcess(access, inherit, processId);
-}
-HANDLE WINAPI RefuseOpen(DWORD, BOOL, DWORD processId)
-{
-    opened.push_back(processId);
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return nullptr;
-}
-LONG WINAPI FailingList(ULONG, PVOID, ULONG, PULONG) { return static_cast<LONG>(0xC0000022L); }
-LONG WINAPI RealList(ULONG kind, PVOID buffer, ULONG size, PULONG needed)
-{
-    return ::NtQuerySystemInformation(static_cast<SYSTEM_INFORMATION_CLASS>(kind), buffer, size, needed);
-}
-LONG WINAPI ListTooBigAtFirst(ULONG kind, PVOID buffer, ULONG size, PULONG needed)
-{
-    if (mismatchesLeft > 0) {
-        --mismatchesLeft;
-        *needed = size + 1;
-        return kInfoLengthMismatch;
+// What the system's process list says, and which processes were opened one by one.
+class WatchedProcesses : public testsupport::FakeSystem {
+public:
+    enum class List { Real, TooBigAtFirst, WithoutOne, Failing };
+    WatchedProcesses(List list, bool refuseOpen, DWORD hidden) : list_(list), refuseOpen_(refuseOpen), hidden_(hidden)
+    {
     }
-    return RealList(kind, buffer, size, needed);
-}
-LONG WINAPI ListWithoutOne(ULONG kind, PVOID buffer, ULONG size, PULONG needed)
-{
-    const LONG status = RealList(kind, buffer, size, needed);
-    for (auto* at = static_cast<BYTE*>(buffer); status >= 0;) {
-        auto& record = *reinterpret_cast<SYSTEM_PROCESS_INFORMATION*>(at);
-        if (reinterpret_cast<ULONG_PTR>(record.UniqueProcessId) == hiddenFromTheList)
-            record.UniqueProcessId = reinterpret_cast<HANDLE>(ULONG_PTR{0xFFFFFFF0});
-        if (record.NextEntryOffset == 0)
+
+    HANDLE OpenProcess(DWORD access, DWORD processId) override
+    {
+        opened.push_back(processId);
+        if (!refuseOpen_)
+            return FakeSystem::OpenProcess(access, processId);
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return nullptr;
+    }
+
+    LONG QuerySystemInformation(ULONG kind, void* buffer, ULONG size, ULONG* needed) override
+    {
+        switch (list_) {
+        case List::Real:
             break;
-        at += record.NextEntryOffset;
+        case List::TooBigAtFirst:
+            if (mismatchesLeft_ > 0) {
+                --mismatchesLeft_;
+                *needed = size + 1;
+                return kInfoLengthMismatch;
+            }
+            break;
+        case List::WithoutOne: {
+            const LONG status = FakeSystem::QuerySystemInformation(kind, buffer, size, needed);
+            for (auto* at = static_cast<BYTE*>(buffer); status >= 0;) {
+                auto& record = *reinterpret_cast<SYSTEM_PROCESS_INFORMATION*>(at);
+                if (reinterpret_cast<ULONG_PTR>(record.UniqueProcessId) == hidden_)
+                    record.UniqueProcessId = reinterpret_cast<HANDLE>(ULONG_PTR{0xFFFFFFF0});
+                if (record.NextEntryOffset == 0)
+                    break;
+                at += record.NextEntryOffset;
+            }
+            return status;
+        }
+        case List::Failing:
+            return kAccessDenied;
+        }
+        return FakeSystem::QuerySystemInformation(kind, buffer, size, needed);
     }
-    return status;
-}
+
+    std::vector<DWORD> opened;
+
+private:
+    List list_;
+    bool refuseOpen_;
+    DWORD hidden_;
+    int mismatchesLeft_ = 2;
+};
 
 TEST_F(ProgramListTest, TakesNamesAndCreationTimesFromTheSystemListAndAsksEachProcessOnlyWhereItFails)
 {
     auto child = StartTestProgram({L"--window", L"Timed"});
     const auto created = programs::ProcessCreationTime(child.Handle());
     ASSERT_TRUE(created.has_value());
-    hiddenFromTheList = child.Id();
+    using List = WatchedProcesses::List;
     struct Case {
         const char* what;
-        programs::QuerySystemInformationFn list;
-        decltype(programs::ProgramListServices::openProcess) open;
+        List list;
+        bool refuseOpen;
         std::wstring text;
         bool asked;
         std::optional<std::uint64_t> creationTime;
     } cases[] = {
-        {"the system's list", nullptr, WatchOpen, L"Timed (testprog.exe)", false, created},
-        {"a list that needs a bigger buffer", ListTooBigAtFirst, WatchOpen, L"Timed (testprog.exe)", false, created},
-        {"a list without the process", ListWithoutOne, WatchOpen, L"Timed (testprog.exe)", true, created},
-        {"no list", FailingList, WatchOpen, L"Timed (testprog.exe)", true, created},
-        {"no list, process can't be opened", FailingList, RefuseOpen, L"Timed ()", true, std::nullopt},
+        {"the system's list", List::Real, false, L"Timed (testprog.exe)", false, created},
+        {"a list that needs a bigger buffer", List::TooBigAtFirst, false, L"Timed (testprog.exe)", false, created},
+        {"a list without the process", List::WithoutOne, false, L"Timed (testprog.exe)", true, created},
+        {"no list", List::Failing, false, L"Timed (testprog.exe)", true, created},
+        {"no list, process can't be opened", List::Failing, true, L"Timed ()", true, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        opened.clear();
-        mismatchesLeft = 2;
-        auto services = Services();
-        services.programList.querySystemInformation = c.list;
-        services.programList.openProcess = c.open;
-        TForm1 form(::GetModuleHandleW(nullptr), services);
+        WatchedProcesses watched(c.list, c.refuseOpen, child.Id());
+        TForm1 form(::GetModuleHandleW(nullptr), watched);
         form.NaplnCB();
         const auto mine = EntriesOfProcess(form, child.Id());
         ASSERT_EQ(1u, mine.size());
         EXPECT_EQ(c.text, mine[0].text);
         EXPECT_EQ(c.creationTime, mine[0].creationTime);
-        EXPECT_EQ(c.asked, std::count(opened.begin(), opened.end(), child.Id()) > 0);
+        EXPECT_EQ(c.asked, std::count(watched.opened.begin(), watched.opened.end(), child.Id()) > 0);
     }
 }
 
-// Enumeration that reports a few windows and then fails.
-std::vector<HWND> windowsBeforeFailure;
-BOOL WINAPI FailingEnumWindows(WNDENUMPROC callback, LPARAM context)
-{
-    for (HWND w : windowsBeforeFailure)
-        callback(w, context);
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-}
+// Enumeration that reports a few windows and then fails, or finds none at all.
+class FailingEnumeration : public testsupport::FakeSystem {
+public:
+    explicit FailingEnumeration(std::vector<HWND> before, bool fails = true) : before_(std::move(before)), fails_(fails)
+    {
+    }
+    BOOL EnumWindows(WNDENUMPROC callback, LPARAM context) override
+    {
+        for (HWND w : before_)
+            callback(w, context);
+        if (!fails_)
+            return TRUE;
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+
+private:
+    std::vector<HWND> before_;
+    bool fails_;
+};
 
 TEST_F(ProgramListTest, FailedEnumerationShowsItsMessageAndKeepsTheEntriesSoFar)
 {
     auto child = StartTestProgram({L"--window", L"First", L"--window", L"Second"});
-    windowsBeforeFailure = testsupport::TestWindowsOf(child.Id());
-    ASSERT_EQ(2u, windowsBeforeFailure.size());
+    const auto windows = testsupport::TestWindowsOf(child.Id());
+    ASSERT_EQ(2u, windows.size());
 
-    auto services = Services();
-    services.programList.enumWindows = FailingEnumWindows;
-    TForm1 form(::GetModuleHandleW(nullptr), services);
+    FailingEnumeration failing(windows);
+    TForm1 form(::GetModuleHandleW(nullptr), failing);
     form.NaplnCB();
 
-    ASSERT_EQ(1u, shownMessages.size());
-    EXPECT_EQ(L"Chyba: Neviem získať zoznam programov zo systému !", shownMessages[0]);
+    ASSERT_EQ(1u, failing.messages.size());
+    EXPECT_EQ(L"Chyba: Neviem získať zoznam programov zo systému !", failing.messages[0]);
     ASSERT_EQ(2, form.CB1.ItemCount());
     EXPECT_EQ(2u, form.Programs().size());
     EXPECT_EQ(0, form.CB1.ItemIndex());
 }
 
-BOOL WINAPI NoWindows(WNDENUMPROC, LPARAM) { return TRUE; }
-
 TEST_F(ProgramListTest, AnEmptyListHasNothingSelected)
 {
-    auto services = Services();
-    services.programList.enumWindows = NoWindows;
-    TForm1 form(::GetModuleHandleW(nullptr), services);
+    FailingEnumeration none({}, false);
+    TForm1 form(::GetModuleHandleW(nullptr), none);
     form.NaplnCB();
     EXPECT_EQ(0, form.CB1.ItemCount());
     EXPECT_TRUE(form.Programs().empty());
@@ -230,66 +237,75 @@ TEST_F(ProgramListTest, FallsBackToTheFullImageNameWhenModulesCantBeRead)
     // Under Wine the module query fails for 64-bit processes: every process
     // of ours here is 32-bit, so the fallback is checked directly instead.
     auto child = StartTestProgram({L"--window", L"Path"});
-    const std::wstring path = programs::ExePathFromPid(child.Id());
+    const std::wstring path = programs::ExePathFromPid(system, child.Id());
     EXPECT_EQ(L"testprog.exe", path.substr(path.find_last_of(L'\\') + 1)) << Narrow(path);
 }
 
 // Paths longer than MAX_PATH, as the system gives them: the image name asks
 // for a bigger buffer, the module query cuts the path to the buffer.
 const std::wstring longPath = L"C:\\" + std::wstring(300, L'd') + L"\\long name.exe";
-BOOL WINAPI LongImageName(HANDLE, DWORD, LPWSTR path, PDWORD size)
-{
-    if (*size <= longPath.size()) {
-        ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
-        return FALSE;
+class LongPaths : public testsupport::FakeSystem {
+public:
+    explicit LongPaths(bool imageName) : imageName_(imageName) {}
+
+    BOOL QueryFullProcessImageName(HANDLE, wchar_t* path, DWORD* size) override
+    {
+        if (!imageName_) {
+            ::SetLastError(ERROR_ACCESS_DENIED);
+            return FALSE;
+        }
+        if (*size <= longPath.size()) {
+            ::SetLastError(ERROR_INSUFFICIENT_BUFFER);
+            return FALSE;
+        }
+        longPath.copy(path, longPath.size());
+        path[longPath.size()] = L'\0';
+        *size = static_cast<DWORD>(longPath.size());
+        return TRUE;
     }
-    longPath.copy(path, longPath.size());
-    path[longPath.size()] = L'\0';
-    *size = static_cast<DWORD>(longPath.size());
-    return TRUE;
-}
-BOOL WINAPI NoImageName(HANDLE, DWORD, LPWSTR, PDWORD)
-{
-    ::SetLastError(ERROR_ACCESS_DENIED);
-    return FALSE;
-}
-DWORD WINAPI LongModuleName(HANDLE, HMODULE, LPWSTR path, DWORD size)
-{
-    const size_t copied = std::min<size_t>(longPath.size(), size - 1);
-    longPath.copy(path, copied);
-    path[copied] = L'\0';
-    return static_cast<DWORD>(copied);
-}
+    DWORD MainModuleFileName(HANDLE, wchar_t* path, DWORD size) override
+    {
+        const size_t copied = std::min<size_t>(longPath.size(), size - 1);
+        longPath.copy(path, copied);
+        path[copied] = L'\0';
+        return static_cast<DWORD>(copied);
+    }
+
+private:
+    bool imageName_;
+};
 
 TEST_F(ProgramListTest, ALongImagePathIsReadWhole)
 {
-    programs::ProgramListServices imageName;
-    imageName.queryFullImageName = LongImageName;
-    programs::ProgramListServices moduleName;
-    moduleName.queryFullImageName = NoImageName;
-    moduleName.moduleFileName = LongModuleName;
-    for (const auto& services : {imageName, moduleName})
-        EXPECT_EQ(longPath, programs::QueryProcess(::GetCurrentProcessId(), services).imagePath);
+    for (const bool imageName : {true, false}) {
+        SCOPED_TRACE(imageName ? "the image name" : "the module query");
+        LongPaths paths(imageName);
+        EXPECT_EQ(longPath, programs::QueryProcess(paths, ::GetCurrentProcessId()).imagePath);
+    }
 }
 
 // The owner of a window that went away while the list was built reads as 0.
-DWORD vanishing = 0;
-DWORD WINAPI VanishingOwner(HWND window, LPDWORD processId)
-{
-    const DWORD thread = ::GetWindowThreadProcessId(window, processId);
-    if (*processId != vanishing)
-        return thread;
-    *processId = 0;
-    return 0;
-}
+class VanishingOwner : public testsupport::FakeSystem {
+public:
+    explicit VanishingOwner(DWORD vanishing) : vanishing_(vanishing) {}
+    DWORD WindowProcessId(HWND window, DWORD* processId) override
+    {
+        const DWORD thread = FakeSystem::WindowProcessId(window, processId);
+        if (*processId != vanishing_)
+            return thread;
+        *processId = 0;
+        return 0;
+    }
+
+private:
+    DWORD vanishing_;
+};
 
 TEST_F(ProgramListTest, AWindowWhoseOwnerIsGoneIsLeftOut)
 {
     auto child = StartTestProgram({L"--window", L"Vanishing"});
-    vanishing = child.Id();
-    auto services = Services();
-    services.programList.windowProcessId = VanishingOwner;
-    TForm1 form(::GetModuleHandleW(nullptr), services);
+    VanishingOwner vanishing(child.Id());
+    TForm1 form(::GetModuleHandleW(nullptr), vanishing);
     form.NaplnCB();
     EXPECT_TRUE(EntriesTitled(form, L"Vanishing").empty());
     EXPECT_TRUE(EntriesOfProcess(form, 0).empty());
@@ -301,7 +317,7 @@ TEST_F(ProgramListTest, LeavesOutTheWindowManagersGhostsOfHungWindows)
     auto manager = StartTestProgram({L"--class", L"Ghost", L"Stuck (Not Responding)", L"--window", L"Manager"},
                                     L"dwm.exe");
     auto other = StartTestProgram({L"--class", L"Ghost", L"A ghost of its own"});
-    TForm1 form(::GetModuleHandleW(nullptr), Services());
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     form.NaplnCB();
     EXPECT_TRUE(EntriesTitled(form, L"Stuck (Not Responding)").empty());
     EXPECT_EQ(1u, EntriesTitled(form, L"Manager").size());
@@ -323,7 +339,7 @@ TEST_F(ProgramListTest, ListsAStoreAppsFrameAsTheAppInsideItAndLeavesOutAnEmptyF
     ::GetWindowThreadProcessId(::FindWindowExW(frame, nullptr, L"Windows.UI.Core.CoreWindow", nullptr), &childOwner);
     ASSERT_EQ(app.Id(), childOwner) << "the app's window inside the frame";
 
-    TForm1 form(::GetModuleHandleW(nullptr), Services());
+    TForm1 form(::GetModuleHandleW(nullptr), system);
     form.NaplnCB();
     const auto calculator = EntriesTitled(form, L"Calculator");
     ASSERT_EQ(1u, calculator.size());

@@ -2,12 +2,63 @@
 // Test helpers: fixture programs started and always ended again.
 #include <windows.h>
 
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "platform/system.h"
 #include "platform/unique_handle.h"
 
 namespace testsupport {
+
+// What the taskbar button was told, in order.
+class RecordedTaskbar : public platform::TaskbarButton {
+public:
+    void Reconnect() override { calls.push_back("reconnect"); }
+    void SetProgress(HWND, std::uint64_t completed, std::uint64_t total) override
+    {
+        calls.push_back("progress " + std::to_string(completed) + "/" + std::to_string(total));
+    }
+    void Clear(HWND) override { calls.push_back("clear"); }
+    void Flash(HWND) override { calls.push_back("flash"); }
+    std::vector<std::string> Take() { return std::exchange(calls, {}); }
+
+    std::vector<std::string> calls;
+};
+
+// Windows itself, except for what a test must see or steer: the clock, moved
+// by hand; dialogs, the shell and the application's end, recorded instead of
+// shown or done; the taskbar, the foreground window, and a registry key of
+// the test's own. Tests derive from it to fake more.
+class FakeSystem : public platform::WindowsSystem {
+public:
+    static constexpr std::uint64_t kClockStart = 5'000'000'000;
+
+    std::uint64_t UnbiasedTime() override { return clock; }
+    void OpenAddress(HWND, const std::wstring& address) override { opened.push_back(address); }
+    void ShowMessage(HWND, const std::wstring& text, const std::wstring&) override { messages.push_back(text); }
+    void ShowError(HWND, const std::wstring& text, const std::wstring& title) override
+    {
+        errors.push_back(title + L": " + text);
+    }
+    void Terminate() override { ++terminations; }
+    HWND ForegroundWindow() override { return foreground; }
+    platform::TaskbarButton& Taskbar() override { return taskbar; }
+    platform::RegistryPath RememberedTimeKey() override { return timeKey; }
+
+    // The clock this many milliseconds after its start.
+    void SetClockMs(std::uint64_t ms) { clock = kClockStart + ms * 10'000; }
+
+    std::uint64_t clock = kClockStart;
+    std::vector<std::wstring> opened;
+    std::vector<std::wstring> messages;
+    std::vector<std::wstring> errors; // "title: text" of each error report
+    int terminations = 0;
+    HWND foreground = nullptr;
+    RecordedTaskbar taskbar;
+    platform::RegistryPath timeKey{HKEY_CURRENT_USER, L"Software\\HalvetorTests\\Default"};
+};
 
 // The directory of the running test program, where the fixtures are built.
 std::wstring BinDirectory();

@@ -1,0 +1,52 @@
+#pragma once
+// A drop-down list without typing, which drops down when the user types.
+#include <windows.h>
+
+#include <string>
+
+#include "platform/win_control.h"
+
+namespace platform {
+
+class TComboBox : public TWinControl {
+public:
+    TComboBox() = default;
+    TComboBox(const TComboBox&) = delete;
+    TComboBox& operator=(const TComboBox&) = delete;
+    ~TComboBox() override;
+    void Create(HWND parent, int id);
+    void Clear();
+    int AddItem(const std::wstring& text);
+    int ItemCount() const;
+    std::wstring ItemText(int index) const;
+    int ItemIndex() const;
+    void SetItemIndex(int index);
+    void SetItemHeight(int height);
+    // The closed box's height, its frame included.
+    void SetClosedHeight(int height);
+    void SetDroppedWidth(int width);
+    int DroppedWidth() const;
+    // No redrawing while many entries are added.
+    void BeginUpdate();
+    void EndUpdate();
+    bool AutoDropDown = false;
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
+    void Unsubclass();
+    WNDPROC original_ = nullptr;
+};
+
+// Holds a box's redrawing off for a scope.
+class ComboUpdate {
+public:
+    explicit ComboUpdate(TComboBox& box) : box_(box) { box_.BeginUpdate(); }
+    ComboUpdate(const ComboUpdate&) = delete;
+    ComboUpdate& operator=(const ComboUpdate&) = delete;
+    ~ComboUpdate() { box_.EndUpdate(); }
+
+private:
+    TComboBox& box_;
+};
+
+} // namespace platform

@@ -1,0 +1,77 @@
+#pragma once
+// The base of a main window: a window class, a fixed client size centred on
+// the primary monitor's work area, a background colour, the painting and
+// mouse routing of its graphic controls, and the one place where a failure
+// leaving a handler becomes the standard error report. Subclasses handle the
+// rest in HandleMessage.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/graphic_controls.h"
+#include "platform/system.h"
+#include "platform/unique_handle.h"
+
+namespace platform {
+
+class TForm {
+public:
+    explicit TForm(System& system) : system_(system) {}
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+    virtual ~TForm();
+
+    HWND Handle() const { return handle_; }
+    void Show(int showCommand);
+
+    // Paints the background and graphic controls: also into a memory DC.
+    void PaintContent(HDC dc, const RECT& area);
+    void AddGraphicControl(TGraphicControl* control);
+    // A new background colour, painted at once.
+    void SetColor(COLORREF color);
+
+    // Shortcut keys, whichever control has the focus; the message loop translates them.
+    virtual HACCEL Accelerators() const { return nullptr; }
+    // The message loop calls this after each message it has handled.
+    virtual void AfterMessage() {}
+
+protected:
+    struct Layout {
+        std::wstring caption;
+        int clientWidth = 0;
+        int clientHeight = 0;
+        COLORREF color = RGB(240, 240, 240);
+        DWORD style = 0;
+        DWORD exStyle = 0;
+        HICON icon = nullptr;
+        HICON smallIcon = nullptr; // the caption's and taskbar's; the big one when null
+        int dpi = 96;              // the scale the client size is given for
+    };
+    void CreateForm(HINSTANCE instance, const Layout& layout);
+    // A subclass calls this from its destructor: the window and its children
+    // go while the fonts, pictures and controls they use still exist.
+    void DestroyHandle();
+    // Resizes the window for a client size; the top-left corner stays.
+    void SetClientSize(int width, int height);
+    // Handlers throw; WindowProc reports what they throw.
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
+
+    System& system_;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+    // The standard error report for the exception in flight.
+    void ReportFailure() noexcept;
+    LRESULT RouteMouse(UINT message, LPARAM lParam);
+    TGraphicControl* ControlAt(POINT point) const;
+
+    HWND handle_ = nullptr;
+    UniqueBrush background_;
+    std::vector<TGraphicControl*> graphics_;
+    TGraphicControl* captured_ = nullptr;
+    TGraphicControl* hot_ = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,25 @@
+#pragma once
+// A window timer: it delivers ticks to its window as WM_TIMER, and nothing
+// more. Whether anything runs is for whoever handles the ticks to say.
+#include <windows.h>
+
+namespace platform {
+
+class TTimer {
+public:
+    void Attach(HWND owner, UINT_PTR id) { owner_ = owner, id_ = id; }
+    UINT_PTR Id() const { return id_; }
+    // The next tick in this many milliseconds, then every as many; replaces
+    // what was due before.
+    void Start(UINT intervalMs);
+    void Stop();
+    // What it was last started with; 0 while stopped.
+    UINT Interval() const { return interval_; }
+
+private:
+    HWND owner_ = nullptr;
+    UINT_PTR id_ = 0;
+    UINT interval_ = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,1024 @@
+#include "countdown/countdown.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <random>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using countdown::Answer;
+using countdown::ClockTicks;
+using countdown::Countdown;
+using countdown::Ending;
+using countdown::kTicksPerMs;
+using platform::kDayMs;
+using platform::TimeOfDayMs;
+using programs::ProgramEntry;
+using programs::ProgramList;
+
+constexpr ClockTicks kStart = 987'654'321;
+
+ClockTicks AtMs(std::int64_t ms) { return kStart + static_cast<ClockTicks>(ms) * kTicksPerMs; }
+
+ProgramEntry Entry(const std::wstring& title, std::uint32_t id, std::optional<std::uint64_t> created)
+{
+    return {title, title + L" (x.exe)", id, created};
+}
+
+// Entries have no ==; this compares every field and prints readably.
+using EntryKey = std::tuple<std::wstring, std::wstring, std::uint32_t, std::optional<std::uint64_t>>;
+
+std::optional<EntryKey> Key(const std::optional<ProgramEntry>& e)
+{
+    if (!e)
+        return std::nullopt;
+    return EntryKey{e->title, e->text, e->processId, e->creationTime};
+}
+
+std::string Name(Ending e)
+{
+    switch (e) {
+    case Ending::NotYet: return "NotYet";
+    case Ending::Program: return "Program";
+    case Ending::ProgramGone: return "ProgramGone";
+    case Ending::NothingChosen: return "NothingChosen";
+    }
+    return "Ending(" + std::to_string(static_cast<int>(e)) + ")";
+}
+
+void ExpectSameAnswer(const Answer& want, const Answer& got)
+{
+    EXPECT_EQ(want.running, got.running);
+    EXPECT_EQ(want.shown, got.shown);
+    EXPECT_EQ(want.nextTickMs, got.nextTickMs);
+    EXPECT_EQ(want.progress.completed, got.progress.completed);
+    EXPECT_EQ(want.progress.total, got.progress.total);
+    EXPECT_EQ(want.flash, got.flash);
+    EXPECT_EQ(Name(want.ending), Name(got.ending));
+    EXPECT_EQ(Key(want.target), Key(got.target));
+}
+
+// ---------------------------------------------------------------------------
+// Timing: scripted sequences of starts, edits, ticks and stops on a fake clock.
+
+enum class Op { Start, Edit, Tick, Stop };
+// Echo: the picker only told of the time just shown; nothing to apply, the count goes on.
+enum class Then { Counting, Over, Nothing, Echo };
+
+struct Step {
+    Op op;
+    ClockTicks at;
+    TimeOfDayMs time;  // Start and Edit: the picker's time
+    Then then;
+    TimeOfDayMs shown;
+    std::uint32_t next;
+    std::uint64_t completed, total;
+    bool flash;
+};
+
+// Columns: clock, [picker time,] then what is shown, the next tick, completed, total, flash.
+Step Started(ClockTicks at, TimeOfDayMs time, TimeOfDayMs shown, std::uint32_t next, std::uint64_t completed,
+             std::uint64_t total, bool flash = false)
+{
+    return {Op::Start, at, time, Then::Counting, shown, next, completed, total, flash};
+}
+Step StartedAndOver(ClockTicks at, TimeOfDayMs time, std::uint64_t total)
+{
+    return {Op::Start, at, time, Then::Over, 0, 0, total, total, false};
+}
+Step Edited(ClockTicks at, TimeOfDayMs time, TimeOfDayMs shown, std::uint32_t next, std::uint64_t completed,
+            std::uint64_t total, bool flash = false)
+{
+    return {Op::Edit, at, time, Then::Counting, shown, next, completed, total, flash};
+}
+Step EditIgnored(ClockTicks at, TimeOfDayMs time) { return {Op::Edit, at, time, Then::Nothing, 0, 0, 0, 0, false}; }
+Step EditEchoed(ClockTicks at, TimeOfDayMs time) { return {Op::Edit, at, time, Then::Echo, 0, 0, 0, 0, false}; }
+Step Ticked(ClockTicks at, TimeOfDayMs shown, std::uint32_t next, std::uint64_t completed, std::uint64_t total,
+            bool flash = false)
+{
+    return {Op::Tick, at, 0, Then::Counting, shown, next, completed, total, flash};
+}
+Step Ends(ClockTicks at, std::uint64_t total) { return {Op::Tick, at, 0, Then::Over, 0, 0, total, total, false}; }
+Step Quiet(ClockTicks at) { return {Op::Tick, at, 0, Then::Nothing, 0, 0, 0, 0, false}; }
+Step Stopped(ClockTicks at) { return {Op::Stop, at, 0, Then::Nothing, 0, 0, 0, 0, false}; }
+
+struct Sequence {
+    const char* what;
+    std::vector<Step> steps;
+};
+
+Answer Expected(const Step& s)
+{
+    Answer a;
+    switch (s.then) {
+    case Then::Counting:
+        a.running = true;
+        a.shown = s.shown;
+        a.nextTickMs = s.next;
+        a.progress = {s.completed, s.total};
+        a.flash = s.flash;
+        break;
+    case Then::Over:
+        a.progress = {s.total, s.total};
+        a.ending = Ending::NothingChosen; // these sequences choose nothing
+        break;
+    case Then::Nothing:
+    case Then::Echo:
+        break;
+    }
+    return a;
+}
+
+void Play(const Sequence& sequence)
+{
+    Countdown c;
+    for (size_t i = 0; i < sequence.steps.size(); ++i) {
+        const Step& s = sequence.steps[i];
+        SCOPED_TRACE(testing::Message() << sequence.what << ", step " << i);
+        std::optional<Answer> got;
+        switch (s.op) {
+        case Op::Start: got = c.Start(s.time, std::nullopt, s.at); break;
+        case Op::Edit: got = c.Edit(s.time, s.at); break;
+        case Op::Tick:
+            EXPECT_EQ(s.then == Then::Over, c.Due(s.at));
+            got = c.Tick(s.at);
+            break;
+        case Op::Stop: c.Stop(); break;
+        }
+        if (s.op == Op::Edit && (s.then == Then::Nothing || s.then == Then::Echo))
+            EXPECT_FALSE(got.has_value()) << "an edit that is none asks nothing of the window";
+        else if (s.op != Op::Stop && got)
+            ExpectSameAnswer(Expected(s), *got);
+        else if (s.op != Op::Stop)
+            ADD_FAILURE() << "no answer";
+        EXPECT_EQ(s.then == Then::Counting || s.then == Then::Echo, c.Running());
+        // Whatever was due has just been answered.
+        EXPECT_FALSE(c.Due(s.at));
+    }
+}
+
+TEST(Countdown, TicksShowTheTimeLeftHoweverLateTheyComeAndTheEndIsTheFirstAtTheDeadline)
+{
+    const Sequence sequences[] = {
+        {"on time, early, late and merged",
+         {
+             Started(AtMs(0), 20'000, 20'000, 1'000, 0, 20'000),
+             Ticked(AtMs(1'003), 19'000, 997, 1'003, 20'000),   // 3 ms late: the next one makes it up
+             Ticked(AtMs(1'980), 18'000, 1'020, 1'980, 20'000), // 20 ms early: the second it was meant for
+             Ticked(AtMs(9'000), 11'000, 1'000, 9'000, 20'000), // seven ticks merged into one
+             Ticked(AtMs(10'000), 10'000, 1'000, 10'000, 20'000, true), // the last ten seconds flash
+             Ticked(AtMs(17'600), 2'000, 1'400, 17'600, 20'000, true), // the tick for 0:00:02, early
+             Ticked(AtMs(19'999), 1'000, 1, 19'999, 20'000, true),
+             Ticked(AtMs(20'000) - 1, 1'000, 1, 19'999, 20'000, true), // a hair before: a second still shows
+             Ends(AtMs(20'000), 20'000),
+             Quiet(AtMs(21'000)),
+             Quiet(AtMs(40'000)),
+         }},
+        {"ticks merged past the deadline end it at once, not a second per tick",
+         {
+             Started(AtMs(0), 5'000, 5'000, 1'000, 0, 5'000, true),
+             Ticked(AtMs(1'000), 4'000, 1'000, 1'000, 5'000, true),
+             Ends(AtMs(12'000), 5'000),
+             Quiet(AtMs(13'000)),
+             Quiet(AtMs(14'000)),
+         }},
+        {"the nearest second either side of the half",
+         {
+             Started(AtMs(0), 15'000, 15'000, 1'000, 0, 15'000),
+             Ticked(AtMs(5'499), 10'000, 501, 5'499, 15'000, true),
+             Ticked(AtMs(5'500), 10'000, 500, 5'500, 15'000, true),
+             Ticked(AtMs(5'501), 9'000, 1'499, 5'501, 15'000, true),
+             Ticked(AtMs(7'000), 8'000, 1'000, 7'000, 15'000, true),
+         }},
+        {"a tick held back into the last second",
+         {
+             Started(AtMs(0), 3'000, 3'000, 1'000, 0, 3'000, true),
+             Ticked(AtMs(2'499), 1'000, 501, 2'499, 3'000, true),
+             Ends(AtMs(3'000) + 1, 3'000),
+         }},
+        {"a start at 0:00:05 ends at the fifth tick",
+         {
+             Started(AtMs(0), 5'000, 5'000, 1'000, 0, 5'000, true),
+             Ticked(AtMs(1'000), 4'000, 1'000, 1'000, 5'000, true),
+             Ticked(AtMs(2'000), 3'000, 1'000, 2'000, 5'000, true),
+             Ticked(AtMs(3'000), 2'000, 1'000, 3'000, 5'000, true),
+             Ticked(AtMs(4'000), 1'000, 1'000, 4'000, 5'000, true),
+             Ends(AtMs(5'000), 5'000),
+         }},
+        {"a start at 0:00:01 ends at the first tick",
+         {
+             Started(AtMs(0), 1'000, 1'000, 1'000, 0, 1'000, true),
+             Ends(AtMs(1'000), 1'000),
+         }},
+        {"a fraction of a second in the picker counts whole seconds",
+         {
+             Started(AtMs(0), 2'700, 2'000, 1'000, 0, 2'000, true),
+             Ends(AtMs(2'000), 2'000),
+         }},
+    };
+    for (const auto& s : sequences)
+        Play(s);
+}
+
+TEST(Countdown, AStartAtMidnightRunsAFullDay)
+{
+    const std::uint64_t day = kDayMs;
+    const Sequence sequences[] = {
+        {"0:00:00",
+         {
+             Started(AtMs(0), 0, 0, 1'000, 0, day), // a full day left shows midnight
+             Ticked(AtMs(1'000), 86'399'000, 1'000, 1'000, day),
+             Ticked(AtMs(1'000 + 3'600'000), 82'799'000, 1'000, 3'601'000, day),
+             Ticked(AtMs(kDayMs) - 1, 1'000, 1, day - 1, day, true),
+             Ends(AtMs(kDayMs), day),
+         }},
+        {"less than a second shows 0:00:00 too",
+         {
+             Started(AtMs(0), 400, 0, 1'000, 0, day),
+             Ticked(AtMs(1'000), 86'399'000, 1'000, 1'000, day),
+             Ends(AtMs(kDayMs), day),
+         }},
+        {"the first half second still shows the full day",
+         {
+             Started(AtMs(0), 0, 0, 1'000, 0, day),
+             Ticked(AtMs(499), 0, 501, 499, day),
+             Ticked(AtMs(500), 0, 500, 500, day), // the half rounds up
+             Ticked(AtMs(501), 86'399'000, 1'499, 501, day),
+         }},
+    };
+    for (const auto& s : sequences)
+        Play(s);
+}
+
+TEST(Countdown, AnEditSetsANewDeadlineButTheEchoOfTheShownTimeIsNoEdit)
+{
+    const std::uint64_t day = kDayMs;
+    const Sequence sequences[] = {
+        {"an edit counts on from the edited time",
+         {
+             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
+             Ticked(AtMs(1'000), 59'000, 1'000, 1'000, 60'000),
+             Edited(AtMs(2'300), 10'000, 10'000, 1'000, 0, 10'000, true),
+             Ticked(AtMs(3'300), 9'000, 1'000, 1'000, 10'000, true),
+             Ticked(AtMs(12'300) - 1, 1'000, 1, 9'999, 10'000, true),
+             Ends(AtMs(12'300), 10'000),
+         }},
+        {"the picker telling of the time just shown changes nothing",
+         {
+             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
+             Ticked(AtMs(3'000), 57'000, 1'000, 3'000, 60'000),
+             EditEchoed(AtMs(3'400), 57'000),
+             EditEchoed(AtMs(3'900), 57'000),
+             Ticked(AtMs(3'900), 56'000, 1'100, 3'900, 60'000),
+             EditEchoed(AtMs(4'100), 56'000),
+             Ticked(AtMs(59'000), 1'000, 1'000, 59'000, 60'000, true),
+             Ends(AtMs(60'000), 60'000),
+         }},
+        {"the echo of the start's own time is no edit either",
+         {
+             Started(AtMs(0), 30'000, 30'000, 1'000, 0, 30'000),
+             EditEchoed(AtMs(200), 30'000),
+             Ticked(AtMs(200), 30'000, 800, 200, 30'000),
+             Ends(AtMs(30'000), 30'000),
+         }},
+        {"a time shown before, but not last, is an edit",
+         {
+             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
+             Ticked(AtMs(1'000), 59'000, 1'000, 1'000, 60'000),
+             Ticked(AtMs(2'000), 58'000, 1'000, 2'000, 60'000),
+             Edited(AtMs(2'500), 59'000, 59'000, 1'000, 0, 59'000),
+             Ticked(AtMs(60'000), 2'000, 500, 57'500, 59'000, true),
+             Ticked(AtMs(61'500) - 1, 1'000, 1, 58'999, 59'000, true),
+             Ends(AtMs(61'500), 59'000),
+         }},
+        {"an edit to 0:00:01 ends at the next tick",
+         {
+             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
+             Ticked(AtMs(1'000), 59'000, 1'000, 1'000, 60'000),
+             Edited(AtMs(1'500), 1'000, 1'000, 1'000, 0, 1'000, true),
+             Ends(AtMs(2'500), 1'000),
+         }},
+        {"an edit to 0:00:00 runs a full day from then",
+         {
+             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
+             Edited(AtMs(5'000), 0, 0, 1'000, 0, day),
+             Ticked(AtMs(6'000), 86'399'000, 1'000, 1'000, day),
+             Ticked(AtMs(60'000), 86'345'000, 1'000, 55'000, day), // the old deadline is gone
+             Ends(AtMs(5'000 + kDayMs), day),
+         }},
+        {"an edit with a fraction counts its whole seconds",
+         {
+             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
+             Edited(AtMs(2'000), 7'250, 7'000, 1'000, 0, 7'000, true),
+             Ends(AtMs(9'000), 7'000),
+         }},
+        {"an edit after the end starts nothing",
+         {
+             Started(AtMs(0), 2'000, 2'000, 1'000, 0, 2'000, true),
+             Ends(AtMs(2'000), 2'000),
+             EditIgnored(AtMs(2'500), 10'000),
+             Quiet(AtMs(3'000)),
+             Quiet(AtMs(20'000)),
+         }},
+        {"an edit before any start starts nothing",
+         {
+             EditIgnored(AtMs(0), 10'000),
+             Quiet(AtMs(10'000)),
+             Quiet(AtMs(20'000)),
+         }},
+        {"an edit after a stop starts nothing, and a start later uses its own time",
+         {
+             Started(AtMs(0), 10'000, 10'000, 1'000, 0, 10'000, true),
+             Stopped(AtMs(1'000)),
+             EditIgnored(AtMs(1'500), 3'000),
+             Quiet(AtMs(10'000)),
+             Started(AtMs(20'000), 5'000, 5'000, 1'000, 0, 5'000, true),
+             Ends(AtMs(25'000), 5'000),
+         }},
+    };
+    for (const auto& s : sequences)
+        Play(s);
+}
+
+TEST(Countdown, StartPressedAgainKeepsTheFirstDeadlineAndAStopEndsNothing)
+{
+    const Sequence sequences[] = {
+        {"start pressed again during the countdown",
+         {
+             Started(AtMs(0), 10'000, 10'000, 1'000, 0, 10'000, true),
+             Ticked(AtMs(1'000), 9'000, 1'000, 1'000, 10'000, true),
+             Started(AtMs(4'200), 30'000, 6'000, 800, 4'200, 10'000, true),
+             Ends(AtMs(10'000), 10'000),
+         }},
+        {"start pressed at the deadline before the tick got there answers the end",
+         {
+             Started(AtMs(0), 10'000, 10'000, 1'000, 0, 10'000, true),
+             StartedAndOver(AtMs(10'000), 30'000, 10'000),
+             Quiet(AtMs(11'000)),
+         }},
+        {"a start after the end counts anew",
+         {
+             Started(AtMs(0), 2'000, 2'000, 1'000, 0, 2'000, true),
+             Ends(AtMs(2'000), 2'000),
+             Started(AtMs(12'000), 3'000, 3'000, 1'000, 0, 3'000, true),
+             Ticked(AtMs(13'000), 2'000, 1'000, 1'000, 3'000, true),
+             Ends(AtMs(15'000), 3'000),
+         }},
+        {"a stop leaves nothing due, however late",
+         {
+             Started(AtMs(0), 5'000, 5'000, 1'000, 0, 5'000, true),
+             Stopped(AtMs(1'000)),
+             Quiet(AtMs(5'000)),
+             Quiet(AtMs(60'000)),
+         }},
+        {"a start after a stop takes the new time",
+         {
+             Started(AtMs(0), 5'000, 5'000, 1'000, 0, 5'000, true),
+             Stopped(AtMs(1'000)),
+             Started(AtMs(2'000), 20'000, 20'000, 1'000, 0, 20'000),
+             Ticked(AtMs(7'000), 15'000, 1'000, 5'000, 20'000),
+             Ends(AtMs(22'000), 20'000),
+         }},
+    };
+    for (const auto& s : sequences)
+        Play(s);
+}
+
+// The end falls between two ticks: a look at the clock after some other
+// message finds it, once.
+TEST(Countdown, AnEndBetweenTicksIsAnsweredOnceAndNeverAgain)
+{
+    const ProgramEntry report = Entry(L"Report", 40, 900);
+    const ClockTicks deadline = AtMs(5'000);
+    struct Case {
+        const char* what;
+        ClockTicks look;
+    } cases[] = {
+        {"exactly at the deadline", deadline},
+        {"a clock tick after", deadline + 1},
+        {"3 ms after", deadline + 3 * kTicksPerMs},
+        {"after a long sleep", AtMs(3'600'000)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Countdown countdown;
+        countdown.Start(5'000, report, AtMs(0));
+        EXPECT_EQ(1'000u, countdown.Tick(AtMs(4'000)).nextTickMs);
+        EXPECT_FALSE(countdown.Due(AtMs(4'000)));
+        EXPECT_FALSE(countdown.Due(deadline - 1));
+        EXPECT_TRUE(countdown.Due(deadline));
+        EXPECT_TRUE(countdown.Due(c.look));
+
+        const Answer end = countdown.Tick(c.look);
+        EXPECT_FALSE(end.running);
+        EXPECT_EQ(Name(Ending::Program), Name(end.ending));
+        EXPECT_EQ(Key(report), Key(end.target));
+        EXPECT_FALSE(countdown.Running());
+
+        // Whatever the window does with the end, later messages don't run it again.
+        for (const ClockTicks later : {c.look, c.look + 1, c.look + 1'000 * kTicksPerMs, AtMs(90'000'000)}) {
+            EXPECT_FALSE(countdown.Due(later));
+            ExpectSameAnswer(Answer{}, countdown.Tick(later));
+            EXPECT_FALSE(countdown.Edit(7'000, later).has_value());
+        }
+        EXPECT_FALSE(countdown.Running());
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The target: which entry a rebuild selects and what the end names.
+
+Ending EndingFor(const std::optional<ProgramEntry>& target, bool gone)
+{
+    if (target)
+        return Ending::Program;
+    return gone ? Ending::ProgramGone : Ending::NothingChosen;
+}
+
+TEST(Countdown, ARebuildSelectsTheChosenProgramWhereverItMovedAndNothingWhenItIsGone)
+{
+    const ProgramEntry report = Entry(L"Report", 40, 900);
+    const ProgramEntry plain = Entry(L"Plain", 9, std::nullopt);
+    const ProgramList after = {
+        Entry(L"New window", 77, 5),
+        Entry(L"Report", 40, 901),   // the id went to a newer process
+        Entry(L"Report", 41, 900),   // same title, another process
+        Entry(L"Toolbox", 40, 900),  // another window of the chosen process
+        Entry(L"Report", 40, 900),
+        Entry(L"Report", 40, 900),   // the first of two alike wins
+    };
+    const ProgramList others = {Entry(L"Mail", 12, 3), Entry(L"Notes", 13, 4)};
+    struct Case {
+        const char* what;
+        std::optional<ProgramEntry> chosen;
+        ProgramList list;
+        int selected;
+        std::optional<ProgramEntry> target; // afterwards
+        bool gone;
+    } cases[] = {
+        {"same title and process instance", report, after, 4, report, false},
+        {"the title is gone: the process's first entry", report, {after.begin(), after.begin() + 4}, 3, report,
+         false},
+        {"the process is gone", report, {after.begin(), after.begin() + 3}, -1, std::nullopt, true},
+        {"its id now belongs to another program",
+         report, {Entry(L"Report", 40, 901), Entry(L"Toolbox", 40, 901)}, -1, std::nullopt, true},
+        {"an empty list", report, {}, -1, std::nullopt, true},
+        {"nothing chosen before: the first entry", std::nullopt, after, 0, after[0], false},
+        {"nothing chosen and an empty list", std::nullopt, {}, -1, std::nullopt, false},
+        {"creation time unknown both times", plain, {Entry(L"Plain", 9, 1), plain}, 1, plain, false},
+        {"creation time known before, unknown now", report, {Entry(L"Report", 40, std::nullopt)}, -1, std::nullopt,
+         true},
+        {"creation time unknown before, known now", plain, {Entry(L"Plain", 9, 1)}, -1, std::nullopt, true},
+        // Not the first entry when the chosen one is further down.
+        {"the chosen program second", report, {others[0], report, others[1]}, 1, report, false},
+        {"the chosen program last", report, {others[0], others[1], report}, 2, report, false},
+        {"another window of it last", report, {others[0], others[1], Entry(L"Toolbox", 40, 900)}, 2, report, false},
+    };
+    for (const auto& c : cases) {
+        for (const bool counting : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.what << (counting ? ", during a countdown" : ""));
+            Countdown countdown;
+            if (counting)
+                countdown.Start(60'000, c.chosen, AtMs(0));
+            else if (c.chosen)
+                countdown.Choose(*c.chosen);
+
+            EXPECT_EQ(c.selected, countdown.Rebuilt(c.list));
+            EXPECT_EQ(Key(c.target), Key(countdown.Target()));
+            EXPECT_EQ(c.gone, countdown.TargetGone());
+            // The next refresh of the same list keeps the selection, even a gone one.
+            EXPECT_EQ(c.selected, countdown.Rebuilt(c.list));
+            EXPECT_EQ(c.gone, countdown.TargetGone());
+
+            if (counting) {
+                // The rebuild left the countdown alone; the end names what is left.
+                const Answer halfway = countdown.Tick(AtMs(30'000));
+                EXPECT_TRUE(halfway.running);
+                EXPECT_EQ(30'000, halfway.shown);
+                const Answer end = countdown.Tick(AtMs(60'000));
+                EXPECT_EQ(Name(EndingFor(c.target, c.gone)), Name(end.ending));
+                EXPECT_EQ(Key(c.target), Key(end.target));
+            }
+        }
+    }
+}
+
+// A refresh during a countdown once moved the selection to the first entry,
+// and the end then ended that program, which nobody chose.
+TEST(Countdown, ARefreshDuringACountdownKeepsTheChosenProgramSelected)
+{
+    const ProgramEntry report = Entry(L"Report", 40, 900);
+    const ProgramEntry mail = Entry(L"Mail", 12, 3);
+    const ProgramEntry notes = Entry(L"Notes", 13, 4);
+    Countdown countdown;
+    ASSERT_EQ(0, countdown.Rebuilt({report, mail}));
+    countdown.Start(10'000, report, AtMs(0));
+    EXPECT_EQ(2, countdown.Rebuilt({mail, notes, report}));     // new windows came on top
+    countdown.Tick(AtMs(3'000));
+    EXPECT_EQ(1, countdown.Rebuilt({notes, report, mail}));
+    EXPECT_EQ(2, countdown.Rebuilt({notes, mail, Entry(L"Toolbox", 40, 900)})); // its other window
+    const Answer end = countdown.Tick(AtMs(10'000));
+    EXPECT_EQ(Name(Ending::Program), Name(end.ending));
+    EXPECT_EQ(Key(report), Key(end.target));
+}
+
+TEST(Countdown, AGoneProgramStaysUnselectedUntilTheUserChoosesAgain)
+{
+    const ProgramEntry report = Entry(L"Report", 40, 900);
+    const ProgramEntry mail = Entry(L"Mail", 12, 3);
+    const ProgramEntry notes = Entry(L"Notes", 13, 4);
+    Countdown countdown;
+    ASSERT_EQ(0, countdown.Rebuilt({report, mail}));
+    countdown.Start(10'000, report, AtMs(0));
+
+    EXPECT_EQ(-1, countdown.Rebuilt({mail, notes})); // Report exited
+    EXPECT_FALSE(countdown.Target().has_value());
+    EXPECT_TRUE(countdown.TargetGone());
+    const Answer going = countdown.Tick(AtMs(5'000));
+    EXPECT_TRUE(going.running);
+    EXPECT_EQ(5'000, going.shown);
+
+    // Never the first entry: nobody chose that one.
+    EXPECT_EQ(-1, countdown.Rebuilt({mail, notes}));
+    EXPECT_EQ(-1, countdown.Rebuilt({Entry(L"Report", 40, 901), mail}));
+    EXPECT_EQ(-1, countdown.Rebuilt({}));
+    EXPECT_EQ(-1, countdown.Rebuilt({notes}));
+    EXPECT_TRUE(countdown.TargetGone());
+
+    const Answer end = countdown.Tick(AtMs(10'000));
+    EXPECT_FALSE(end.running);
+    EXPECT_EQ(Name(Ending::ProgramGone), Name(end.ending));
+    EXPECT_FALSE(end.target.has_value());
+
+    EXPECT_EQ(-1, countdown.Rebuilt({mail, notes}));
+    countdown.Choose(mail);
+    EXPECT_FALSE(countdown.TargetGone());
+    EXPECT_EQ(1, countdown.Rebuilt({notes, mail}));
+    EXPECT_EQ(Key(mail), Key(countdown.Target()));
+}
+
+TEST(Countdown, TheEndNamesTheEntryTheUserLastChoseOrWhyThereIsNone)
+{
+    const ProgramEntry report = Entry(L"Report", 40, 900);
+    const ProgramEntry mail = Entry(L"Mail", 12, 3);
+    const ProgramEntry notes = Entry(L"Notes", 13, 4);
+    using Steps = std::function<void(Countdown&)>;
+    struct Case {
+        const char* what;
+        Steps steps; // all before the deadline, 5 s after AtMs(0)
+        Ending ending;
+        std::optional<ProgramEntry> target;
+    } cases[] = {
+        {"the entry selected at the start",
+         [&](Countdown& c) { c.Start(5'000, report, AtMs(0)); }, Ending::Program, report},
+        {"the first fill's entry, nothing selected at the start",
+         [&](Countdown& c) {
+             c.Rebuilt({mail, report});
+             c.Start(5'000, std::nullopt, AtMs(0));
+         },
+         Ending::Program, mail},
+        {"an entry picked during the countdown",
+         [&](Countdown& c) {
+             c.Start(5'000, report, AtMs(0));
+             c.Choose(mail);
+         },
+         Ending::Program, mail},
+        {"start pressed again with another entry selected",
+         [&](Countdown& c) {
+             c.Start(5'000, report, AtMs(0));
+             c.Start(30'000, notes, AtMs(1'000));
+         },
+         Ending::Program, notes},
+        {"start pressed again with nothing selected",
+         [&](Countdown& c) {
+             c.Start(5'000, report, AtMs(0));
+             c.Start(30'000, std::nullopt, AtMs(1'000));
+         },
+         Ending::Program, report},
+        {"the chosen window renamed: its program is still the one",
+         [&](Countdown& c) {
+             c.Start(5'000, report, AtMs(0));
+             c.Rebuilt({mail, Entry(L"Report (saved)", 40, 900)});
+         },
+         Ending::Program, report},
+        {"the chosen program exited",
+         [&](Countdown& c) {
+             c.Start(5'000, report, AtMs(0));
+             c.Rebuilt({mail, notes});
+         },
+         Ending::ProgramGone, std::nullopt},
+        {"its id went to another program",
+         [&](Countdown& c) {
+             c.Start(5'000, report, AtMs(0));
+             c.Rebuilt({Entry(L"Report", 40, 901), mail});
+         },
+         Ending::ProgramGone, std::nullopt},
+        {"gone, then refreshed again",
+         [&](Countdown& c) {
+             c.Start(5'000, report, AtMs(0));
+             c.Rebuilt({mail});
+             c.Rebuilt({mail, notes});
+         },
+         Ending::ProgramGone, std::nullopt},
+        {"gone, then another entry picked",
+         [&](Countdown& c) {
+             c.Start(5'000, report, AtMs(0));
+             c.Rebuilt({mail});
+             c.Choose(mail);
+         },
+         Ending::Program, mail},
+        {"an empty list, nothing chosen",
+         [&](Countdown& c) {
+             c.Rebuilt({});
+             c.Start(5'000, std::nullopt, AtMs(0));
+         },
+         Ending::NothingChosen, std::nullopt},
+        {"never a list, nothing chosen",
+         [&](Countdown& c) { c.Start(5'000, std::nullopt, AtMs(0)); }, Ending::NothingChosen, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Countdown countdown;
+        c.steps(countdown);
+        ASSERT_TRUE(countdown.Running());
+        EXPECT_FALSE(countdown.Due(AtMs(5'000) - 1));
+        const Answer end = countdown.Tick(AtMs(5'000));
+        EXPECT_FALSE(end.running);
+        EXPECT_EQ(0, end.shown);
+        EXPECT_EQ(0u, end.nextTickMs);
+        EXPECT_EQ(Name(c.ending), Name(end.ending));
+        EXPECT_EQ(Key(c.target), Key(end.target));
+    }
+}
+
+// ---------------------------------------------------------------------------
+// A random walk through everything the window and the system can do, checked
+// after every step against a plain model of what should happen.
+
+struct Process {
+    std::uint32_t id;
+    std::optional<std::uint64_t> created;
+    std::vector<std::wstring> titles; // its titled windows
+};
+
+// What the user and the system did, and what the countdown should make of it.
+struct Model {
+    // The system.
+    std::vector<Process> processes;
+    std::uint64_t nextCreated = 1'000;
+    ClockTicks now = kStart;
+
+    // The window.
+    ProgramList listed; // the list as last rebuilt
+    int selected = -1;
+    std::uint32_t lastNextTickMs = 0;
+
+    // The countdown.
+    bool running = false;
+    ClockTicks deadline = 0;
+    std::int64_t spanMs = 0;
+    std::optional<TimeOfDayMs> lastShown; // what the picker was last told to show
+    std::optional<ProgramEntry> choice;   // the entry the user chose last, or the first fill's
+    bool choiceGone = false;              // ...and it left the list since
+};
+
+class Walk {
+public:
+    explicit Walk(std::uint64_t seed) : rng_(seed) {}
+
+    std::uint64_t Below(std::uint64_t n) { return std::uniform_int_distribution<std::uint64_t>(0, n - 1)(rng_); }
+    bool Percent(int p) { return Below(100) < static_cast<std::uint64_t>(p); }
+
+    // A time the user may set in the picker.
+    TimeOfDayMs AnyTime()
+    {
+        const auto r = Below(100);
+        if (r < 55)
+            return static_cast<TimeOfDayMs>(1 + Below(40)) * 1'000;
+        if (r < 70)
+            return static_cast<TimeOfDayMs>(1 + Below(300)) * 1'000 + static_cast<TimeOfDayMs>(Below(1'000));
+        if (r < 75)
+            return 0;
+        if (r < 78)
+            return static_cast<TimeOfDayMs>(Below(1'000));
+        if (r < 82)
+            return kDayMs - static_cast<TimeOfDayMs>(1 + Below(5)) * 1'000;
+        return static_cast<TimeOfDayMs>(Below(kDayMs));
+    }
+
+    ClockTicks AnyAdvance()
+    {
+        const auto r = Below(100);
+        if (r < 20)
+            return 1 + Below(2 * kTicksPerMs); // a hair
+        if (r < 45)
+            return (1 + Below(999)) * kTicksPerMs;
+        if (r < 75)
+            return (950 + Below(150)) * kTicksPerMs; // about a tick
+        if (r < 95)
+            return (2'000 + Below(18'000)) * kTicksPerMs; // ticks merged
+        return (60'000 + Below(1'800'000)) * kTicksPerMs;  // a sleep
+    }
+
+    std::wstring AnyTitle()
+    {
+        static const wchar_t* const titles[] = {L"Report", L"Toolbox", L"Mail", L"Notes", L"Report - Copy"};
+        return titles[Below(std::size(titles))];
+    }
+
+    std::optional<std::uint64_t> NewCreationTime(Model& m)
+    {
+        if (Percent(15))
+            return std::nullopt; // could not be read
+        return m.nextCreated++;
+    }
+
+    void NewProcess(Model& m, std::uint32_t id)
+    {
+        Process p{id, NewCreationTime(m), {}};
+        for (auto n = 1 + Below(2); n > 0; --n)
+            p.titles.push_back(AnyTitle());
+        m.processes.push_back(p);
+    }
+
+    // Every titled window, in an order that changes from one rebuild to the next.
+    ProgramList Snapshot(const Model& m)
+    {
+        ProgramList list;
+        for (const Process& p : m.processes)
+            for (const std::wstring& title : p.titles)
+                list.push_back(Entry(title, p.id, p.created));
+        std::shuffle(list.begin(), list.end(), rng_);
+        return list;
+    }
+
+private:
+    std::mt19937_64 rng_;
+};
+
+bool SameProgram(const ProgramEntry& a, const ProgramEntry& b)
+{
+    return a.processId == b.processId && a.creationTime == b.creationTime;
+}
+
+// What the countdown should answer when it looks at the clock.
+Answer ModelLook(Model& m)
+{
+    Answer want;
+    if (!m.running)
+        return want;
+    if (m.now >= m.deadline) {
+        m.running = false;
+        m.lastShown = 0;
+        want.progress = {static_cast<std::uint64_t>(m.spanMs), static_cast<std::uint64_t>(m.spanMs)};
+        if (m.choice) {
+            want.ending = Ending::Program;
+            want.target = m.choice;
+        } else {
+            want.ending = m.choiceGone ? Ending::ProgramGone : Ending::NothingChosen;
+        }
+        return want;
+    }
+    const ClockTicks leftTicks = m.deadline - m.now;
+    const auto leftMs = static_cast<std::int64_t>(leftTicks / kTicksPerMs + (leftTicks % kTicksPerMs != 0));
+    std::int64_t seconds = leftMs / 1'000;
+    if (leftMs % 1'000 >= 500)
+        ++seconds;
+    if (seconds == 0)
+        seconds = 1; // a second still shows until the very end
+    want.running = true;
+    want.shown = seconds == 86'400 ? 0 : seconds * 1'000;
+    want.nextTickMs = static_cast<std::uint32_t>(leftMs - (seconds - 1) * 1'000);
+    want.progress = {static_cast<std::uint64_t>(m.spanMs - leftMs), static_cast<std::uint64_t>(m.spanMs)};
+    want.flash = leftMs <= 10'000;
+    m.lastShown = want.shown;
+    return want;
+}
+
+void ModelSetDeadline(Model& m, TimeOfDayMs pickerTime)
+{
+    const std::int64_t wholeSeconds = pickerTime / 1'000 * 1'000;
+    m.spanMs = wholeSeconds == 0 ? kDayMs : wholeSeconds;
+    m.deadline = m.now + static_cast<ClockTicks>(m.spanMs) * kTicksPerMs;
+}
+
+int ModelRebuild(Model& m, const ProgramList& list)
+{
+    m.listed = list;
+    if (!m.choice) {
+        // Only the very first fill chooses for the user.
+        const bool firstFill = !m.choiceGone && !list.empty();
+        if (firstFill)
+            m.choice = list[0];
+        return firstFill ? 0 : -1;
+    }
+    int sameTitle = -1, sameProgram = -1;
+    for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
+        if (!SameProgram(list[i], *m.choice))
+            continue;
+        sameProgram = i;
+        if (list[i].title == m.choice->title)
+            sameTitle = i;
+    }
+    if (sameTitle >= 0)
+        return sameTitle;
+    if (sameProgram < 0) {
+        m.choice.reset();
+        m.choiceGone = true;
+    }
+    return sameProgram;
+}
+
+struct Tally {
+    int ends[4] = {};
+    int edits = 0, echoes = 0, goneSelections = 0, movedSelections = 0, mergedTicks = 0;
+};
+
+std::uint64_t WalkSeed()
+{
+    if (const char* fixed = std::getenv("HALVETOR_SEED"))
+        return std::strtoull(fixed, nullptr, 0);
+    return std::random_device{}() * 0x100000001ull ^ std::random_device{}();
+}
+
+TEST(Countdown, RandomWalkAgreesWithAPlainModel)
+{
+    constexpr int kRounds = 40;
+    constexpr int kSteps = 2'500;
+    const std::uint64_t seed = WalkSeed();
+    std::printf("countdown random walk: seed %llu (HALVETOR_SEED=%llu replays it)\n",
+                static_cast<unsigned long long>(seed), static_cast<unsigned long long>(seed));
+    RecordProperty("seed", std::to_string(seed));
+    SCOPED_TRACE(testing::Message() << "seed " << seed << " (replay with HALVETOR_SEED=" << seed << ")");
+
+    Walk walk(seed);
+    Tally tally;
+    for (int round = 0; round < kRounds; ++round) {
+        Model m;
+        Countdown c;
+        for (auto n = walk.Below(4); n > 0; --n)
+            walk.NewProcess(m, static_cast<std::uint32_t>(1 + m.processes.size()));
+
+        for (int step = 0; step < kSteps; ++step) {
+            std::string what;
+            const auto op = walk.Below(100);
+            std::optional<Answer> got, want;
+            std::optional<int> gotIndex, wantIndex;
+
+            if (op < 7) {
+                // The picker shows the count while one runs; otherwise whatever was set.
+                const TimeOfDayMs t = m.running && m.lastShown && walk.Percent(60) ? *m.lastShown : walk.AnyTime();
+                std::optional<ProgramEntry> selected;
+                if (m.selected >= 0)
+                    selected = m.listed[m.selected];
+                what = "start " + std::to_string(t) + (selected ? " with an entry" : " with nothing selected");
+                got = c.Start(t, selected, m.now);
+                if (selected) {
+                    m.choice = selected;
+                    m.choiceGone = false;
+                }
+                if (!m.running) {
+                    m.running = true;
+                    ModelSetDeadline(m, t);
+                }
+                want = ModelLook(m);
+            } else if (op < 15) {
+                const bool echo = m.lastShown && walk.Percent(35);
+                const TimeOfDayMs t = echo ? *m.lastShown : walk.AnyTime();
+                what = "edit " + std::to_string(t);
+                got = c.Edit(t, m.now);
+                if (m.running && t != m.lastShown) {
+                    ModelSetDeadline(m, t);
+                    ++tally.edits;
+                    want = ModelLook(m);
+                } else {
+                    // Nothing to apply; the count goes on untouched.
+                    tally.echoes += m.running;
+                    EXPECT_FALSE(got.has_value()) << "round " << round << ", step " << step << ": " << what;
+                    got.reset();
+                }
+            } else if (op < 21) {
+                if (m.listed.empty())
+                    continue;
+                const int i = static_cast<int>(walk.Below(m.listed.size()));
+                what = "choose entry " + std::to_string(i);
+                c.Choose(m.listed[i]);
+                m.choice = m.listed[i];
+                m.choiceGone = false;
+                m.selected = i;
+            } else if (op < 31) {
+                const ProgramList list = walk.Snapshot(m);
+                what = "rebuild with " + std::to_string(list.size()) + " entries";
+                gotIndex = c.Rebuilt(list);
+                wantIndex = ModelRebuild(m, list);
+                m.selected = *wantIndex;
+                tally.goneSelections += *wantIndex < 0 && m.choiceGone;
+                tally.movedSelections += *wantIndex > 0;
+            } else if (op < 50) {
+                const ClockTicks d = walk.AnyAdvance();
+                what = "clock +" + std::to_string(d) + " ticks";
+                m.now += d;
+            } else if (op < 53) {
+                if (!m.running || m.deadline <= m.now)
+                    continue;
+                const bool onIt = walk.Percent(50);
+                what = onIt ? "clock to the deadline" : "clock to a hair before the deadline";
+                m.now = onIt ? m.deadline : m.deadline - 1;
+            } else if (op < 80) {
+                if (walk.Percent(50) && m.lastNextTickMs > 0) {
+                    // The timer, a little late or early.
+                    const auto late = static_cast<std::int64_t>(walk.Below(80)) - 20;
+                    const auto ms = std::max<std::int64_t>(0, m.lastNextTickMs + late);
+                    m.now += static_cast<ClockTicks>(ms) * kTicksPerMs;
+                    what = "timer tick after " + std::to_string(ms) + " ms";
+                } else {
+                    what = "tick";
+                }
+                const bool due = m.running && m.now >= m.deadline;
+                EXPECT_EQ(due, c.Due(m.now)) << "round " << round << ", step " << step << ": " << what;
+                got = c.Tick(m.now);
+                want = ModelLook(m);
+            } else if (op < 82) {
+                what = "stop";
+                c.Stop();
+                m.running = false;
+            } else {
+                // The system: programs come and go, ids are reused, windows open.
+                const auto kind = walk.Below(5);
+                if (kind == 0 && !m.processes.empty()) {
+                    what = "a program exits";
+                    m.processes.erase(m.processes.begin() + static_cast<long>(walk.Below(m.processes.size())));
+                } else if (kind == 1 && !m.processes.empty()) {
+                    what = "a program exits and its id goes to a new one";
+                    const auto i = walk.Below(m.processes.size());
+                    const std::uint32_t id = m.processes[i].id;
+                    m.processes.erase(m.processes.begin() + static_cast<long>(i));
+                    walk.NewProcess(m, id);
+                } else if (kind == 2) {
+                    const auto id = static_cast<std::uint32_t>(1 + walk.Below(8));
+                    if (std::any_of(m.processes.begin(), m.processes.end(),
+                                    [&](const Process& p) { return p.id == id; }))
+                        continue;
+                    what = "a new program";
+                    walk.NewProcess(m, id);
+                } else if (kind == 3 && !m.processes.empty()) {
+                    what = "a program opens another window";
+                    m.processes[walk.Below(m.processes.size())].titles.push_back(walk.AnyTitle());
+                } else if (kind == 4 && !m.processes.empty()) {
+                    Process& p = m.processes[walk.Below(m.processes.size())];
+                    if (p.titles.empty())
+                        continue;
+                    what = "a window closes";
+                    p.titles.erase(p.titles.begin() + static_cast<long>(walk.Below(p.titles.size())));
+                } else {
+                    continue;
+                }
+            }
+
+            SCOPED_TRACE(testing::Message() << "round " << round << ", step " << step << ": " << what);
+            if (want) {
+                if (!got) {
+                    ADD_FAILURE() << "no answer";
+                    return;
+                }
+                ExpectSameAnswer(*want, *got);
+                if (want->ending != Ending::NotYet)
+                    ++tally.ends[static_cast<int>(want->ending)];
+                m.lastNextTickMs = want->nextTickMs;
+                if (op >= 53 && op < 80 && want->running && want->nextTickMs < 1'000)
+                    ++tally.mergedTicks;
+            }
+            if (wantIndex) {
+                EXPECT_EQ(*wantIndex, *gotIndex);
+            }
+            EXPECT_EQ(m.running, c.Running());
+            EXPECT_EQ(Key(m.choice), Key(c.Target()));
+            EXPECT_EQ(m.choiceGone, c.TargetGone());
+            EXPECT_EQ(m.running && m.now >= m.deadline, c.Due(m.now));
+            if (m.running) {
+                EXPECT_FALSE(c.Due(m.deadline - 1));
+                EXPECT_TRUE(c.Due(m.deadline));
+            }
+            if (HasFailure())
+                return;
+        }
+    }
+
+    std::printf("countdown random walk: %d rounds of %d steps; ends: %d program, %d gone, %d nothing chosen; "
+                "%d edits, %d echoes, %d gone selections, %d selections below the first, %d off-beat ticks\n",
+                kRounds, kSteps, tally.ends[static_cast<int>(Ending::Program)],
+                tally.ends[static_cast<int>(Ending::ProgramGone)],
+                tally.ends[static_cast<int>(Ending::NothingChosen)], tally.edits, tally.echoes,
+                tally.goneSelections, tally.movedSelections, tally.mergedTicks);
+}
+
+} // namespace
