@@ -482,6 +482,8 @@ TEST(Countdown, ARebuildSelectsTheChosenProgramWhereverItMovedAndNothingWhenItIs
         {"the chosen program second", report, {others[0], report, others[1]}, 1, report, false},
         {"the chosen program last", report, {others[0], others[1], report}, 2, report, false},
         {"another window of it last", report, {others[0], others[1], Entry(L"Toolbox", 40, 900)}, 2, report, false},
+        {"the title is gone: the first of its other windows", report,
+         {others[0], Entry(L"Toolbox", 40, 900), Entry(L"Palette", 40, 900)}, 1, report, false},
     };
     for (const auto& c : cases) {
         for (const bool counting : {false, true}) {
@@ -840,7 +842,7 @@ int ModelRebuild(Model& m, const ProgramList& list)
 
 struct Tally {
     int ends[4] = {};
-    int edits = 0, echoes = 0, goneSelections = 0, movedSelections = 0, mergedTicks = 0;
+    int edits = 0, echoes = 0, goneSelections = 0, movedSelections = 0, offSecondTicks = 0;
 };
 
 std::uint64_t WalkSeed()
@@ -995,7 +997,7 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
                     ++tally.ends[static_cast<int>(want->ending)];
                 m.lastNextTickMs = want->nextTickMs;
                 if (op >= 53 && op < 80 && want->running && want->nextTickMs < 1'000)
-                    ++tally.mergedTicks;
+                    ++tally.offSecondTicks;
             }
             if (wantIndex) {
                 EXPECT_EQ(*wantIndex, *gotIndex);
@@ -1014,11 +1016,11 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
     }
 
     std::printf("countdown random walk: %d rounds of %d steps; ends: %d program, %d gone, %d nothing chosen; "
-                "%d edits, %d echoes, %d gone selections, %d selections below the first, %d off-beat ticks\n",
+                "%d edits, %d echoes, %d gone selections, %d selections below the first, %d ticks off the whole second\n",
                 kRounds, kSteps, tally.ends[static_cast<int>(Ending::Program)],
                 tally.ends[static_cast<int>(Ending::ProgramGone)],
                 tally.ends[static_cast<int>(Ending::NothingChosen)], tally.edits, tally.echoes,
-                tally.goneSelections, tally.movedSelections, tally.mergedTicks);
+                tally.goneSelections, tally.movedSelections, tally.offSecondTicks);
 }
 
 } // namespace
