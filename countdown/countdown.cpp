@@ -40,7 +40,9 @@ std::optional<Answer> Countdown::Edit(platform::TimeOfDayMs shown, ClockTicks no
 {
     if (!running_ || shown == lastShown_)
         return std::nullopt;
-    deadline_ = DeadlineFrom(now, shown);
+    // Past the deadline already: that is the end, however late anything looked.
+    if (!Due(now))
+        deadline_ = DeadlineFrom(now, shown);
     return Tick(now);
 }
 
@@ -53,7 +55,8 @@ void Countdown::Choose(const programs::ProgramEntry& entry)
 int Countdown::Rebuilt(const programs::ProgramList& entries)
 {
     if (!target_) {
-        if (gone_ || entries.empty())
+        // Only an idle first choice is made for the user: never one a countdown would end.
+        if (gone_ || running_ || entries.empty())
             return -1;
         target_ = entries.front();
         return 0;

@@ -48,7 +48,8 @@ public:
 
     // The list was rebuilt; answers the entry to select (-1: none). The chosen
     // program keeps its entry, its title's first; gone, nothing is selected
-    // and nothing will be ended. Before any choice, the first entry is it.
+    // and nothing will be ended. Before any choice, and while no countdown
+    // runs, the first entry is it.
     int Rebuilt(const programs::ProgramList& entries);
 
     // A tick, or a look at the clock between ticks (a resume, a new taskbar).

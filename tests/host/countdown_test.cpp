@@ -464,6 +464,7 @@ TEST(Countdown, ARebuildSelectsTheChosenProgramWhereverItMovedAndNothingWhenItIs
         int selected;
         std::optional<ProgramEntry> target; // afterwards
         bool gone;
+        bool firstPick = false; // made for the user only while no countdown runs
     } cases[] = {
         {"same title and process instance", report, after, 4, report, false},
         {"the title is gone: the process's first entry", report, {after.begin(), after.begin() + 4}, 3, report,
@@ -472,7 +473,7 @@ TEST(Countdown, ARebuildSelectsTheChosenProgramWhereverItMovedAndNothingWhenItIs
         {"its id now belongs to another program",
          report, {Entry(L"Report", 40, 901), Entry(L"Toolbox", 40, 901)}, -1, std::nullopt, true},
         {"an empty list", report, {}, -1, std::nullopt, true},
-        {"nothing chosen before: the first entry", std::nullopt, after, 0, after[0], false},
+        {"nothing chosen before: the first entry", std::nullopt, after, 0, after[0], false, true},
         {"nothing chosen and an empty list", std::nullopt, {}, -1, std::nullopt, false},
         {"creation time unknown both times", plain, {Entry(L"Plain", 9, 1), plain}, 1, plain, false},
         {"creation time known before, unknown now", report, {Entry(L"Report", 40, std::nullopt)}, -1, std::nullopt,
@@ -488,17 +489,20 @@ TEST(Countdown, ARebuildSelectsTheChosenProgramWhereverItMovedAndNothingWhenItIs
     for (const auto& c : cases) {
         for (const bool counting : {false, true}) {
             SCOPED_TRACE(testing::Message() << c.what << (counting ? ", during a countdown" : ""));
+            const bool picked = c.firstPick && !counting;
+            const int selected = c.firstPick && counting ? -1 : c.selected;
+            const std::optional<ProgramEntry> target = c.firstPick && !picked ? std::nullopt : c.target;
             Countdown countdown;
             if (counting)
                 countdown.Start(60'000, c.chosen, AtMs(0));
             else if (c.chosen)
                 countdown.Choose(*c.chosen);
 
-            EXPECT_EQ(c.selected, countdown.Rebuilt(c.list));
-            EXPECT_EQ(Key(c.target), Key(countdown.Target()));
+            EXPECT_EQ(selected, countdown.Rebuilt(c.list));
+            EXPECT_EQ(Key(target), Key(countdown.Target()));
             EXPECT_EQ(c.gone, countdown.TargetGone());
             // The next refresh of the same list keeps the selection, even a gone one.
-            EXPECT_EQ(c.selected, countdown.Rebuilt(c.list));
+            EXPECT_EQ(selected, countdown.Rebuilt(c.list));
             EXPECT_EQ(c.gone, countdown.TargetGone());
 
             if (counting) {
@@ -507,8 +511,8 @@ TEST(Countdown, ARebuildSelectsTheChosenProgramWhereverItMovedAndNothingWhenItIs
                 EXPECT_TRUE(halfway.running);
                 EXPECT_EQ(30'000, halfway.shown);
                 const Answer end = countdown.Tick(AtMs(60'000));
-                EXPECT_EQ(Name(EndingFor(c.target, c.gone)), Name(end.ending));
-                EXPECT_EQ(Key(c.target), Key(end.target));
+                EXPECT_EQ(Name(EndingFor(target, c.gone)), Name(end.ending));
+                EXPECT_EQ(Key(target), Key(end.target));
             }
         }
     }
@@ -817,8 +821,8 @@ int ModelRebuild(Model& m, const ProgramList& list)
 {
     m.listed = list;
     if (!m.choice) {
-        // Only the very first fill chooses for the user.
-        const bool firstFill = !m.choiceGone && !list.empty();
+        // Only a fill before any choice, with no countdown running, chooses for the user.
+        const bool firstFill = !m.choiceGone && !m.running && !list.empty();
         if (firstFill)
             m.choice = list[0];
         return firstFill ? 0 : -1;
@@ -899,7 +903,9 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
                 what = "edit " + std::to_string(t);
                 got = c.Edit(t, m.now);
                 if (m.running && t != m.lastShown) {
-                    ModelSetDeadline(m, t);
+                    // An edit after the deadline has passed comes too late: the end is due.
+                    if (m.now < m.deadline)
+                        ModelSetDeadline(m, t);
                     ++tally.edits;
                     want = ModelLook(m);
                 } else {
