@@ -32,6 +32,7 @@ protected:
         location.path = L"Software\\HalvetorTests\\" + std::to_wstring(::GetCurrentProcessId()) + L"_"
                         + std::wstring(name.begin(), name.end());
         system.timeKey = location;
+        platform::Application.Title = L"Halvetor";
     }
     void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, location.path.c_str()); }
 
