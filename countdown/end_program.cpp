@@ -18,6 +18,9 @@ Fn Find(platform::System& system, const char* name)
     return reinterpret_cast<Fn>(reinterpret_cast<void*>(system.ToolhelpFunction(name)));
 }
 
+// How long an ended program may take to be gone.
+constexpr DWORD kEndWaitMs = 5000;
+
 // A wait, not the exit code: a program may exit with the code that means "still active".
 bool HasExited(HANDLE process)
 {
@@ -40,8 +43,10 @@ EndOutcome EndProcessInstance(platform::System& system, DWORD processId, std::op
     }
     if (!SameProcessInstance(listed, programs::ProcessCreationTime(process.get())))
         return EndOutcome::Gone;
+    // Ending only begins with the call: a program stuck in a driver lives on.
     if (system.TerminateProcess(process.get(), 0))
-        return EndOutcome::Ended;
+        return system.WaitForProcess(process.get(), kEndWaitMs) == WAIT_OBJECT_0 ? EndOutcome::Ended
+                                                                                 : EndOutcome::Refused;
     // Ending a process that has just exited is refused too.
     return HasExited(process.get()) ? EndOutcome::Gone : EndOutcome::Refused;
 }

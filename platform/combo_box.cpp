@@ -96,6 +96,11 @@ void TComboBox::SetItemHeight(int height)
     ::SendMessageW(handle_, CB_SETITEMHEIGHT, 0, height);
 }
 
+void TComboBox::SetVisibleItems(int count)
+{
+    ::SendMessageW(handle_, CB_SETMINVISIBLE, static_cast<WPARAM>(count), 0);
+}
+
 void TComboBox::SetClosedHeight(int height)
 {
     const auto closed = [this] {

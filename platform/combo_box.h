@@ -22,6 +22,8 @@ public:
     int ItemIndex() const;
     void SetItemIndex(int index);
     void SetItemHeight(int height);
+    // How many entries the open list shows at least.
+    void SetVisibleItems(int count);
     // The closed box's height, its frame included.
     void SetClosedHeight(int height);
     void SetDroppedWidth(int width);

@@ -12,6 +12,14 @@ constexpr UINT kGetDpiScaledSize = 0x02E4;
 int SystemDpi();
 int WindowDpi(HWND window);
 
+// A system metric (a scroll bar's width, a small icon's side) at a scale;
+// before Windows 10 the system's figure scaled.
+int SystemMetricForDpi(int index, int dpi);
+
+// An icon resource's image for that size, made from a larger image when it
+// has none of its own, never blown up from a smaller one; null on failure.
+HICON LoadIconOfSize(HINSTANCE instance, int resourceId, int side);
+
 // The window size for a client size at a dpi (the frame's metrics scale too).
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi);
 

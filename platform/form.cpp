@@ -50,22 +50,26 @@ void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
 
     const SIZE frame = WindowSizeForClient(layout.clientWidth, layout.clientHeight, layout.style, layout.exStyle,
                                            layout.dpi);
-    const int width = frame.cx;
-    const int height = frame.cy;
-    // On one monitor: centred on all of them it could straddle the seam.
-    const ScreenPoint at = CentredIn(system_.PrimaryWorkArea(), width, height);
-
-    ::CreateWindowExW(layout.exStyle, kFormClass, layout.caption.c_str(), layout.style, at.x, at.y, width, height,
+    // Placed once laid out for its monitor's scale, before it is shown.
+    ::CreateWindowExW(layout.exStyle, kFormClass, layout.caption.c_str(), layout.style, 0, 0, frame.cx, frame.cy,
                       nullptr, nullptr, instance, this);
-    if (handle_ && layout.icon) {
-        ::SendMessageW(handle_, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(layout.icon));
-        ::SendMessageW(handle_, WM_SETICON, ICON_SMALL,
-                       reinterpret_cast<LPARAM>(layout.smallIcon ? layout.smallIcon : layout.icon));
-    }
 }
 
-void TForm::SetClientSize(int width, int height)
+void TForm::SetClientSize(int width, int height, int dpi)
 {
+    if (::IsIconic(handle_)) {
+        // The minimised window's own rectangle says nothing of its frame.
+        const SIZE frame = WindowSizeForClient(width, height, static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_STYLE)),
+                                               static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_EXSTYLE)), dpi);
+        WINDOWPLACEMENT placement{};
+        placement.length = sizeof(placement);
+        if (::GetWindowPlacement(handle_, &placement)) {
+            placement.rcNormalPosition.right = placement.rcNormalPosition.left + frame.cx;
+            placement.rcNormalPosition.bottom = placement.rcNormalPosition.top + frame.cy;
+            ::SetWindowPlacement(handle_, &placement);
+        }
+        return;
+    }
     // The frame as the window has it now, already drawn for its scale.
     RECT frame{}, client{};
     ::GetWindowRect(handle_, &frame);
@@ -73,6 +77,15 @@ void TForm::SetClientSize(int width, int height)
     const int cx = width + (frame.right - frame.left) - client.right;
     const int cy = height + (frame.bottom - frame.top) - client.bottom;
     ::SetWindowPos(handle_, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+void TForm::CentreOnPrimaryWorkArea()
+{
+    RECT frame{};
+    ::GetWindowRect(handle_, &frame);
+    // On one monitor: centred on all of them it could straddle the seam.
+    const ScreenPoint at = CentredIn(system_.PrimaryWorkArea(), frame.right - frame.left, frame.bottom - frame.top);
+    ::SetWindowPos(handle_, nullptr, at.x, at.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::AddGraphicControl(TGraphicControl* control)

@@ -44,16 +44,18 @@ protected:
         COLORREF color = RGB(240, 240, 240);
         DWORD style = 0;
         DWORD exStyle = 0;
-        HICON icon = nullptr;
-        HICON smallIcon = nullptr; // the caption's and taskbar's; the big one when null
+        HICON icon = nullptr; // the window class's
         int dpi = 96;              // the scale the client size is given for
     };
     void CreateForm(HINSTANCE instance, const Layout& layout);
     // A subclass calls this from its destructor: the window and its children
     // go while the fonts, pictures and controls they use still exist.
     void DestroyHandle();
-    // Resizes the window for a client size; the top-left corner stays.
-    void SetClientSize(int width, int height);
+    // Resizes the window for a client size at a scale; the top-left corner
+    // stays. Minimised, the size it comes back with.
+    void SetClientSize(int width, int height, int dpi);
+    // Centred on the primary monitor's work area, or at its top-left when larger.
+    void CentreOnPrimaryWorkArea();
     // Handlers throw; WindowProc reports what they throw.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);

@@ -3,6 +3,7 @@
 #include <shellapi.h>
 
 #include "platform/accessibility.h"
+#include "platform/desktop_shell.h"
 #include "platform/application.h"
 #include "platform/display.h"
 #include "platform/locale_settings.h"
@@ -15,9 +16,21 @@ namespace {
 using QuerySystemInformationFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
 using ModuleFileNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
 
+using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+
 constexpr LONG kNotImplemented = static_cast<LONG>(0xC0000002L);
 
 } // namespace
+
+void WindowsSystem::LoadDllsOnlyFromSystem()
+{
+    // Windows 7 has it only with its loader update: else the program's own
+    // folder at least leaves the search.
+    static const auto setDefault =
+        SystemFunction<SetDefaultDllDirectoriesFn>(L"kernel32.dll", "SetDefaultDllDirectories");
+    if (!setDefault || !setDefault(LOAD_LIBRARY_SEARCH_SYSTEM32))
+        ::SetDllDirectoryW(L"");
+}
 
 std::uint64_t WindowsSystem::UnbiasedTime()
 {
@@ -69,6 +82,11 @@ BOOL WindowsSystem::TerminateProcess(HANDLE process, UINT exitCode)
     return ::TerminateProcess(process, exitCode);
 }
 
+DWORD WindowsSystem::WaitForProcess(HANDLE process, DWORD milliseconds)
+{
+    return ::WaitForSingleObject(process, milliseconds);
+}
+
 FARPROC WindowsSystem::ToolhelpFunction(const char* name)
 {
     HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
@@ -96,6 +114,17 @@ void WindowsSystem::OpenAddress(HWND owner, const std::wstring& address)
     ::ShellExecuteW(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
+void WindowsSystem::OpenAddressAsUser(const std::wstring& address)
+{
+    // Nothing is reported when there is no desktop shell to ask.
+    OpenThroughDesktop(address);
+}
+
+bool WindowsSystem::RunsElevated()
+{
+    return ProcessRunsElevated();
+}
+
 void WindowsSystem::ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title)
 {
     ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK);
@@ -121,6 +150,12 @@ TaskbarButton& WindowsSystem::Taskbar()
     return taskbar_;
 }
 
+void WindowsSystem::AllowMessageFromShell(HWND window, UINT message)
+{
+    // Without it the message only doesn't come: nothing to report.
+    ::ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr);
+}
+
 RegistryPath WindowsSystem::RememberedTimeKey()
 {
     return {HKEY_CURRENT_USER, L"Software\\Dravelo\\Halvetor"};
@@ -144,6 +179,11 @@ ScreenRect WindowsSystem::PrimaryWorkArea()
     if (!primary || !::GetMonitorInfoW(primary, &info))
         return {0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
     return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
+}
+
+int WindowsSystem::WindowDpi(HWND window)
+{
+    return platform::WindowDpi(window);
 }
 
 void WindowsSystem::SetAccessibleName(HWND control, const std::wstring& name)

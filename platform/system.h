@@ -18,6 +18,10 @@ class System {
 public:
     virtual ~System() = default;
 
+    // ---- start-up: from now on DLLs load only from the system directory,
+    // never from the folder the program was started from
+    virtual void LoadDllsOnlyFromSystem() = 0;
+
     // ---- the clock a countdown keeps its deadline on: 100 ns units, standing still while the machine sleeps
     virtual std::uint64_t UnbiasedTime() = 0;
 
@@ -31,6 +35,8 @@ public:
     // The main module's path (GetModuleFileNameExW); 0 where it can't be had.
     virtual DWORD MainModuleFileName(HANDLE process, wchar_t* path, DWORD size) = 0;
     virtual BOOL TerminateProcess(HANDLE process, UINT exitCode) = 0;
+    // WaitForSingleObject on a process handle.
+    virtual DWORD WaitForProcess(HANDLE process, DWORD milliseconds) = 0;
     // The process snapshot's functions in kernel32; null where missing.
     virtual FARPROC ToolhelpFunction(const char* name) = 0;
 
@@ -42,6 +48,11 @@ public:
     // ---- shell, dialogs and the application's end
     // A web address in the user's browser; nothing is reported when that fails.
     virtual void OpenAddress(HWND owner, const std::wstring& address) = 0;
+    // The same through the desktop's shell, so that the browser runs as the
+    // user even when this process runs elevated.
+    virtual void OpenAddressAsUser(const std::wstring& address) = 0;
+    // Whether this process runs with an administrator's full rights.
+    virtual bool RunsElevated() = 0;
     // The simple message dialog: one OK button.
     virtual void ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title) = 0;
     // The standard error report: the error icon.
@@ -52,6 +63,9 @@ public:
     // ---- the window's taskbar button
     virtual HWND ForegroundWindow() = 0;
     virtual TaskbarButton& Taskbar() = 0;
+    // Lets a message through the filter that keeps lower-integrity processes'
+    // messages away from an elevated window (Explorer's taskbar is one).
+    virtual void AllowMessageFromShell(HWND window, UINT message) = 0;
 
     // ---- settings and the screen
     virtual RegistryPath RememberedTimeKey() = 0;
@@ -60,6 +74,8 @@ public:
     virtual bool HighContrast() = 0;
     // The primary monitor's area less the taskbar and docked bars.
     virtual ScreenRect PrimaryWorkArea() = 0;
+    // The scale of the monitor a window is on, in pixels per inch.
+    virtual int WindowDpi(HWND window) = 0;
 
     // ---- screen readers
     virtual void SetAccessibleName(HWND control, const std::wstring& name) = 0;
@@ -68,6 +84,8 @@ public:
 // Windows itself.
 class WindowsSystem : public System {
 public:
+    void LoadDllsOnlyFromSystem() override;
+
     std::uint64_t UnbiasedTime() override;
 
     BOOL EnumWindows(WNDENUMPROC callback, LPARAM context) override;
@@ -77,6 +95,7 @@ public:
     BOOL QueryFullProcessImageName(HANDLE process, wchar_t* path, DWORD* size) override;
     DWORD MainModuleFileName(HANDLE process, wchar_t* path, DWORD size) override;
     BOOL TerminateProcess(HANDLE process, UINT exitCode) override;
+    DWORD WaitForProcess(HANDLE process, DWORD milliseconds) override;
     FARPROC ToolhelpFunction(const char* name) override;
 
     HFONT CreateFont(const LOGFONTW& description) override;
@@ -84,17 +103,21 @@ public:
     int ReleaseDC(HWND window, HDC dc) override;
 
     void OpenAddress(HWND owner, const std::wstring& address) override;
+    void OpenAddressAsUser(const std::wstring& address) override;
+    bool RunsElevated() override;
     void ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title) override;
     void ShowError(HWND owner, const std::wstring& text, const std::wstring& title) override;
     void Terminate() override;
 
     HWND ForegroundWindow() override;
     TaskbarButton& Taskbar() override;
+    void AllowMessageFromShell(HWND window, UINT message) override;
 
     RegistryPath RememberedTimeKey() override;
     TimeFormatSettings TimeSettings() override;
     bool HighContrast() override;
     ScreenRect PrimaryWorkArea() override;
+    int WindowDpi(HWND window) override;
 
     void SetAccessibleName(HWND control, const std::wstring& name) override;
 

@@ -2,7 +2,7 @@
 
 namespace platform {
 
-UniqueFont CreateControlFont(const FontDescription& font)
+LOGFONTW DescribeFont(const FontDescription& font)
 {
     LOGFONTW lf{};
     lf.lfHeight = font.height;
@@ -10,7 +10,7 @@ UniqueFont CreateControlFont(const FontDescription& font)
     lf.lfCharSet = DEFAULT_CHARSET;
     lf.lfQuality = DEFAULT_QUALITY;
     lstrcpynW(lf.lfFaceName, font.face.c_str(), LF_FACESIZE);
-    return UniqueFont(::CreateFontIndirectW(&lf));
+    return lf;
 }
 
 void TWinControl::CreateChild(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent, int id)

@@ -15,7 +15,7 @@ struct FontDescription {
     bool bold = false;
 };
 
-UniqueFont CreateControlFont(const FontDescription& font);
+LOGFONTW DescribeFont(const FontDescription& font);
 
 class TWinControl {
 public:

@@ -1,5 +1,6 @@
 #include "programs/dropdown_width.h"
 
+#include "platform/display.h"
 #include "platform/unique_handle.h"
 #include "programs/width_rule.h"
 
@@ -31,7 +32,7 @@ private:
 
 } // namespace
 
-void FitDropDownWidth(platform::TComboBox& box, const ProgramList& entries, platform::System& system)
+void FitDropDownWidth(platform::TComboBox& box, const ProgramList& entries, int dpi, platform::System& system)
 {
     int width = kStartWidth;
     RECT bounds = box.BoundsRect();
@@ -57,7 +58,8 @@ void FitDropDownWidth(platform::TComboBox& box, const ProgramList& entries, plat
                 widths.push_back(extent.cx);
             }
             width = FittedDropDownWidth(width, widths,
-                                        ::GetSystemMetrics(SM_CYVTHUMB) + ::GetSystemMetrics(SM_CXVSCROLL));
+                                        platform::SystemMetricForDpi(SM_CYVTHUMB, dpi)
+                                            + platform::SystemMetricForDpi(SM_CXVSCROLL, dpi));
         }
     }
     box.SetDroppedWidth(width);

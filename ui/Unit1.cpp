@@ -54,6 +54,18 @@ std::wstring NameFromCaption(std::wstring caption)
 
 } // namespace
 
+UINT TForm1::TaskbarCreatedMessage()
+{
+    static const UINT message = ::RegisterWindowMessageW(L"TaskbarCreated");
+    return message;
+}
+
+UINT TForm1::TaskbarButtonCreatedMessage()
+{
+    static const UINT message = ::RegisterWindowMessageW(L"TaskbarButtonCreated");
+    return message;
+}
+
 std::wstring TForm1::CaptionText()
 {
     return L" Halvetor  1.0   .: " HALVETOR_MAKER_WEB_W L" :.";
@@ -78,16 +90,16 @@ TForm1::TForm1(HINSTANCE instance, platform::System& system) : TForm(system), in
     layout.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
     layout.exStyle = WS_EX_CONTROLPARENT;
     layout.icon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDI_MAIN));
-    // The icon's own small image, not the big one shrunk. Not shared: a
-    // shared load may hand back the big one already loaded.
-    smallIcon_.reset(static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON,
-                                                     ::GetSystemMetrics(SM_CXSMICON),
-                                                     ::GetSystemMetrics(SM_CYSMICON), 0)));
-    layout.smallIcon = smallIcon_.get();
     CreateForm(instance, layout);
     CreateControls();
     ApplyColours();
-    ApplyDpi(platform::WindowDpi(Handle()));
+    ApplyDpi(system_.WindowDpi(Handle()));
+    // Centred as laid out for its monitor's scale, not for the system's.
+    CentreOnPrimaryWorkArea();
+
+    // An elevated window hears Explorer's news only when it lets it through.
+    system_.AllowMessageFromShell(Handle(), TaskbarCreatedMessage());
+    system_.AllowMessageFromShell(Handle(), TaskbarButtonCreatedMessage());
 
     ACCEL keys[] = {{FVIRTKEY, VK_F5, kRefreshCommand}, {FVIRTKEY, VK_F1, kManualCommand}};
     accelerators_.reset(::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
@@ -144,8 +156,10 @@ void TForm1::ApplyDpi(int dpi)
     const ui::FormLayout layout = ui::FormLayoutFor(dpi);
 
     // Fonts made for this scale; the old ones go once no control uses them.
-    platform::UniqueFont formFont = platform::CreateControlFont({L"Tahoma", layout.formFontHeight, false});
-    platform::UniqueFont controlFont = platform::CreateControlFont({L"Tahoma", layout.controlFontHeight, true});
+    platform::UniqueFont formFont(
+        system_.CreateFont(platform::DescribeFont({L"Tahoma", layout.formFontHeight, false})));
+    platform::UniqueFont controlFont(
+        system_.CreateFont(platform::DescribeFont({L"Tahoma", layout.controlFontHeight, true})));
     ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(formFont.get()), FALSE);
     Label1.Font = Label2.Font = controlFont.get();
     for (platform::TWinControl* control : std::initializer_list<platform::TWinControl*>{&CB1, &DateTimePicker1, &BitBtn1})
@@ -157,6 +171,8 @@ void TForm1::ApplyDpi(int dpi)
     Place(Label2, layout.label2);
     // A drop-down list's window height is that of the open list.
     CB1.SetBounds(layout.list.left, layout.list.top, layout.list.width, layout.listDropHeight);
+    // Visual styles size the open list by its entries instead.
+    CB1.SetVisibleItems(layout.listVisibleItems);
     CB1.SetClosedHeight(layout.list.height);
     CB1.SetItemHeight(layout.listItemHeight);
     Place(DateTimePicker1, layout.picker);
@@ -168,9 +184,19 @@ void TForm1::ApplyDpi(int dpi)
     JvTransparentButton2.LoadGlyph(instance_, PictureFor(IDB_HELP, dpi), 2);
     // The entries are measured again in the new font (an empty list is filled and measured on show).
     if (!programs_.empty())
-        programs::FitDropDownWidth(CB1, programs_, system_);
+        programs::FitDropDownWidth(CB1, programs_, dpi_, system_);
 
-    SetClientSize(layout.clientWidth, layout.clientHeight);
+    // The icons' own images for this scale, not ones stretched by the system.
+    platform::UniqueIcon bigIcon(
+        platform::LoadIconOfSize(instance_, IDI_MAIN, platform::SystemMetricForDpi(SM_CXICON, dpi)));
+    platform::UniqueIcon smallIcon(
+        platform::LoadIconOfSize(instance_, IDI_MAIN, platform::SystemMetricForDpi(SM_CXSMICON, dpi)));
+    ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.get()));
+    ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.get()));
+    bigIcon_ = std::move(bigIcon);
+    smallIcon_ = std::move(smallIcon);
+
+    SetClientSize(layout.clientWidth, layout.clientHeight, dpi);
     ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
@@ -216,7 +242,7 @@ void TForm1::NaplnCB()
     if (!listed)
         ShowUserMessage(kListFailed);
     CB1.SetItemIndex(countdown_.Rebuilt(programs_));
-    programs::FitDropDownWidth(CB1, programs_, system_);
+    programs::FitDropDownWidth(CB1, programs_, dpi_, system_);
 }
 
 std::optional<programs::ProgramEntry> TForm1::ChosenEntry() const
@@ -312,7 +338,11 @@ void TForm1::JvTransparentButton1Click()
 
 void TForm1::JvTransparentButton2Click()
 {
-    system_.OpenAddress(Handle(), ManualAddress());
+    // An elevated browser would hand the web an administrator's rights.
+    if (system_.RunsElevated())
+        system_.OpenAddressAsUser(ManualAddress());
+    else
+        system_.OpenAddress(Handle(), ManualAddress());
 }
 
 void TForm1::RunCommand(WORD id, WORD code)
@@ -340,12 +370,16 @@ void TForm1::RunCommand(WORD id, WORD code)
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
 {
-    // A new taskbar often follows a change of the user's settings.
-    static const UINT taskbarCreated = ::RegisterWindowMessageW(L"TaskbarCreated");
-    if (message == taskbarCreated && taskbarCreated != 0) {
+    if (message == TaskbarCreatedMessage() && message != 0) {
+        // A new taskbar often follows a change of the user's settings.
         ApplyTimeSettings();
         // Explorer started again: the progress goes on the new taskbar.
         system_.Taskbar().Reconnect();
+        Apply(countdown_.Tick(Now()));
+        return 0;
+    }
+    if (message == TaskbarButtonCreatedMessage() && message != 0) {
+        // A new button knows nothing of the progress.
         Apply(countdown_.Tick(Now()));
         return 0;
     }
@@ -379,13 +413,26 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
             ::SendMessageW(child, WM_SYSCOLORCHANGE, wParam, lParam);
         return 0;
     case WM_DPICHANGED: {
-        // Moved to a monitor of another scale: the suggested place, then our own layout.
+        // Moved to a monitor of another scale: the suggested place, then our
+        // own layout. Minimised, the layout is for the window as it comes back.
         const RECT& suggested = *reinterpret_cast<const RECT*>(lParam);
-        ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
-                       suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+        if (!::IsIconic(Handle()))
+            ::SetWindowPos(Handle(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                           suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
         ApplyDpi(HIWORD(wParam));
         return 0;
     }
+    case WM_SIZE:
+        // Some systems tell a minimised window nothing of a new scale.
+        if (wParam == SIZE_RESTORED && restoring_ && system_.WindowDpi(Handle()) != dpi_)
+            ApplyDpi(system_.WindowDpi(Handle()));
+        restoring_ = wParam == SIZE_MINIMIZED;
+        break;
+    case WM_POWERBROADCAST:
+        // Back from sleep, during which the countdown stood still: the time left at once.
+        if (wParam == PBT_APMRESUMEAUTOMATIC)
+            Apply(countdown_.Tick(Now()));
+        return TRUE;
     case platform::kGetDpiScaledSize: {
         // The exact size for the new scale, so that the suggested rectangle fits the layout.
         const ui::FormLayout layout = ui::FormLayoutFor(static_cast<int>(LOWORD(wParam)));

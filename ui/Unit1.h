@@ -54,6 +54,9 @@ public:
 
     static std::wstring CaptionText();
     static std::wstring ManualAddress();
+    // What Explorer sends when the taskbar, and the window's button on it, come anew.
+    static UINT TaskbarCreatedMessage();
+    static UINT TaskbarButtonCreatedMessage();
 
     int Dpi() const { return dpi_; }
 
@@ -81,7 +84,9 @@ private:
     int dpi_ = 96;
     platform::UniqueFont formFont_;
     platform::UniqueFont controlFont_;
+    platform::UniqueIcon bigIcon_;
     platform::UniqueIcon smallIcon_;
+    bool restoring_ = false; // minimised: the next restore looks at the scale again
     platform::UniqueAccelerators accelerators_;
     HWND lastFocus_ = nullptr;
 };

@@ -21,6 +21,7 @@ struct FormLayout {
     Box list;          // closed height
     int listItemHeight;
     int listDropHeight; // the open list's height
+    int listVisibleItems; // the entries the open list shows, at any scale
     Box picker;
     Box startButton;
     int startGlyphMargin;

@@ -193,7 +193,7 @@ int Run()
         eachProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, [](HANDLE) {});
     });
     add("  CB_RESETCONTENT + CB_ADDSTRING each entry", [&] { fill(false); });
-    add("FitDropDownWidth (list filled)", [&] { programs::FitDropDownWidth(form.CB1, form.Programs(), system); });
+    add("FitDropDownWidth (list filled)", [&] { programs::FitDropDownWidth(form.CB1, form.Programs(), form.Dpi(), system); });
     add("  CB_GETLBTEXTLEN + CB_GETLBTEXT each entry", [&] {
         for (int i = 0, n = form.CB1.ItemCount(); i < n; ++i)
             (void)form.CB1.ItemText(i);

@@ -480,6 +480,53 @@ TEST_F(EndStep, ARefusedEndIsReportedOnceAndHalvetorStaysOpen)
     EXPECT_EQ(kEndFailed, refusing.messages[0]);
 }
 
+// Ending a process only begins it; one that lives on past the wait is not
+// reported ended, and Halvetor stays open.
+TEST_F(EndStep, AProgramThatDoesNotEndWithinFiveSecondsIsReportedAndHalvetorStaysOpen)
+{
+    class Lingering : public testsupport::FakeSystem {
+    public:
+        BOOL TerminateProcess(HANDLE, UINT) override { return TRUE; } // begun, never finished
+        DWORD WaitForProcess(HANDLE, DWORD milliseconds) override
+        {
+            waited.push_back(milliseconds);
+            return WAIT_TIMEOUT;
+        }
+        std::vector<DWORD> waited;
+    } lingering;
+    lingering.timeKey = location;
+    auto child = StartTestProgram({L"--window", L"Stuck in a driver"});
+    TForm1 form(::GetModuleHandleW(nullptr), lingering);
+    form.NaplnCB();
+    Pick(form, child.Id());
+    form.FormShow();
+    form.DateTimePicker1.SetTime(1000);
+    Press(form, TForm1::kStartCommand);
+    lingering.SetClockMs(1000);
+    ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
+
+    EXPECT_EQ(std::vector<DWORD>{5000}, lingering.waited);
+    EXPECT_EQ(0, lingering.terminations);
+    ASSERT_EQ(1u, lingering.messages.size());
+    EXPECT_EQ(kEndFailed, lingering.messages[0]);
+    EXPECT_TRUE(child.Running());
+}
+
+// The clock stands still while the machine sleeps; back from it, the picker
+// shows the time left at once, not at the next tick.
+TEST_F(EndStep, BackFromSleepThePickerShowsTheTimeLeftAtOnce)
+{
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    Start(form, 60'000);
+    TickAt(form, 1000);
+    EXPECT_EQ(59'000, form.DateTimePicker1.Time());
+    system.SetClockMs(10'400); // the last ticks before the sleep never came
+    EXPECT_EQ(TRUE, ::SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0));
+    EXPECT_EQ(50'000, form.DateTimePicker1.Time());
+    EXPECT_EQ(600u, form.Timer1.Interval()) << "the next tick on the deadline's next whole second";
+    EXPECT_TRUE(form.CountdownState().Running());
+}
+
 // Without a snapshot of the processes nothing tells whether the program runs.
 HANDLE WINAPI NoSnapshot(DWORD, DWORD)
 {

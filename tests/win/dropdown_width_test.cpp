@@ -64,6 +64,7 @@ TEST_F(DropDownWidthTest, FitsTheWidestEntryMeasuredInBoldPlusTheScrollBar)
     const std::wstring wide = L"A rather long window title, wider than the box itself";
     auto child = testsupport::StartTestProgram({L"--window", wide, L"--window", L"x"});
     TForm1 form(::GetModuleHandleW(nullptr), watched);
+    fontRequests.clear(); // the window's own
     const RECT closedBefore = form.CB1.BoundsRect();
     form.NaplnCB();
 
@@ -90,7 +91,7 @@ TEST_F(DropDownWidthTest, AFontThatCantBeMadeSendsTheStartWidthUnchanged)
     form.NaplnCB();
     watched.failFonts = true;
     const int taken = dcsTaken;
-    programs::FitDropDownWidth(form.CB1, form.Programs(), watched);
+    programs::FitDropDownWidth(form.CB1, form.Programs(), 96, watched);
     // -1 sent; the box never drops narrower than its own 168 pixels.
     EXPECT_EQ(168, form.CB1.DroppedWidth());
     EXPECT_EQ(taken, dcsTaken) << "nothing measured";

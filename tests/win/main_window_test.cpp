@@ -8,6 +8,7 @@
 
 #include "platform/application.h"
 #include "platform/com.h"
+#include "platform/display.h"
 #include "platform/error.h"
 #include "ui/Unit1.h"
 #include "win/support.h"
@@ -40,6 +41,56 @@ TEST_F(MainWindow, TheHelpButtonOpensTheManualAddressWithItsScheme)
     ASSERT_EQ(1u, opened.size());
     EXPECT_EQ(L"https://www.dravelo.sk/halvetor", opened[0]);
     EXPECT_TRUE(reports.empty());
+}
+
+// Elevated, the browser must not inherit an administrator's token: the
+// desktop's shell opens the address instead, as the user.
+TEST_F(MainWindow, AsAdministratorTheManualOpensThroughTheDesktopShell)
+{
+    class Elevation : public testsupport::FakeSystem {
+    public:
+        explicit Elevation(bool elevated) : elevated_(elevated) {}
+        bool RunsElevated() override { return elevated_; }
+        void OpenAddressAsUser(const std::wstring& address) override { openedAsUser.push_back(address); }
+        std::vector<std::wstring> openedAsUser;
+
+    private:
+        bool elevated_;
+    };
+    for (const bool elevated : {false, true}) {
+        SCOPED_TRACE(elevated ? "elevated" : "not elevated");
+        Elevation elevation(elevated);
+        TForm1 form(::GetModuleHandleW(nullptr), elevation);
+        ClickAt(form.Handle(), 316, 53);
+        const std::vector<std::wstring> manual{L"https://www.dravelo.sk/halvetor"}, none;
+        EXPECT_EQ(elevated ? manual : none, elevation.openedAsUser);
+        EXPECT_EQ(elevated ? none : manual, elevation.opened);
+    }
+}
+
+// Explorer's messages reach an elevated window only when let through; a new
+// button is told the progress again.
+TEST_F(MainWindow, LetsExplorersTaskbarMessagesThroughAndGivesANewButtonTheProgress)
+{
+    class Filter : public testsupport::FakeSystem {
+    public:
+        void AllowMessageFromShell(HWND window, UINT message) override { allowed.emplace_back(window, message); }
+        std::vector<std::pair<HWND, UINT>> allowed;
+    } filter;
+    TForm1 form(::GetModuleHandleW(nullptr), filter);
+    const std::vector<std::pair<HWND, UINT>> expected{
+        {form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated")},
+        {form.Handle(), ::RegisterWindowMessageW(L"TaskbarButtonCreated")}};
+    EXPECT_EQ(expected, filter.allowed);
+
+    form.FormShow();
+    form.DateTimePicker1.SetTime(60'000);
+    ::SendMessageW(form.BitBtn1.Handle(), BM_CLICK, 0, 0);
+    filter.SetClockMs(15'000);
+    filter.taskbar.Take();
+    ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
+    EXPECT_EQ(std::vector<std::string>{"progress 15000/60000"}, filter.taskbar.Take());
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, filter.timeKey.path.c_str());
 }
 
 TEST_F(MainWindow, APressReleasedOutsideAPictureButtonIsNoClick)
@@ -237,6 +288,24 @@ TEST_F(MainWindow, IsPlacedOnThePrimaryMonitorsWorkAreaCentredOrAtItsTopLeftWhen
     }
 }
 
+// The primary monitor at 150 % while the system's scale is 100 %: the window is
+// centred as laid out for 150 %, not for the size it was made with.
+TEST_F(MainWindow, IsCentredAsLaidOutForItsMonitorsScale)
+{
+    class ScaledPrimary : public TwoMonitors {
+    public:
+        int WindowDpi(HWND) override { return 144; }
+    } scaled;
+    primaryWork = {0, 0, 1920, 1040};
+    TForm1 form(::GetModuleHandleW(nullptr), scaled);
+    RECT window{}, client{};
+    ::GetWindowRect(form.Handle(), &window);
+    ::GetClientRect(form.Handle(), &client);
+    ASSERT_EQ(516, client.right) << "laid out for 144 dpi";
+    EXPECT_NEAR(1920, window.left + window.right, 1);
+    EXPECT_NEAR(1040, window.top + window.bottom, 1);
+}
+
 TEST(ShellApartment, MakesTheThreadSingleThreadedWhileItLivesAndLeavesItAfter)
 {
     {
@@ -411,15 +480,19 @@ int GlyphSize(const platform::TBitBtn& button)
     return width;
 }
 
-// The heights of the fonts the drop-down width was measured in.
+// The heights of the fonts made: the window's two for its scale, and the
+// one the drop-down width is measured in after each rebuild or new scale.
 class MeasuringFonts : public testsupport::FakeSystem {
 public:
     HFONT CreateFont(const LOGFONTW& description) override
     {
         measuredIn.push_back(description.lfHeight);
-        return FakeSystem::CreateFont(description);
+        HFONT font = FakeSystem::CreateFont(description);
+        made.push_back(font);
+        return font;
     }
     std::vector<LONG> measuredIn;
+    std::vector<HFONT> made;
 };
 
 TEST_F(MainWindow, MovedToA150PercentMonitorTakesTheSuggestedPlaceAndLaysItselfOutAgain)
@@ -464,7 +537,7 @@ TEST_F(MainWindow, MovedToA150PercentMonitorTakesTheSuggestedPlaceAndLaysItselfO
     LOGFONTW font{};
     ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(form.CB1.Handle(), WM_GETFONT, 0, 0)), sizeof(font), &font);
     EXPECT_EQ(-18, font.lfHeight);
-    EXPECT_EQ((std::vector<LONG>{-12, -18}), measuredIn) << "measured again in the larger font";
+    EXPECT_EQ((std::vector<LONG>{-11, -12, -12, -17, -18, -18}), measuredIn) << "measured again in the larger font";
     EXPECT_GT(form.CB1.DroppedWidth(), droppedAt96);
     EXPECT_EQ(32, GlyphSize(form.BitBtn1)) << "the double-size stopwatch";
 
@@ -492,8 +565,111 @@ TEST_F(MainWindow, MovedToA150PercentMonitorTakesTheSuggestedPlaceAndLaysItselfO
     const RECT list = ClosedBounds(form.CB1), listAt96{123, 8, 291, 30};
     EXPECT_TRUE(::EqualRect(&list, &listAt96));
     EXPECT_NEAR(14, ::SendMessageW(form.CB1.Handle(), CB_GETITEMHEIGHT, 0, 0), 1);
-    EXPECT_EQ((std::vector<LONG>{-12, -18, -12}), measuredIn);
+    EXPECT_EQ((std::vector<LONG>{-11, -12, -12, -17, -18, -18, -11, -12, -12}), measuredIn);
     EXPECT_EQ(16, GlyphSize(form.BitBtn1));
+}
+
+// What the window sends its list, watched on the way in: Wine sizes a plain
+// list's items by its font whatever it is told, so its answers prove nothing.
+std::vector<std::pair<UINT, LPARAM>> sentToList;
+HWND watchedList = nullptr;
+LRESULT CALLBACK WatchList(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (call->hwnd != watchedList)
+        return ::CallNextHookEx(nullptr, code, wParam, lParam);
+    if (call->message == CB_SETMINVISIBLE || call->message == CB_SETDROPPEDWIDTH)
+        sentToList.emplace_back(call->message, static_cast<LPARAM>(call->wParam));
+    else if (call->message == CB_SETITEMHEIGHT && call->wParam == 0)
+        sentToList.emplace_back(call->message, call->lParam);
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Scale after scale: the list's items, the open list's length, the icons, the
+// scroll bar allowance all for the new scale, and no font left behind.
+TEST_F(MainWindow, EachNewScaleGivesTheListItsItemHeightTheIconsTheirSizesAndLeavesNoFontBehind)
+{
+    MeasuringFonts fonts;
+    TForm1 form(::GetModuleHandleW(nullptr), fonts);
+    form.NaplnCB();
+    watchedList = form.CB1.Handle();
+    UniqueHook hook(::SetWindowsHookExW(WH_CALLWNDPROC, WatchList, nullptr, ::GetCurrentThreadId()));
+    ASSERT_TRUE(hook);
+
+    for (const int dpi : {144, 192, 120, 96, 144}) {
+        SCOPED_TRACE(dpi);
+        sentToList.clear();
+        RECT suggested{50, 40, 50 + ::MulDiv(360, dpi, 96), 40 + ::MulDiv(110, dpi, 96)};
+        ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi), reinterpret_cast<LPARAM>(&suggested));
+
+        // The list's widest entry in the scale's own font, with the scale's scroll bar.
+        LOGFONTW description = platform::DescribeFont({L"Tahoma", ::MulDiv(-12, dpi, 96), true});
+        const platform::UniqueFont measured(::CreateFontIndirectW(&description));
+        platform::WindowDC dc(nullptr);
+        platform::SelectGuard select(dc.get(), measured.get());
+        int widest = -1;
+        for (const auto& entry : form.Programs()) {
+            SIZE size{};
+            ::GetTextExtentPoint32W(dc.get(), entry.text.c_str(), static_cast<int>(entry.text.size()), &size);
+            widest = std::max<int>(widest, size.cx);
+        }
+        const int dropped = widest + platform::SystemMetricForDpi(SM_CYVTHUMB, dpi)
+                            + platform::SystemMetricForDpi(SM_CXVSCROLL, dpi);
+        const std::vector<std::pair<UINT, LPARAM>> sent{{CB_SETMINVISIBLE, 12},
+                                                        {CB_SETITEMHEIGHT, ::MulDiv(14, dpi, 96)},
+                                                        {CB_SETDROPPEDWIDTH, dropped}};
+        EXPECT_EQ(sent, sentToList);
+        for (const auto& [which, metric] : {std::pair{ICON_SMALL, SM_CXSMICON}, std::pair{ICON_BIG, SM_CXICON}}) {
+            const auto icon = reinterpret_cast<HICON>(::SendMessageW(form.Handle(), WM_GETICON, which, 0));
+            ICONINFO info{};
+            ASSERT_TRUE(::GetIconInfo(icon, &info));
+            const platform::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
+            BITMAP bitmap{};
+            ::GetObjectW(colour.get(), sizeof(bitmap), &bitmap);
+            EXPECT_EQ(platform::SystemMetricForDpi(metric, dpi), bitmap.bmWidth) << (which == ICON_SMALL ? "small" : "big");
+        }
+    }
+    hook.reset();
+    // The window's two fonts of the last scale live on; every other one made is gone.
+    const auto alive = std::count_if(fonts.made.begin(), fonts.made.end(),
+                                     [](HFONT f) { return ::GetObjectType(f) == OBJ_FONT; });
+    EXPECT_EQ(2, alive);
+}
+
+// Minimised, a new scale is for the window as it comes back: its normal
+// place takes the new size; a restore looks at the scale again, for systems
+// that say nothing of it while minimised.
+TEST_F(MainWindow, ANewScaleWhileMinimisedIsLaidOutForTheRestoredWindow)
+{
+    class Scale : public testsupport::FakeSystem {
+    public:
+        int WindowDpi(HWND) override { return dpi; }
+        int dpi = 96;
+    } scale;
+    TForm1 form(::GetModuleHandleW(nullptr), scale);
+    form.Show(SW_SHOWNOACTIVATE);
+    ::ShowWindow(form.Handle(), SW_MINIMIZE);
+    ASSERT_TRUE(::IsIconic(form.Handle()));
+
+    RECT suggested{0, 0, 160, 28};
+    ::SendMessageW(form.Handle(), WM_DPICHANGED, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&suggested));
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(form.Handle(), GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(form.Handle(), GWL_EXSTYLE));
+    WINDOWPLACEMENT placement{};
+    placement.length = sizeof(placement);
+    ASSERT_TRUE(::GetWindowPlacement(form.Handle(), &placement));
+    const SIZE at144 = platform::WindowSizeForClient(516, 113, style & ~WS_MINIMIZE, exStyle, 144);
+    EXPECT_EQ(at144.cx, placement.rcNormalPosition.right - placement.rcNormalPosition.left);
+    EXPECT_EQ(at144.cy, placement.rcNormalPosition.bottom - placement.rcNormalPosition.top);
+
+    // Moved on to a 200 % monitor while minimised, and told nothing of it.
+    scale.dpi = 192;
+    ::ShowWindow(form.Handle(), SW_RESTORE);
+    EXPECT_EQ(192, form.Dpi());
+    RECT client{};
+    ::GetClientRect(form.Handle(), &client);
+    EXPECT_EQ(688, client.right);
+    EXPECT_EQ(150, client.bottom);
 }
 
 } // namespace

@@ -48,7 +48,7 @@ TEST_F(ProgramListTest, ListsEveryTitledWindowAsTitleAndFileNameWithItsProcessId
     auto child = StartTestProgram({L"--window", L"Alpha", L"--hidden", L"Hidden one", L"--untitled",
                                    L"--window", L"Alpha", L"--window", longTitle, L"--window", foreignTitle});
     TForm1 form(::GetModuleHandleW(nullptr), system);
-    form.NaplnCB();
+    form.FormShow(); // the countdown off, the list rebuilt
 
     const auto mine = EntriesOfProcess(form, child.Id());
     std::vector<std::wstring> texts;
@@ -213,7 +213,7 @@ TEST_F(ProgramListTest, FailedEnumerationShowsItsMessageAndKeepsTheEntriesSoFar)
 
     FailingEnumeration failing(windows);
     TForm1 form(::GetModuleHandleW(nullptr), failing);
-    form.NaplnCB();
+    form.FormShow(); // the countdown off, the list rebuilt
 
     ASSERT_EQ(1u, failing.messages.size());
     EXPECT_EQ(L"Chyba: Neviem získať zoznam programov zo systému !", failing.messages[0]);

@@ -37,6 +37,8 @@ public:
 
     std::uint64_t UnbiasedTime() override { return clock; }
     void OpenAddress(HWND, const std::wstring& address) override { opened.push_back(address); }
+    // Wine runs everything with an administrator's full token.
+    bool RunsElevated() override { return false; }
     void ShowMessage(HWND, const std::wstring& text, const std::wstring&) override { messages.push_back(text); }
     void ShowError(HWND, const std::wstring& text, const std::wstring& title) override
     {

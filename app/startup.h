@@ -1,0 +1,9 @@
+#pragma once
+// Halvetor from start to end: the DLL search, COM, the application object,
+// the main window and the message loop.
+#include <windows.h>
+
+#include "platform/system.h"
+
+// Runs until the application is asked to terminate or the window is closed.
+int RunHalvetor(HINSTANCE instance, int showCommand, platform::System& system);
