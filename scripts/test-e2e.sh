@@ -3,7 +3,8 @@
 # it from outside, on a private display: the window tests once, then the
 # countdown tests under a 24-hour (Slovak) and a 12-hour (US English) locale.
 # With arguments the driver runs once with them (e.g. --gtest_filter=...), in
-# the caller's locale. Each build this machine runs is driven by its own
+# the caller's locale. Each build this machine runs (the 32-bit one through
+# qemu-i386 where the kernel runs no 32-bit programs) is driven by its own
 # driver (HALVETOR_BUILDS="x64" picks builds). HALVETOR_EXE picks another
 # Halvetor.exe.
 #
@@ -40,12 +41,12 @@ drive() {
   local vars=()
   while [[ $1 != -- ]]; do vars+=("$1"); shift; done
   shift
-  echo "== e2e ($build build, ${HALVETOR_EXE:-${HALVETOR#"$ROOT"/}}): ${vars[*]:-locale as set} $*"
-  env "${vars[@]}" "$WINE" "$BUILD_DIR/bin/e2e_driver.exe" --gtest_color=no "$@" || status=$?
+  echo "== e2e ($build build, ${HALVETOR_EXE:-${HALVETOR#"$ROOT"/}}, $BUILD_HOW): ${vars[*]:-locale as set} $*"
+  in_build env "${vars[@]}" "$WINE" "$BUILD_DIR/bin/e2e_driver.exe" --gtest_color=no "$@" || status=$?
   end_wineserver
 }
 
-for build in ${HALVETOR_BUILDS:-$(runnable_builds)}; do
+for build in ${HALVETOR_BUILDS:-$(testable_builds)}; do
   use_build "$build"
   if (($#)); then
     drive -- "$@"
