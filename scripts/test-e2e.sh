@@ -48,6 +48,7 @@ drive() {
 
 for build in ${HALVETOR_BUILDS:-$(testable_builds)}; do
   use_build "$build"
+  started=$SECONDS
   if (($#)); then
     drive -- "$@"
   else
@@ -56,5 +57,6 @@ for build in ${HALVETOR_BUILDS:-$(testable_builds)}; do
     drive LC_ALL=sk_SK.UTF-8 HALVETOR_E2E_CLOCK=24 -- '--gtest_filter=Countdown*'
     drive LC_ALL=en_US.UTF-8 HALVETOR_E2E_CLOCK=12 -- '--gtest_filter=Countdown*'
   fi
+  echo "== e2e: $build build, $BUILD_HOW: $((SECONDS - started)) s"
 done
 exit "$status"

@@ -12,6 +12,8 @@ status=0
 for build in $(testable_builds); do
   use_build "$build"
   echo "== win: $build build (${BUILD_DIR#"$ROOT"/}, ${HALVETOR#"$ROOT"/}), $BUILD_HOW"
+  started=$SECONDS
   (cd "$BUILD_DIR" && in_build ctest --output-on-failure "$@") || status=1
+  echo "== win: $build build, $BUILD_HOW: $((SECONDS - started)) s"
 done
 exit "$status"
