@@ -35,6 +35,11 @@ cannot() {
   exit 0
 }
 
+# apt's first error or warning in the log, as a cause.
+apt_said() {
+  grep -m 1 -E '^(E|W): ' "$log" | sed -E 's/^(E|W): //; s/ +/ /g' || echo "see build/qemu/fetch.log"
+}
+
 # The mirror that serves the machine's own release: the one whose sources
 # name its codename as a suite (security, backports and third-party
 # repositories name other suites). apt reads both source formats.
@@ -80,14 +85,14 @@ CONF
 apt=(-c "$apt_dir/apt.conf" -q)
 
 # sid's Release file is checked against Debian's archive keyring.
-apt-get "${apt[@]}" update >>"$log" 2>&1 ||
-  cannot "apt-get update of sid from $mirror failed (build/qemu/fetch.log)"
+apt-get "${apt[@]}" update --error-on=any >>"$log" 2>&1 ||
+  cannot "apt-get update of sid from $mirror failed: $(apt_said)"
 # apt downloads as its own user where it runs as root.
 if [[ $(id -u) -eq 0 ]] && id _apt >/dev/null 2>&1; then
   chown _apt "$apt_dir/download"
 fi
 (cd "$apt_dir/download" && apt-get "${apt[@]}" download qemu-user) >>"$log" 2>&1 ||
-  cannot "apt-get download qemu-user from sid failed (build/qemu/fetch.log)"
+  cannot "apt-get download qemu-user from sid failed: $(apt_said)"
 deb=("$apt_dir"/download/qemu-user_*.deb)
 dpkg-deb --fsys-tarfile "${deb[0]}" | tar -x -O ./usr/bin/qemu-i386 >"$dir/qemu-i386.new" ||
   cannot "no usr/bin/qemu-i386 in ${deb[0]##*/}"
