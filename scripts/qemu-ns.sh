@@ -87,7 +87,7 @@ if [[ -n $(leftovers) ]]; then
   as_caller timeout 20 wineserver -w 2>/dev/null || true
   left=$(leftovers)
   if [[ -n $left ]]; then
-    echo "qemu-ns: still running after the command and its Wine server ended:" $left >&2
+    echo "qemu-ns: still running after the command and its Wine server ended: ${left//$'\n'/ }" >&2
   fi
 fi
 exit "$status"
