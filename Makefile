@@ -12,7 +12,7 @@ TOOLS := $(BUILD)/tools
 MAKER_WEB ?= www.dravelo.sk
 VERSION := 1.0
 
-.PHONY: all setup build run test test-host test-win test-e2e bench fuzz dist clean
+.PHONY: all setup qemu-i386 build run test test-host test-win test-e2e bench fuzz dist clean
 
 all: build
 
@@ -54,14 +54,19 @@ test-host: setup $(HOST)/CMakeCache.txt
 	cmake --build $(HOST)
 	cd $(HOST) && ctest --output-on-failure
 
-test-win: build
+# Where the kernel runs no 32-bit programs the tests run the 32-bit build
+# through qemu-i386, fetched once into build/qemu/.
+qemu-i386: setup
+	@scripts/qemu-i386.sh
+
+test-win: build qemu-i386
 	@scripts/test-win.sh
 
-test-e2e: build
+test-e2e: build qemu-i386
 	@scripts/test-e2e.sh
 
 test: test-host test-win test-e2e
-	@source scripts/wine-env.sh && report_32
+	@source scripts/wine-env.sh && report_builds
 	@echo "all test tiers passed"
 
 bench: build

@@ -45,8 +45,15 @@ for build in $(runnable_builds); do
     wineserver -w 2>/dev/null || true
   done
 done
-if ! can_run_32; then
+x86_mode
+case $X86_MODE in
+qemu)
   echo
-  echo "32-bit build not measured: this machine runs no 32-bit programs ($WHY_NO_32)"
-fi
+  echo "32-bit build not measured: it runs here only through $QEMU_VERSION, and emulated timings mean nothing"
+  ;;
+none)
+  echo
+  echo "32-bit build not measured: $WHY_NO_32"
+  ;;
+esac
 exit "$status"

@@ -3,7 +3,8 @@
 # it from outside, on a private display: the window tests once, then the
 # countdown tests under a 24-hour (Slovak) and a 12-hour (US English) locale.
 # With arguments the driver runs once with them (e.g. --gtest_filter=...), in
-# the caller's locale. Each build this machine runs is driven by its own
+# the caller's locale. Each build this machine runs (the 32-bit one through
+# qemu-i386 where the kernel runs no 32-bit programs) is driven by its own
 # driver (HALVETOR_BUILDS="x64" picks builds). HALVETOR_EXE picks another
 # Halvetor.exe.
 #
@@ -40,13 +41,14 @@ drive() {
   local vars=()
   while [[ $1 != -- ]]; do vars+=("$1"); shift; done
   shift
-  echo "== e2e ($build build, ${HALVETOR_EXE:-${HALVETOR#"$ROOT"/}}): ${vars[*]:-locale as set} $*"
-  env "${vars[@]}" "$WINE" "$BUILD_DIR/bin/e2e_driver.exe" --gtest_color=no "$@" || status=$?
+  echo "== e2e ($build build, ${HALVETOR_EXE:-${HALVETOR#"$ROOT"/}}, $BUILD_HOW): ${vars[*]:-locale as set} $*"
+  in_build env "${vars[@]}" "$WINE" "$BUILD_DIR/bin/e2e_driver.exe" --gtest_color=no "$@" || status=$?
   end_wineserver
 }
 
-for build in ${HALVETOR_BUILDS:-$(runnable_builds)}; do
+for build in ${HALVETOR_BUILDS:-$(testable_builds)}; do
   use_build "$build"
+  started=$SECONDS
   if (($#)); then
     drive -- "$@"
   else
@@ -55,5 +57,6 @@ for build in ${HALVETOR_BUILDS:-$(runnable_builds)}; do
     drive LC_ALL=sk_SK.UTF-8 HALVETOR_E2E_CLOCK=24 -- '--gtest_filter=Countdown*'
     drive LC_ALL=en_US.UTF-8 HALVETOR_E2E_CLOCK=12 -- '--gtest_filter=Countdown*'
   fi
+  echo "== e2e: $build build, $BUILD_HOW: $((SECONDS - started)) s"
 done
 exit "$status"

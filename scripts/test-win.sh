@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the Wine-run GoogleTest programs through CTest on a private display,
-# for each build this machine runs.
+# for each build this machine runs, natively or through qemu-i386.
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 cd "$ROOT"
@@ -9,9 +9,11 @@ if [[ -z ${HALVETOR_ON_DISPLAY:-} ]]; then
 fi
 wine_prefix_ready
 status=0
-for build in $(runnable_builds); do
+for build in $(testable_builds); do
   use_build "$build"
-  echo "== win: $build build (${BUILD_DIR#"$ROOT"/}, ${HALVETOR#"$ROOT"/})"
-  (cd "$BUILD_DIR" && ctest --output-on-failure "$@") || status=1
+  echo "== win: $build build (${BUILD_DIR#"$ROOT"/}, ${HALVETOR#"$ROOT"/}), $BUILD_HOW"
+  started=$SECONDS
+  (cd "$BUILD_DIR" && in_build ctest --output-on-failure "$@") || status=1
+  echo "== win: $build build, $BUILD_HOW: $((SECONDS - started)) s"
 done
 exit "$status"

@@ -27,25 +27,83 @@ can_run_32() {
   fi
 }
 
-# The builds this machine runs, 64-bit first: x64 [x86].
+# qemu-i386 for kernels that run no 32-bit programs (scripts/qemu-i386.sh
+# fetches it, scripts/qemu-ns.sh runs programs through it).
+QEMU_I386="$ROOT/build/qemu/qemu-i386"
+
+# Whether build/qemu/qemu-i386 is there and 9 or later (older ones run Wine
+# far too slowly). Sets QEMU_VERSION ("qemu-i386 11.1.3"), or WHY_NO_QEMU.
+qemu_i386_ready() {
+  local out v
+  if [[ ! -x $QEMU_I386 ]]; then
+    WHY_NO_QEMU=$(cat "$ROOT/build/qemu/why-not" 2>/dev/null) ||
+      WHY_NO_QEMU="build/qemu/qemu-i386 is not fetched (make test fetches it)"
+    return 1
+  fi
+  out=$("$QEMU_I386" --version 2>&1 | head -n 1) || true
+  v=${out#qemu-i386 version }
+  v=${v%% *}
+  if [[ ! $v =~ ^[0-9]+\. ]] || ((${v%%.*} < 9)); then
+    WHY_NO_QEMU="build/qemu/qemu-i386 is not version 9 or later: $out"
+    return 1
+  fi
+  QEMU_VERSION="qemu-i386 $v"
+}
+
+# How the 32-bit build runs here, found once per shell: X86_MODE is native,
+# qemu (only through qemu-i386 in a private namespace) or none, with
+# WHY_NO_32 saying why.
+x86_mode() {
+  local out
+  [[ -z ${X86_MODE:-} ]] || return 0
+  X86_MODE=none
+  if can_run_32; then
+    X86_MODE=native
+  elif [[ $WHY_NO_32 == *"Exec format error"* ]]; then
+    WHY_NO_32="this machine runs no 32-bit programs"
+    if ! out=$("$ROOT/scripts/qemu-ns.sh" --check 2>&1); then
+      WHY_NO_32+=" and can't make a private namespace for qemu-i386: $(tail -n 1 <<<"$out")"
+    elif ! qemu_i386_ready; then
+      WHY_NO_32+=" and $WHY_NO_QEMU"
+    elif ! out=$("$ROOT/scripts/qemu-ns.sh" "$WINE32" --version 2>&1); then
+      WHY_NO_32+=" and its loader $WINE32 does not start through $QEMU_VERSION either: $(tail -n 1 <<<"$out")"
+    else
+      X86_MODE=qemu
+    fi
+  fi
+}
+
+# The builds this machine runs natively, 64-bit first: x64 [x86].
 runnable_builds() {
   echo x64
   if can_run_32; then echo x86; fi
 }
 
+# The builds the test tiers run: the 32-bit one also through qemu-i386.
+testable_builds() {
+  echo x64
+  x86_mode
+  if [[ $X86_MODE != none ]]; then echo x86; fi
+}
+
 # use_build x64|x86: WINE (the loader to start programs with), BUILD_DIR (its
-# CMake tree), HALVETOR (its exe, absolute) for that build.
+# CMake tree), HALVETOR (its exe, absolute), BUILD_HOW (native or the qemu
+# it runs through) for that build; in_build runs a command for it.
 use_build() {
   case $1 in
   x64)
     WINE=$WINE64
     BUILD_DIR="$ROOT/build/x64/win"
     HALVETOR="$ROOT/build/x64/Halvetor.exe"
+    BUILD_HOW=native
     ;;
   x86)
     WINE=$WINE32
     BUILD_DIR="$ROOT/build/win"
     HALVETOR="$ROOT/build/Halvetor.exe"
+    x86_mode
+    BUILD_HOW=native
+    if [[ $X86_MODE == qemu ]]; then BUILD_HOW=$QEMU_VERSION; fi
     ;;
   *)
     echo "unknown build: $1" >&2
@@ -55,19 +113,43 @@ use_build() {
   export WINELOADER=$WINE
 }
 
-# The one line a run ends with where the 32-bit build was built but not run.
-report_32() {
-  if ! can_run_32; then
-    echo "32-bit build built but not run: this machine runs no 32-bit programs ($WHY_NO_32)"
+# in_build COMMAND [ARG...]: runs a command that starts the chosen build's
+# programs, through qemu-i386 where that build runs only so.
+in_build() {
+  if [[ $BUILD_HOW == native ]]; then
+    "$@"
+  else
+    "$ROOT/scripts/qemu-ns.sh" "$@"
   fi
 }
 
-# Creates the prefix once; later calls return at once.
+# The line a test run ends with: how each build ran, or why it did not.
+report_builds() {
+  x86_mode
+  case $X86_MODE in
+  native) echo "x64: native; x86: native" ;;
+  qemu) echo "x64: native; x86: $QEMU_VERSION" ;;
+  *) echo "x64: native; x86: not run ($WHY_NO_32)" ;;
+  esac
+}
+
+# Creates the prefix once, with its 32-bit side where the 32-bit build runs
+# here at all; later calls return at once.
 wine_prefix_ready() {
+  local boot=()
+  x86_mode
+  # The 32-bit side is filled in only when a prefix is made, and only where
+  # the 32-bit loader starts: one made without it is made anew.
+  if [[ $X86_MODE != none && $WINEPREFIX == "$ROOT"/build/* && -f "$WINEPREFIX/system.reg" &&
+    ! -f "$WINEPREFIX/drive_c/windows/syswow64/kernel32.dll" ]]; then
+    echo "wine: $WINEPREFIX has no 32-bit side; making it anew"
+    rm -rf "$WINEPREFIX"
+  fi
   if [[ ! -f "$WINEPREFIX/system.reg" ]]; then
     mkdir -p "$WINEPREFIX"
     echo "wine: creating the private prefix $WINEPREFIX"
-    WINELOADER=$WINE64 "$WINE64" wineboot -i >/dev/null 2>&1 || true
+    if [[ $X86_MODE == qemu ]]; then boot=("$ROOT/scripts/qemu-ns.sh"); fi
+    "${boot[@]}" env WINELOADER="$WINE64" "$WINE64" wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
   # Debian's Wine does not find fonts-wine's fonts by itself: Tahoma for the
