@@ -22,7 +22,9 @@ shot() {
   "$WINE" explorer /desktop=Halvetor,640x360 "$HALVETOR" >/dev/null 2>&1 &
   local pid=$!
   sleep "${HALVETOR_SHOT_DELAY:-6}"
+  # The window alone, the desktop's plain colour around it cut away.
   import -window root -crop 640x360+0+0 +repage "$1"
+  convert "$1" -trim +repage "$1"
   wineserver -k || true
   wait "$pid" 2>/dev/null || true
 }
