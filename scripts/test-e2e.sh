@@ -42,7 +42,15 @@ drive() {
   while [[ $1 != -- ]]; do vars+=("$1"); shift; done
   shift
   echo "== e2e ($build build, ${HALVETOR_EXE:-${HALVETOR#"$ROOT"/}}, $BUILD_HOW): ${vars[*]:-locale as set} $*"
-  in_build env "${vars[@]}" "$WINE" "$BUILD_DIR/bin/e2e_driver.exe" --gtest_color=no "$@" || status=$?
+  local out
+  out=$(mktemp)
+  in_build env "${vars[@]}" "$WINE" "$BUILD_DIR/bin/e2e_driver.exe" --gtest_color=no "$@" | tee "$out" || status=1
+  # A driver that ends early, with whatever exit code, has not run all its tests.
+  if ! tr -d '\r' <"$out" | grep -q '^\[  PASSED  \] [0-9]* tests\?\.'; then
+    echo "== e2e: the driver ended without GoogleTest's summary"
+    status=1
+  fi
+  rm -f "$out"
   end_wineserver
 }
 

@@ -57,24 +57,39 @@ protected:
         return buffer;
     }
 
-    // Sets the time and presses start, the countdown off before.
-    static void Start(TForm1& form, platform::TimeOfDayMs time)
+    // Shows the window, picks the process's entry when one is named, sets the
+    // time and presses start.
+    static void Start(TForm1& form, platform::TimeOfDayMs time, std::optional<DWORD> processId = std::nullopt)
     {
         form.FormShow();
+        if (processId)
+            Pick(form, *processId);
         form.DateTimePicker1.SetTime(time);
         Press(form, TForm1::kStartCommand);
+    }
+    // Picks the process's entry in the list, as the user would.
+    static void Pick(TForm1& form, DWORD processId)
+    {
+        int index = -1;
+        for (size_t i = 0; i < form.Programs().size() && index < 0; ++i)
+            if (form.Programs()[i].processId == processId)
+                index = static_cast<int>(i);
+        form.CB1.SetItemIndex(index);
+        ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.CB1.Handle()), CBN_SELCHANGE),
+                       reinterpret_cast<LPARAM>(form.CB1.Handle()));
     }
     // As the start button or a shortcut key would: through the window's message handling.
     static void Press(TForm1& form, WORD command)
     {
         ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
     }
-    // A timer message at this clock reading.
-    void TickAt(TForm1& form, std::uint64_t ms)
+    // A timer message at this reading of the fake's clock.
+    static void TickAt(TForm1& form, testsupport::FakeSystem& clock, std::uint64_t ms)
     {
-        system.SetClockMs(ms);
+        clock.SetClockMs(ms);
         ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
     }
+    void TickAt(TForm1& form, std::uint64_t ms) { TickAt(form, system, ms); }
 
     platform::RegistryPath location;
     testsupport::FakeSystem system;
@@ -205,21 +220,6 @@ TEST_F(UncreatableKey, LoadFallsBackToTheDefault)
 
 class EndStep : public RegistryFixture {
 protected:
-    static int IndexOf(const TForm1& form, DWORD processId)
-    {
-        const auto& entries = form.Programs();
-        for (size_t i = 0; i < entries.size(); ++i)
-            if (entries[i].processId == processId)
-                return static_cast<int>(i);
-        return -1;
-    }
-    // Picks the process's entry in the list, as the user would.
-    static void Pick(TForm1& form, DWORD processId)
-    {
-        form.CB1.SetItemIndex(IndexOf(form, processId));
-        ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(form.CB1.Handle()), CBN_SELCHANGE),
-                       reinterpret_cast<LPARAM>(form.CB1.Handle()));
-    }
     // A process's entry as a rebuild of the list finds it.
     std::optional<programs::ProgramEntry> Listed(DWORD processId)
     {
@@ -293,9 +293,7 @@ TEST_F(EndStep, TheLastTickEndsTheSelectedProgramAndAsksToTerminate)
 {
     auto child = StartTestProgram({L"--window", L"Countdown target"});
     TForm1 form(::GetModuleHandleW(nullptr), system);
-    form.NaplnCB();
-    Pick(form, child.Id());
-    Start(form, 2000);
+    Start(form, 2000, child.Id());
     EXPECT_TRUE(form.CountdownState().Running());
 
     TickAt(form, 1000);
@@ -319,9 +317,7 @@ TEST_F(EndStep, LateTicksShowTheTimeLeftAndTheEndKeepsTheDeadline)
 {
     auto child = StartTestProgram({L"--window", L"Deadline target"});
     TForm1 form(::GetModuleHandleW(nullptr), system);
-    form.NaplnCB();
-    Pick(form, child.Id());
-    Start(form, 8000);
+    Start(form, 8000, child.Id());
 
     struct Tick {
         std::uint64_t atMs;
@@ -372,10 +368,7 @@ TEST_F(EndStep, TheMessageLoopEndsTheCountdownWhileTimerMessagesAreHeldBack)
     quitting.timeKey = location;
     auto child = StartTestProgram({L"--window", L"Ended by the loop"});
     TForm1 form(::GetModuleHandleW(nullptr), quitting);
-    form.FormShow();
-    Pick(form, child.Id());
-    form.DateTimePicker1.SetTime(5000);
-    Press(form, TForm1::kStartCommand);
+    Start(form, 5000, child.Id());
     ASSERT_TRUE(form.CountdownState().Running());
     ::KillTimer(form.Handle(), form.Timer1.Id());
 
@@ -405,6 +398,7 @@ void EditPicker(TForm1& form, platform::TimeOfDayMs time)
 
 TEST_F(EndStep, StartingAgainKeepsTheDeadlineAndAnEditSetsANewOne)
 {
+    system.listsWindows = false; // nothing to end: the countdown only stops
     TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 60'000);
 
@@ -429,6 +423,7 @@ TEST_F(EndStep, StartingAgainKeepsTheDeadlineAndAnEditSetsANewOne)
 
 TEST_F(EndStep, StartedAtMidnightItRunsAFullDay)
 {
+    system.listsWindows = false; // nothing to end: the countdown only stops
     TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 0);
     TickAt(form, 1000);
@@ -459,13 +454,8 @@ TEST_F(EndStep, ARefusedEndIsReportedOnceAndHalvetorStaysOpen)
     RefusesToEnd refusing;
     refusing.timeKey = location;
     TForm1 form(::GetModuleHandleW(nullptr), refusing);
-    form.NaplnCB();
-    Pick(form, child.Id());
-    form.FormShow();
-    form.DateTimePicker1.SetTime(1000);
-    Press(form, TForm1::kStartCommand);
-    refusing.SetClockMs(1000);
-    ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
+    Start(form, 1000, child.Id());
+    TickAt(form, refusing, 1000);
     for (int i = 0; i < 3; ++i) {
         refusing.SetClockMs(2000 + i * 1000);
         form.KeepDeadline();
@@ -497,13 +487,8 @@ TEST_F(EndStep, AProgramThatDoesNotEndWithinFiveSecondsIsReportedAndHalvetorStay
     lingering.timeKey = location;
     auto child = StartTestProgram({L"--window", L"Stuck in a driver"});
     TForm1 form(::GetModuleHandleW(nullptr), lingering);
-    form.NaplnCB();
-    Pick(form, child.Id());
-    form.FormShow();
-    form.DateTimePicker1.SetTime(1000);
-    Press(form, TForm1::kStartCommand);
-    lingering.SetClockMs(1000);
-    ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
+    Start(form, 1000, child.Id());
+    TickAt(form, lingering, 1000);
 
     EXPECT_EQ(std::vector<DWORD>{5000}, lingering.waited);
     EXPECT_EQ(0, lingering.terminations);
@@ -516,6 +501,7 @@ TEST_F(EndStep, AProgramThatDoesNotEndWithinFiveSecondsIsReportedAndHalvetorStay
 // shows the time left at once, not at the next tick.
 TEST_F(EndStep, BackFromSleepThePickerShowsTheTimeLeftAtOnce)
 {
+    system.listsWindows = false; // nothing to end: the countdown only stops
     TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 60'000);
     TickAt(form, 1000);
@@ -568,13 +554,8 @@ TEST_F(EndStep, NoProcessSnapshotIsReportedAndHalvetorStaysOpen)
         BrokenToolhelp broken(c.function, c.by);
         broken.timeKey = location;
         TForm1 form(::GetModuleHandleW(nullptr), broken);
-        form.NaplnCB();
-        Pick(form, child.Id());
-        form.FormShow();
-        form.DateTimePicker1.SetTime(1000);
-        Press(form, TForm1::kStartCommand);
-        broken.SetClockMs(1000);
-        ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
+        Start(form, 1000, child.Id());
+        TickAt(form, broken, 1000);
 
         EXPECT_FALSE(form.CountdownState().Running());
         EXPECT_EQ(0, broken.terminations);
@@ -594,13 +575,8 @@ TEST_F(EndStep, AnyOtherFailureOfTheEndIsReported)
     throwing.timeKey = location;
     auto child = StartTestProgram({L"--window", L"Not reached"});
     TForm1 form(::GetModuleHandleW(nullptr), throwing);
-    form.NaplnCB();
-    Pick(form, child.Id());
-    form.FormShow();
-    form.DateTimePicker1.SetTime(1000);
-    Press(form, TForm1::kStartCommand);
-    throwing.SetClockMs(1000);
-    ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
+    Start(form, 1000, child.Id());
+    TickAt(form, throwing, 1000);
 
     ASSERT_EQ(1u, throwing.errors.size());
     EXPECT_EQ(L"Halvetor: Snapshot broke.", throwing.errors[0]);
@@ -644,9 +620,6 @@ TEST_F(EndStep, AProgramThisUserMayNotEndIsToldAtTheStart)
         SCOPED_TRACE(c.what);
         OpenFailingForEnd failing(c.error);
         failing.timeKey = location;
-        TForm1 form(::GetModuleHandleW(nullptr), failing);
-        form.NaplnCB();
-        Pick(form, child.Id());
         const auto listed = Listed(child.Id());
         ASSERT_TRUE(listed && listed->creationTime);
         if (c.otherInstance) {
@@ -655,9 +628,8 @@ TEST_F(EndStep, AProgramThisUserMayNotEndIsToldAtTheStart)
             EXPECT_FALSE(countdown::EndRefused(failing, other));
             continue;
         }
-        form.FormShow();
-        form.DateTimePicker1.SetTime(7000);
-        Press(form, TForm1::kStartCommand);
+        TForm1 form(::GetModuleHandleW(nullptr), failing);
+        Start(form, 7000, child.Id());
 
         EXPECT_EQ(7000, countdown::LoadCountdownTime(location, k24Hour)) << "stored all the same";
         EXPECT_EQ(!c.refused, form.CountdownState().Running());
@@ -675,10 +647,7 @@ TEST_F(EndStep, ARefreshNeverChoosesAProgramForTheUser)
 {
     auto chosen = StartTestProgram({L"--window", L"Chosen, then gone"});
     TForm1 form(::GetModuleHandleW(nullptr), system);
-    form.FormShow();
-    Pick(form, chosen.Id());
-    form.DateTimePicker1.SetTime(3000);
-    Press(form, TForm1::kStartCommand);
+    Start(form, 3000, chosen.Id());
     ::TerminateProcess(chosen.Handle(), 7);
     ASSERT_EQ(7u, chosen.WaitExit(10000));
     auto newcomer = StartTestProgram({L"--window", L"Opened meanwhile"});
@@ -698,6 +667,7 @@ TEST_F(EndStep, ARefreshNeverChoosesAProgramForTheUser)
 
 TEST_F(EndStep, TheTaskbarButtonShowsTheProgressAndFlashesInTheLastTenSecondsUnlessActive)
 {
+    system.listsWindows = false; // nothing to end: the countdown only stops
     TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 12'000);
     using Calls = std::vector<std::string>;
@@ -734,15 +704,12 @@ TEST_F(EndStep, TheShellTaskbarIsUsedWhenThereAndIgnoredWhenNot)
         {
             ShellTaskbar shell;
             shell.timeKey = location;
+            shell.listsWindows = false;
             TForm1 form(::GetModuleHandleW(nullptr), shell);
-            form.FormShow();
-            form.DateTimePicker1.SetTime(3000);
-            Press(form, TForm1::kStartCommand);
-            shell.SetClockMs(1000);
-            ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
+            Start(form, 3000);
+            TickAt(form, shell, 1000);
             ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-            shell.SetClockMs(2000);
-            ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
+            TickAt(form, shell, 2000);
             shell.SetClockMs(3000);
             form.KeepDeadline();
             EXPECT_FALSE(form.CountdownState().Running());

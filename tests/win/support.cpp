@@ -1,8 +1,20 @@
 #include "win/support.h"
 
+#include <gtest/gtest.h>
+
 #include <stdexcept>
 
 namespace testsupport {
+
+BOOL FakeSystem::TerminateProcess(HANDLE process, UINT exitCode)
+{
+    if (::GetProcessId(process) == ::GetCurrentProcessId()) {
+        ADD_FAILURE() << "the test was about to end its own process";
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return FALSE;
+    }
+    return WindowsSystem::TerminateProcess(process, exitCode);
+}
 
 std::wstring BinDirectory()
 {

@@ -45,6 +45,13 @@ public:
         errors.push_back(title + L": " + text);
     }
     void Terminate() override { ++terminations; }
+    // A test that ended its own process would stop with exit code 0, as if all had passed.
+    BOOL TerminateProcess(HANDLE process, UINT exitCode) override;
+    // Lists no window at all when told: then nothing is chosen, and nothing can be ended.
+    BOOL EnumWindows(WNDENUMPROC callback, LPARAM context) override
+    {
+        return listsWindows ? WindowsSystem::EnumWindows(callback, context) : TRUE;
+    }
     HWND ForegroundWindow() override { return foreground; }
     platform::TaskbarButton& Taskbar() override { return taskbar; }
     platform::RegistryPath RememberedTimeKey() override { return timeKey; }
@@ -58,6 +65,7 @@ public:
     std::vector<std::wstring> errors; // "title: text" of each error report
     int terminations = 0;
     HWND foreground = nullptr;
+    bool listsWindows = true;
     RecordedTaskbar taskbar;
     platform::RegistryPath timeKey{HKEY_CURRENT_USER, L"Software\\HalvetorTests\\Default"};
 };
