@@ -16,8 +16,7 @@ using LoadIconWithScaleDownFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, int, HI
 template <typename Fn>
 Fn User32Function(const char* name)
 {
-    HMODULE user32 = ::GetModuleHandleW(L"user32.dll");
-    return user32 ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(user32, name))) : nullptr;
+    return SystemFunction<Fn>(L"user32.dll", name);
 }
 
 int ScreenDpi()
