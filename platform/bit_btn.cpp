@@ -18,13 +18,13 @@ void TBitBtn::LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs, int m
     if (!glyphs)
         return;
     // One image per button state: normal, hot, pressed, disabled, default, stylus-hot.
+    // Copied inside the list: going through icons cost some 10 ms under Wine.
     if (numGlyphs >= 2) {
-        const int disabled = 1;
-        const UniqueIcon normal(::ImageList_GetIcon(glyphs.get(), 0, ILD_TRANSPARENT));
-        const UniqueIcon grey(::ImageList_GetIcon(glyphs.get(), disabled, ILD_TRANSPARENT));
-        ::ImageList_RemoveAll(glyphs.get());
-        for (HICON icon : {normal.get(), normal.get(), normal.get(), grey.get(), normal.get(), normal.get()})
-            ::ImageList_ReplaceIcon(glyphs.get(), -1, icon);
+        const int grey = 1, disabled = 3;
+        ::ImageList_SetImageCount(glyphs.get(), 6);
+        ::ImageList_Copy(glyphs.get(), disabled, glyphs.get(), grey, ILCF_MOVE);
+        for (int state : {1, 2, 4, 5})
+            ::ImageList_Copy(glyphs.get(), state, glyphs.get(), 0, ILCF_MOVE);
     }
     BUTTON_IMAGELIST images{};
     images.himl = glyphs.get();

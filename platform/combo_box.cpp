@@ -7,41 +7,13 @@ namespace platform {
 void TComboBox::Create(HWND parent, int id)
 {
     CreateChild(WC_COMBOBOXW, L"", WS_TABSTOP | WS_VSCROLL | CBS_DROPDOWNLIST, parent, id);
-    // Plain window-procedure subclassing: under Wine the comctl32 kind costs
-    // server round trips on every message the box gets.
-    ::SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    original_ = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TComboBox::SubclassProc)));
 }
 
-TComboBox::~TComboBox()
+void TComboBox::BeforeMessage(UINT message, WPARAM wParam, LPARAM)
 {
-    Unsubclass();
-}
-
-// Whichever goes first, the window or this object, ends the subclass.
-void TComboBox::Unsubclass()
-{
-    if (!handle_)
-        return;
-    if (::GetWindowLongPtrW(handle_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TComboBox::SubclassProc))
-        ::SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
-    ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
-    handle_ = nullptr;
-}
-
-LRESULT CALLBACK TComboBox::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
-{
-    auto* self = reinterpret_cast<TComboBox*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
-    if (!self)
-        return ::DefWindowProcW(window, message, wParam, lParam);
-    const WNDPROC original = self->original_;
-    if (message == WM_NCDESTROY)
-        self->Unsubclass();
-    else if (message == WM_CHAR && self->AutoDropDown && !::SendMessageW(window, CB_GETDROPPEDSTATE, 0, 0)
-             && wParam != VK_RETURN && wParam != VK_ESCAPE && wParam != VK_TAB)
-        ::SendMessageW(window, CB_SHOWDROPDOWN, TRUE, 0);
-    return ::CallWindowProcW(original, window, message, wParam, lParam);
+    if (message == WM_CHAR && AutoDropDown && !::SendMessageW(handle_, CB_GETDROPPEDSTATE, 0, 0)
+        && wParam != VK_RETURN && wParam != VK_ESCAPE && wParam != VK_TAB)
+        ::SendMessageW(handle_, CB_SHOWDROPDOWN, TRUE, 0);
 }
 
 void TComboBox::Clear()

@@ -10,10 +10,6 @@ namespace platform {
 
 class TComboBox : public TWinControl {
 public:
-    TComboBox() = default;
-    TComboBox(const TComboBox&) = delete;
-    TComboBox& operator=(const TComboBox&) = delete;
-    ~TComboBox() override;
     void Create(HWND parent, int id);
     void Clear();
     int AddItem(const std::wstring& text);
@@ -33,10 +29,8 @@ public:
     void EndUpdate();
     bool AutoDropDown = false;
 
-private:
-    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
-    void Unsubclass();
-    WNDPROC original_ = nullptr;
+protected:
+    void BeforeMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
 
 // Holds a box's redrawing off for a scope.

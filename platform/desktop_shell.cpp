@@ -9,28 +9,51 @@
 #include <shlobj.h>
 
 #include "platform/com.h"
+#include "platform/modules.h"
 #include "platform/unique_handle.h"
 
 namespace platform {
 
 namespace {
 
+// OLE Automation's strings and variants, loaded only when the desktop's
+// shell is asked: the first paint needs none of it.
+struct Automation {
+    using AllocStringFn = BSTR(WINAPI*)(const OLECHAR*);
+    using FreeStringFn = void(WINAPI*)(BSTR);
+    using ClearFn = HRESULT(WINAPI*)(VARIANTARG*);
+
+    static const Automation& Get() noexcept
+    {
+        static SystemLibrary library(L"oleaut32.dll");
+        static const Automation loaded{library.Function<AllocStringFn>("SysAllocString"),
+                                       library.Function<FreeStringFn>("SysFreeString"),
+                                       library.Function<ClearFn>("VariantClear")};
+        return loaded;
+    }
+    bool Usable() const noexcept { return allocString && freeString && clear; }
+
+    AllocStringFn allocString;
+    FreeStringFn freeString;
+    ClearFn clear;
+};
+
 // A VARIANT cleared when it goes.
 class Variant {
 public:
-    Variant() noexcept { ::VariantInit(&value_); }
+    Variant() noexcept { value_.vt = VT_EMPTY; }
     Variant(const Variant&) = delete;
     Variant& operator=(const Variant&) = delete;
-    ~Variant() { ::VariantClear(&value_); }
+    ~Variant() { Automation::Get().clear(&value_); }
     VARIANT* get() noexcept { return &value_; }
     VARIANT& operator*() noexcept { return value_; }
 
 private:
-    VARIANT value_;
+    VARIANT value_{};
 };
 
 struct BstrFree {
-    void operator()(BSTR text) const noexcept { ::SysFreeString(text); }
+    void operator()(BSTR text) const noexcept { Automation::Get().freeString(text); }
 };
 using UniqueBstr = std::unique_ptr<OLECHAR, BstrFree>;
 
@@ -94,15 +117,18 @@ UniqueCom<IShellDispatch2> DesktopShell() noexcept
 
 bool OpenThroughDesktop(const std::wstring& address) noexcept
 {
+    const Automation& automation = Automation::Get();
+    if (!automation.Usable())
+        return false;
     const auto shell = DesktopShell();
     if (!shell)
         return false;
-    const UniqueBstr file(::SysAllocString(address.c_str()));
+    const UniqueBstr file(automation.allocString(address.c_str()));
     if (!file)
         return false;
     Variant arguments, directory, verb, show;
     (*verb).vt = VT_BSTR;
-    (*verb).bstrVal = ::SysAllocString(L"open");
+    (*verb).bstrVal = automation.allocString(L"open");
     (*show).vt = VT_I4;
     (*show).lVal = SW_SHOWNORMAL;
     return SUCCEEDED(shell->ShellExecute(file.get(), *arguments, *directory, *verb, *show));

@@ -74,6 +74,8 @@ void TForm::SetClientSize(int width, int height, int dpi)
     RECT frame{}, client{};
     ::GetWindowRect(handle_, &frame);
     ::GetClientRect(handle_, &client);
+    if (client.right == width && client.bottom == height)
+        return; // made at this size: a move costs a round of messages
     const int cx = width + (frame.right - frame.left) - client.right;
     const int cy = height + (frame.bottom - frame.top) - client.bottom;
     ::SetWindowPos(handle_, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);

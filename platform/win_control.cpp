@@ -18,6 +18,46 @@ void TWinControl::CreateChild(const wchar_t* className, const wchar_t* text, DWO
     // Placed and given a font with the window's scale.
     handle_ = ::CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+    if (!handle_)
+        return;
+    ::SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    original_ = reinterpret_cast<WNDPROC>(
+        ::SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWinControl::SubclassProc)));
+}
+
+TWinControl::~TWinControl()
+{
+    Unsubclass();
+}
+
+// Whichever goes first, the window or this object, ends the subclass.
+void TWinControl::Unsubclass()
+{
+    if (!handle_)
+        return;
+    if (::GetWindowLongPtrW(handle_, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&TWinControl::SubclassProc))
+        ::SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original_));
+    ::SetWindowLongPtrW(handle_, GWLP_USERDATA, 0);
+    handle_ = nullptr;
+}
+
+void TWinControl::BeforeMessage(UINT, WPARAM, LPARAM) {}
+
+LRESULT CALLBACK TWinControl::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
+{
+    auto* self = reinterpret_cast<TWinControl*>(::GetWindowLongPtrW(window, GWLP_USERDATA));
+    if (!self)
+        return ::DefWindowProcW(window, message, wParam, lParam);
+    const WNDPROC original = self->original_;
+    if (message == WM_NCDESTROY) {
+        self->Unsubclass();
+    } else if (message == WM_GETOBJECT && !self->askedForObject_) {
+        self->askedForObject_ = true;
+        ::SendMessageW(::GetParent(window), kFirstAccessibleRequest, 0, reinterpret_cast<LPARAM>(window));
+    } else {
+        self->BeforeMessage(message, wParam, lParam);
+    }
+    return ::CallWindowProcW(original, window, message, wParam, lParam);
 }
 
 RECT TWinControl::BoundsRect() const

@@ -17,9 +17,18 @@ struct FontDescription {
 
 LOGFONTW DescribeFont(const FontDescription& font);
 
+// Sent to a control's parent, with the control's window as lParam, when an
+// accessibility client (a screen reader) first asks the control for its
+// object: the moment to name it, and nothing made for it before.
+constexpr UINT kFirstAccessibleRequest = WM_APP + 1;
+
 class TWinControl {
 public:
-    virtual ~TWinControl() = default;
+    TWinControl() = default;
+    TWinControl(const TWinControl&) = delete;
+    TWinControl& operator=(const TWinControl&) = delete;
+    // The window's own procedure is back, should the window outlive this.
+    virtual ~TWinControl();
     HWND Handle() const { return handle_; }
     // In the parent's client coordinates.
     RECT BoundsRect() const;
@@ -28,10 +37,22 @@ public:
     std::wstring Hint; // kept, never shown: no tooltips
 
 protected:
-    // A child window whose id is its command or control id.
+    // A child window whose id is its command or control id, with this
+    // control's procedure in front of the window's own until the window or
+    // this object goes, whichever first. Plain window-procedure subclassing:
+    // under Wine the comctl32 kind costs server round trips on every message.
     void CreateChild(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent, int id);
+    // A message on its way to the window's own procedure.
+    virtual void BeforeMessage(UINT message, WPARAM wParam, LPARAM lParam);
 
     HWND handle_ = nullptr;
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
+    void Unsubclass();
+
+    WNDPROC original_ = nullptr;
+    bool askedForObject_ = false;
 };
 
 } // namespace platform

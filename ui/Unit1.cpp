@@ -138,9 +138,16 @@ void TForm1::CreateControls()
     AddPictureButton(JvTransparentButton1, L"Znovu načíta zoznam programov", kRefreshCommand);
     AddPictureButton(JvTransparentButton2, L"Manuál pre prácu s programom", kManualCommand);
 
-    // Screen readers name the list and the picker after the labels beside them.
-    system_.SetAccessibleName(CB1.Handle(), NameFromCaption(Label1.Caption));
-    system_.SetAccessibleName(DateTimePicker1.Handle(), NameFromCaption(Label2.Caption));
+}
+
+void TForm1::NameForScreenReaders(HWND control)
+{
+    // After the labels beside them; only once a screen reader asks, so that
+    // nothing is made for it before the first paint.
+    if (control == CB1.Handle())
+        system_.SetAccessibleName(control, NameFromCaption(Label1.Caption));
+    else if (control == DateTimePicker1.Handle())
+        system_.SetAccessibleName(control, NameFromCaption(Label2.Caption));
 }
 
 void TForm1::AddPictureButton(platform::TJvTransparentButton& button, const wchar_t* hint, Command command)
@@ -403,6 +410,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_HELP:
         return TRUE; // F1 already opened the manual as a shortcut key
+    case platform::kFirstAccessibleRequest:
+        NameForScreenReaders(reinterpret_cast<HWND>(lParam));
+        return 0;
     case WM_SETTINGCHANGE:
         ApplyTimeSettings();
         ApplyColours();

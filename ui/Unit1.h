@@ -70,6 +70,7 @@ private:
     void ApplyDpi(int dpi);
     void ApplyColours();
     void ApplyTimeSettings();
+    void NameForScreenReaders(HWND control);
     // Shows what the countdown answered and does what it asks.
     void Apply(const countdown::Answer& answer);
     void EndChosenProgram(const countdown::Answer& end);

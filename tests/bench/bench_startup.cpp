@@ -1,14 +1,19 @@
 // Start-up time and footprint of Halvetor against a minimal window program
-// of ours, both started the same way and alternating in the same run.
+// of ours, both started the same way and alternating in the same run; and
+// where the time goes, from a timed copy of Halvetor's start (startup_phases)
+// started in the same rounds. An argument sets the number of runs.
 #include <windows.h>
 #include <psapi.h>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/startup_phases.h"
 #include "bench/timing.h"
 #include "win/support.h"
 
@@ -18,7 +23,7 @@ using namespace bench;
 
 namespace {
 
-constexpr int kRuns = 5;
+constexpr int kDefaultRuns = 5;
 constexpr DWORD kReadyTimeout = 30000;
 constexpr DWORD kExitTimeout = 10000;
 // Let the program go idle before its memory is read.
@@ -94,6 +99,8 @@ bool ListFilled(HWND form)
 }
 
 struct Launch {
+    double startAt = 0;   // before CreateProcess
+    double createdAt = 0; // CreateProcess returned
     double readyMs = 0;
     double workingSetKiB = 0;
     double peakWorkingSetKiB = 0;
@@ -108,6 +115,8 @@ Launch StartAndMeasure(const std::wstring& exe, const std::vector<std::wstring>&
     Launch launch;
     const double start = NowMilliseconds();
     ChildProcess child(exe, args);
+    launch.startAt = start;
+    launch.createdAt = NowMilliseconds();
     HWND window = nullptr;
     while (true) {
         window = VisibleWindowOf(child.Id(), className);
@@ -146,10 +155,55 @@ struct Series {
     }
 };
 
-int Run()
+// Each run's figure, in the order run.
+std::string RunsText(const std::vector<double>& values, int decimals = 0)
+{
+    std::string text;
+    for (double x : values) {
+        char b[32];
+        std::snprintf(b, sizeof(b), "%s%.*f", text.empty() ? "" : " ", decimals, x);
+        text += b;
+    }
+    return text;
+}
+
+using Phases = std::array<double, kMarkCount - 1>;
+
+// The timed copy's phases: the starter's marks around its own.
+Phases StartTimedCopy(const std::wstring& exe, const wchar_t* marksFile)
+{
+    const Launch launch = StartAndMeasure(exe, {marksFile}, L"HalvetorForm", ListFilled, true);
+    std::array<double, kMarkCount> at{};
+    at[kMarkCreateProcess] = launch.startAt;
+    at[kMarkCreated] = launch.createdAt;
+    at[kMarkReady] = launch.startAt + launch.readyMs;
+    FILE* file = ::_wfopen(marksFile, L"r");
+    if (!file)
+        throw std::runtime_error("startup_phases.exe wrote no times");
+    for (int mark = kMarkMain; mark < kMarkReady; ++mark) {
+        if (std::fscanf(file, "%lf", &at[mark]) != 1 || at[mark] == 0)
+            at[mark] = -1;
+    }
+    std::fclose(file);
+    ::DeleteFileW(marksFile);
+    Phases phases{};
+    for (int mark = 0; mark < kMarkReady; ++mark) {
+        if (at[mark] < 0 || at[mark + 1] < 0)
+            throw std::runtime_error(std::string("startup_phases.exe did not reach: ") + kPhaseNames[mark]);
+        phases[mark] = at[mark + 1] - at[mark];
+    }
+    return phases;
+}
+
+int Run(int runs)
 {
     const std::wstring halvetor = FullPath(BinDirectory() + L"..\\..\\Halvetor.exe");
     const std::wstring minimal = BinDirectory() + L"testprog.exe";
+    const std::wstring timedCopy = BinDirectory() + L"startup_phases.exe";
+    wchar_t temp[MAX_PATH] = {};
+    ::GetTempPathW(MAX_PATH, temp);
+    const std::wstring marksFile =
+        std::wstring(temp) + L"halvetor_startup_phases_" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
 
     auto startHalvetor = [&] {
         return StartAndMeasure(halvetor, {}, L"HalvetorForm", ListFilled, true);
@@ -162,32 +216,40 @@ int Run()
     // One start each first, not counted: files into the cache, the desktop up.
     startMinimal();
     startHalvetor();
+    StartTimedCopy(timedCopy, marksFile.c_str());
 
     Series h, m;
-    for (int run = 0; run < kRuns; ++run) {
-        if (run % 2 == 0) {
-            m.Add(startMinimal());
-            h.Add(startHalvetor());
-        } else {
-            h.Add(startHalvetor());
-            m.Add(startMinimal());
+    std::array<std::vector<double>, kMarkCount - 1> phases;
+    std::vector<double> copyWhole;
+    for (int run = 0; run < runs; ++run) {
+        // Each program takes each place in a round in turn.
+        for (int turn = 0; turn < 3; ++turn) {
+            switch ((run + turn) % 3) {
+            case 0:
+                m.Add(startMinimal());
+                break;
+            case 1:
+                h.Add(startHalvetor());
+                break;
+            case 2: {
+                const Phases p = StartTimedCopy(timedCopy, marksFile.c_str());
+                double whole = 0;
+                for (size_t i = 0; i < p.size(); ++i) {
+                    phases[i].push_back(p[i]);
+                    whole += p[i];
+                }
+                copyWhole.push_back(whole);
+                break;
+            }
+            }
         }
     }
 
     std::printf("2. Start-up (CreateProcess until the window is visible; for Halvetor with the list filled)\n");
-    std::printf("   %d runs each, alternating, after one uncounted start each; medians\n", kRuns);
-    auto runs = [](const std::vector<double>& v) {
-        std::string s;
-        for (double x : v) {
-            char b[32];
-            std::snprintf(b, sizeof(b), "%s%.0f", s.empty() ? "" : " ", x);
-            s += b;
-        }
-        return s;
-    };
-    std::printf("    %-28s %8.1f ms   (runs: %s)\n", "Halvetor.exe", Median(h.ready), runs(h.ready).c_str());
+    std::printf("   %d runs each, alternating, after one uncounted start each; medians\n", runs);
+    std::printf("    %-28s %8.1f ms   (runs: %s)\n", "Halvetor.exe", Median(h.ready), RunsText(h.ready).c_str());
     std::printf("    %-28s %8.1f ms   (runs: %s)\n", "minimal (testprog.exe)", Median(m.ready),
-                runs(m.ready).c_str());
+                RunsText(m.ready).c_str());
     std::printf("   ratio Halvetor/minimal: %.2f\n", Median(h.ready) / Median(m.ready));
 
     const auto halvetorSize = FileSize(halvetor);
@@ -201,12 +263,25 @@ int Run()
     std::printf("   ratios Halvetor/minimal: file %.2f, working set %.2f, peak %.2f\n",
                 static_cast<double>(halvetorSize) / static_cast<double>(minimalSize),
                 Median(h.workingSet) / Median(m.workingSet), Median(h.peak) / Median(m.peak));
+
+    std::printf("4. Where Halvetor's start-up goes: startup_phases.exe takes Halvetor's start-up steps itself,\n"
+                "   taking the time between them; started in the same rounds, fresh each time; medians of %d runs\n"
+                "   (medians need not add up; share = of the copy's whole)\n",
+                runs);
+    const double whole = Median(copyWhole);
+    for (size_t i = 0; i < phases.size(); ++i)
+        std::printf("    %-44s %8.1f ms %5.1f %%   (runs: %s)\n", kPhaseNames[i], Median(phases[i]),
+                    100 * Median(phases[i]) / whole, RunsText(phases[i], 1).c_str());
+    std::printf("    %-44s %8.1f ms           (runs: %s)\n", "whole, the timed copy", whole,
+                RunsText(copyWhole).c_str());
+    std::printf("   ratio timed copy/Halvetor.exe: %.2f\n", whole / Median(h.ready));
     return 0;
 }
 
 } // namespace
 
-int main()
+int main(int argc, char** argv)
 {
-    return bench::Main("bench_startup", Run);
+    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRuns;
+    return bench::Main("bench_startup", [runs] { return Run(runs); });
 }

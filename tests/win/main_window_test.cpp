@@ -3,13 +3,16 @@
 #include <objbase.h>
 
 #include <utility>
+#include <vector>
 
 #include <algorithm>
 
+#include "app/resource_ids.h"
 #include "platform/application.h"
 #include "platform/com.h"
 #include "platform/display.h"
 #include "platform/error.h"
+#include "platform/glyphs.h"
 #include "ui/Unit1.h"
 #include "win/support.h"
 
@@ -440,23 +443,38 @@ public:
     std::vector<std::pair<HWND, std::wstring>> names;
 };
 
-TEST_F(MainWindow, NamesTheListAndThePickerForScreenReadersAfterTheirLabels)
+// Named when a screen reader first asks for a control's object, as it does
+// when the control takes the focus: nothing is made for it before.
+TEST_F(MainWindow, NamesTheListAndThePickerForScreenReadersAfterTheirLabelsWhenFirstAsked)
 {
     Names named;
     auto& names = named.names;
     TForm1 form(::GetModuleHandleW(nullptr), named);
+    form.Show(SW_SHOWNOACTIVATE);
+    EXPECT_TRUE(names.empty()) << "named before anyone asked";
+    for (int ask = 0; ask < 2; ++ask)
+        for (HWND control : {form.CB1.Handle(), form.DateTimePicker1.Handle(), form.BitBtn1.Handle()})
+            ::SendMessageW(control, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
     const std::vector<std::pair<HWND, std::wstring>> expected{{form.CB1.Handle(), L"Názov programu"},
-                                   {form.DateTimePicker1.Handle(), L"Odpočítavanie"}};
-    EXPECT_EQ(expected, names);
+                                                             {form.DateTimePicker1.Handle(), L"Odpočítavanie"}};
+    EXPECT_EQ(expected, names) << "once each, the button has its own text";
 }
 
 TEST_F(MainWindow, TheRealAnnotationFailsQuietlyWhereTheSystemLacksIt)
 {
     // Wine creates the service but does not implement the call.
     const platform::ComApartment com;
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    class RealNames : public testsupport::FakeSystem {
+    public:
+        void SetAccessibleName(HWND control, const std::wstring& name) override
+        {
+            WindowsSystem::SetAccessibleName(control, name);
+        }
+    } real;
+    TForm1 form(::GetModuleHandleW(nullptr), real);
+    ::SendMessageW(form.CB1.Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
     EXPECT_TRUE(::IsWindow(form.CB1.Handle()));
-    EXPECT_TRUE(reports.empty());
+    EXPECT_TRUE(real.errors.empty());
 }
 
 TEST_F(MainWindow, F1OpensTheManualOnceFromAControlAndAHelpRequestAddsNothing)
@@ -478,6 +496,43 @@ int GlyphSize(const platform::TBitBtn& button)
     int width = 0, height = 0;
     ::ImageList_GetIconSize(images.himl, &width, &height);
     return width;
+}
+
+// One picture of a list drawn see-through on sky blue, pixel by pixel.
+std::vector<DWORD> Drawn(HIMAGELIST list, int index)
+{
+    int width = 0, height = 0;
+    ::ImageList_GetIconSize(list, &width, &height);
+    const DWORD* pixels = nullptr;
+    const platform::UniqueBitmap bitmap = testsupport::TopDownBitmap(width, height, pixels);
+    {
+        platform::MemoryDC dc(nullptr);
+        platform::SelectGuard select(dc.get(), bitmap.get());
+        const RECT all{0, 0, width, height};
+        const platform::UniqueBrush sky(::CreateSolidBrush(RGB(166, 202, 240)));
+        ::FillRect(dc.get(), &all, sky.get());
+        ::ImageList_Draw(list, index, dc.get(), 0, 0, ILD_TRANSPARENT);
+        ::GdiFlush();
+    }
+    return std::vector<DWORD>(pixels, pixels + width * height);
+}
+
+TEST_F(MainWindow, TheStartButtonShowsItsPictureInEveryStateAndTheGreyOneWhenDisabled)
+{
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    BUTTON_IMAGELIST images{};
+    ::SendMessageW(form.BitBtn1.Handle(), BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
+    ASSERT_EQ(6, ::ImageList_GetImageCount(images.himl)) << "one per button state";
+    int size = 0;
+    const platform::UniqueImageList strip =
+        platform::LoadGlyphStrip(::GetModuleHandleW(nullptr), IDB_STOPWATCH, 2, size);
+    ASSERT_TRUE(strip);
+    const std::vector<DWORD> normal = Drawn(strip.get(), 0), grey = Drawn(strip.get(), 1);
+    ASSERT_NE(normal, grey);
+    // Normal, hot, pressed, disabled, default, stylus-hot.
+    const int disabled = 3;
+    for (int state = 0; state < 6; ++state)
+        EXPECT_EQ(state == disabled ? grey : normal, Drawn(images.himl, state)) << "image " << state;
 }
 
 // The heights of the fonts made: the window's two for its scale, and the

@@ -55,6 +55,7 @@ public:
     HWND ForegroundWindow() override { return foreground; }
     platform::TaskbarButton& Taskbar() override { return taskbar; }
     platform::RegistryPath RememberedTimeKey() override { return timeKey; }
+    void SetAccessibleName(HWND, const std::wstring&) override {}
 
     // The clock this many milliseconds after its start.
     void SetClockMs(std::uint64_t ms) { clock = kClockStart + ms * 10'000; }
