@@ -44,7 +44,9 @@ protected:
         COLORREF color = RGB(240, 240, 240);
         DWORD style = 0;
         DWORD exStyle = 0;
-        HICON icon = nullptr; // the window class's
+        // The window class's icon, for the system's scale; the class takes
+        // its small image from the same resource.
+        HICON icon = nullptr;
         int dpi = 96;              // the scale the client size is given for
     };
     void CreateForm(HINSTANCE instance, const Layout& layout);

@@ -1,7 +1,5 @@
 #include "platform/system.h"
 
-#include <shellapi.h>
-
 #include "platform/accessibility.h"
 #include "platform/desktop_shell.h"
 #include "platform/application.h"
@@ -17,6 +15,7 @@ using QuerySystemInformationFn = LONG(WINAPI*)(ULONG, PVOID, ULONG, PULONG);
 using ModuleFileNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
 
 using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 
 constexpr LONG kNotImplemented = static_cast<LONG>(0xC0000002L);
 
@@ -110,8 +109,12 @@ int WindowsSystem::ReleaseDC(HWND window, HDC dc)
 
 void WindowsSystem::OpenAddress(HWND owner, const std::wstring& address)
 {
+    // The shell is loaded on the first click, not before the first paint.
+    static SystemLibrary shell32(L"shell32.dll");
+    const auto shellExecute = shell32.Function<ShellExecuteFn>("ShellExecuteW");
     // Nothing is reported when no handler opens it.
-    ::ShellExecuteW(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    if (shellExecute)
+        shellExecute(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
 }
 
 void WindowsSystem::OpenAddressAsUser(const std::wstring& address)

@@ -193,18 +193,30 @@ void TForm1::ApplyDpi(int dpi)
     if (!programs_.empty())
         programs::FitDropDownWidth(CB1, programs_, dpi_, system_);
 
-    // The icons' own images for this scale, not ones stretched by the system.
-    platform::UniqueIcon bigIcon(
-        platform::LoadIconOfSize(instance_, IDI_MAIN, platform::SystemMetricForDpi(SM_CXICON, dpi)));
-    platform::UniqueIcon smallIcon(
-        platform::LoadIconOfSize(instance_, IDI_MAIN, platform::SystemMetricForDpi(SM_CXSMICON, dpi)));
+    ApplyIcons(dpi);
+
+    SetClientSize(layout.clientWidth, layout.clientHeight, dpi);
+    ::InvalidateRect(Handle(), nullptr, TRUE);
+}
+
+void TForm1::ApplyIcons(int dpi)
+{
+    // At the system's scale the class's icons serve; setting a window's icon
+    // costs Wine a conversion for the desktop each time.
+    const bool ownIcons = dpi != platform::SystemDpi();
+    if (!ownIcons && !bigIcon_ && !smallIcon_)
+        return;
+    // The icon's own images for this scale, not ones stretched by the system.
+    platform::UniqueIcon bigIcon, smallIcon;
+    if (ownIcons) {
+        bigIcon.reset(platform::LoadIconOfSize(instance_, IDI_MAIN, platform::SystemMetricForDpi(SM_CXICON, dpi)));
+        smallIcon.reset(
+            platform::LoadIconOfSize(instance_, IDI_MAIN, platform::SystemMetricForDpi(SM_CXSMICON, dpi)));
+    }
     ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.get()));
     ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.get()));
     bigIcon_ = std::move(bigIcon);
     smallIcon_ = std::move(smallIcon);
-
-    SetClientSize(layout.clientWidth, layout.clientHeight, dpi);
-    ::InvalidateRect(Handle(), nullptr, TRUE);
 }
 
 void TForm1::ApplyColours()

@@ -69,6 +69,8 @@ private:
     // Places, sizes, fonts and pictures for the window's scale.
     void ApplyDpi(int dpi);
     void ApplyColours();
+    // The window's icons for its scale.
+    void ApplyIcons(int dpi);
     void ApplyTimeSettings();
     void NameForScreenReaders(HWND control);
     // Shows what the countdown answered and does what it asks.
@@ -85,7 +87,8 @@ private:
     int dpi_ = 96;
     platform::UniqueFont formFont_;
     platform::UniqueFont controlFont_;
-    platform::UniqueIcon bigIcon_;
+    platform::UniqueIcon bigIcon_; // the icons for another scale than the system's
+
     platform::UniqueIcon smallIcon_;
     bool restoring_ = false; // minimised: the next restore looks at the scale again
     platform::UniqueAccelerators accelerators_;

@@ -208,23 +208,33 @@ int Run(int runs)
     auto startHalvetor = [&] {
         return StartAndMeasure(halvetor, {}, L"HalvetorForm", ListFilled, true);
     };
+    // A window shown without taking the focus, and one shown as a program's
+    // main window is (activated, focused, painted), as Halvetor's is.
     auto startMinimal = [&] {
         return StartAndMeasure(minimal, {L"--window", L"Minimal window"}, L"HalvetorTestWindow",
+                               [](HWND) { return true; }, false);
+    };
+    auto startMain = [&] {
+        return StartAndMeasure(minimal, {L"--main", L"Minimal main window"}, L"HalvetorTestWindow",
                                [](HWND) { return true; }, false);
     };
 
     // One start each first, not counted: files into the cache, the desktop up.
     startMinimal();
+    startMain();
     startHalvetor();
     StartTimedCopy(timedCopy, marksFile.c_str());
 
-    Series h, m;
+    Series h, m, mainWindow;
     std::array<std::vector<double>, kMarkCount - 1> phases;
     std::vector<double> copyWhole;
     for (int run = 0; run < runs; ++run) {
         // Each program takes each place in a round in turn.
-        for (int turn = 0; turn < 3; ++turn) {
-            switch ((run + turn) % 3) {
+        for (int turn = 0; turn < 4; ++turn) {
+            switch ((run + turn) % 4) {
+            case 3:
+                mainWindow.Add(startMain());
+                break;
             case 0:
                 m.Add(startMinimal());
                 break;
@@ -250,7 +260,11 @@ int Run(int runs)
     std::printf("    %-28s %8.1f ms   (runs: %s)\n", "Halvetor.exe", Median(h.ready), RunsText(h.ready).c_str());
     std::printf("    %-28s %8.1f ms   (runs: %s)\n", "minimal (testprog.exe)", Median(m.ready),
                 RunsText(m.ready).c_str());
-    std::printf("   ratio Halvetor/minimal: %.2f\n", Median(h.ready) / Median(m.ready));
+    std::printf("    %-28s %8.1f ms   (runs: %s)\n", "minimal, as a main window", Median(mainWindow.ready),
+                RunsText(mainWindow.ready).c_str());
+    std::printf("   ratio Halvetor/minimal: %.2f;  Halvetor/minimal as a main window: %.2f (goal <= 1.40: %s)\n",
+                Median(h.ready) / Median(m.ready), Median(h.ready) / Median(mainWindow.ready),
+                Median(h.ready) / Median(mainWindow.ready) <= 1.4 ? "met" : "not met");
 
     const auto halvetorSize = FileSize(halvetor);
     const auto minimalSize = FileSize(minimal);

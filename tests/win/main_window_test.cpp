@@ -324,6 +324,14 @@ TEST(ShellApartment, MakesTheThreadSingleThreadedWhileItLivesAndLeavesItAfter)
         ::CoUninitialize();
 }
 
+// The icon a window shows: its own, else its class's.
+HICON IconOf(HWND window, WPARAM which)
+{
+    if (const auto own = reinterpret_cast<HICON>(::SendMessageW(window, WM_GETICON, which, 0)))
+        return own;
+    return reinterpret_cast<HICON>(::GetClassLongPtrW(window, which == ICON_SMALL ? GCLP_HICONSM : GCLP_HICON));
+}
+
 TEST_F(MainWindow, ItsIconsAreTheIconsImagesOfTheSystemsSizes)
 {
     TForm1 form(::GetModuleHandleW(nullptr), system);
@@ -333,7 +341,7 @@ TEST_F(MainWindow, ItsIconsAreTheIconsImagesOfTheSystemsSizes)
     } icons[] = {{ICON_BIG, ::GetSystemMetrics(SM_CXICON)}, {ICON_SMALL, ::GetSystemMetrics(SM_CXSMICON)}};
     for (const auto& icon : icons) {
         SCOPED_TRACE(icon.which);
-        const auto handle = reinterpret_cast<HICON>(::SendMessageW(form.Handle(), WM_GETICON, icon.which, 0));
+        const HICON handle = IconOf(form.Handle(), icon.which);
         ICONINFO info{};
         ASSERT_TRUE(::GetIconInfo(handle, &info));
         const platform::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
@@ -675,7 +683,7 @@ TEST_F(MainWindow, EachNewScaleGivesTheListItsItemHeightTheIconsTheirSizesAndLea
                                                         {CB_SETDROPPEDWIDTH, dropped}};
         EXPECT_EQ(sent, sentToList);
         for (const auto& [which, metric] : {std::pair{ICON_SMALL, SM_CXSMICON}, std::pair{ICON_BIG, SM_CXICON}}) {
-            const auto icon = reinterpret_cast<HICON>(::SendMessageW(form.Handle(), WM_GETICON, which, 0));
+            const HICON icon = IconOf(form.Handle(), which);
             ICONINFO info{};
             ASSERT_TRUE(::GetIconInfo(icon, &info));
             const platform::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
