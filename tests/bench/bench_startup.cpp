@@ -199,6 +199,7 @@ int Run(int runs)
 {
     const std::wstring halvetor = FullPath(BinDirectory() + L"..\\..\\Halvetor.exe");
     const std::wstring minimal = BinDirectory() + L"testprog.exe";
+    const std::wstring styled = BinDirectory() + L"styled_testprog.exe";
     const std::wstring timedCopy = BinDirectory() + L"startup_phases.exe";
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
@@ -208,24 +209,23 @@ int Run(int runs)
     auto startHalvetor = [&] {
         return StartAndMeasure(halvetor, {}, L"HalvetorForm", ListFilled, true);
     };
-    // A window shown without taking the focus, and one shown as a program's
-    // main window is (activated, focused, painted), as Halvetor's is.
     auto startMinimal = [&] {
         return StartAndMeasure(minimal, {L"--window", L"Minimal window"}, L"HalvetorTestWindow",
                                [](HWND) { return true; }, false);
     };
-    auto startMain = [&] {
-        return StartAndMeasure(minimal, {L"--main", L"Minimal main window"}, L"HalvetorTestWindow",
+    // The same with visual styles: what loading the common controls 6 costs any program.
+    auto startStyled = [&] {
+        return StartAndMeasure(styled, {L"--window", L"Styled window"}, L"HalvetorTestWindow",
                                [](HWND) { return true; }, false);
     };
 
     // One start each first, not counted: files into the cache, the desktop up.
     startMinimal();
-    startMain();
+    startStyled();
     startHalvetor();
     StartTimedCopy(timedCopy, marksFile.c_str());
 
-    Series h, m, mainWindow;
+    Series h, m, styledSeries;
     std::array<std::vector<double>, kMarkCount - 1> phases;
     std::vector<double> copyWhole;
     for (int run = 0; run < runs; ++run) {
@@ -233,7 +233,7 @@ int Run(int runs)
         for (int turn = 0; turn < 4; ++turn) {
             switch ((run + turn) % 4) {
             case 3:
-                mainWindow.Add(startMain());
+                styledSeries.Add(startStyled());
                 break;
             case 0:
                 m.Add(startMinimal());
@@ -260,11 +260,11 @@ int Run(int runs)
     std::printf("    %-28s %8.1f ms   (runs: %s)\n", "Halvetor.exe", Median(h.ready), RunsText(h.ready).c_str());
     std::printf("    %-28s %8.1f ms   (runs: %s)\n", "minimal (testprog.exe)", Median(m.ready),
                 RunsText(m.ready).c_str());
-    std::printf("    %-28s %8.1f ms   (runs: %s)\n", "minimal, as a main window", Median(mainWindow.ready),
-                RunsText(mainWindow.ready).c_str());
-    std::printf("   ratio Halvetor/minimal: %.2f;  Halvetor/minimal as a main window: %.2f (goal <= 1.40: %s)\n",
-                Median(h.ready) / Median(m.ready), Median(h.ready) / Median(mainWindow.ready),
-                Median(h.ready) / Median(mainWindow.ready) <= 1.4 ? "met" : "not met");
+    std::printf("    %-28s %8.1f ms   (runs: %s)\n", "minimal with visual styles", Median(styledSeries.ready),
+                RunsText(styledSeries.ready).c_str());
+    const double ratio = Median(h.ready) / Median(m.ready);
+    std::printf("   ratio Halvetor/minimal: %.2f (goal <= 1.40: %s);  minimal with visual styles/minimal: %.2f\n",
+                ratio, ratio <= 1.4 ? "met" : "not met", Median(styledSeries.ready) / Median(m.ready));
 
     const auto halvetorSize = FileSize(halvetor);
     const auto minimalSize = FileSize(minimal);
