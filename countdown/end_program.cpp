@@ -22,9 +22,9 @@ Fn Find(platform::System& system, const char* name)
 constexpr DWORD kEndWaitMs = 5000;
 
 // A wait, not the exit code: a program may exit with the code that means "still active".
-bool HasExited(HANDLE process)
+bool HasExited(platform::System& system, HANDLE process, DWORD waitMs)
 {
-    return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+    return system.WaitForProcess(process, waitMs) == WAIT_OBJECT_0;
 }
 
 EndOutcome EndProcessInstance(platform::System& system, DWORD processId, std::optional<std::uint64_t> listed)
@@ -45,10 +45,9 @@ EndOutcome EndProcessInstance(platform::System& system, DWORD processId, std::op
         return EndOutcome::Gone;
     // Ending only begins with the call: a program stuck in a driver lives on.
     if (system.TerminateProcess(process.get(), 0))
-        return system.WaitForProcess(process.get(), kEndWaitMs) == WAIT_OBJECT_0 ? EndOutcome::Ended
-                                                                                 : EndOutcome::Refused;
+        return HasExited(system, process.get(), kEndWaitMs) ? EndOutcome::Ended : EndOutcome::Refused;
     // Ending a process that has just exited is refused too.
-    return HasExited(process.get()) ? EndOutcome::Gone : EndOutcome::Refused;
+    return HasExited(system, process.get(), 0) ? EndOutcome::Gone : EndOutcome::Refused;
 }
 
 } // namespace

@@ -59,8 +59,7 @@ void TForm::SetClientSize(int width, int height, int dpi)
 {
     if (::IsIconic(handle_)) {
         // The minimised window's own rectangle says nothing of its frame.
-        const SIZE frame = WindowSizeForClient(width, height, static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_STYLE)),
-                                               static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_EXSTYLE)), dpi);
+        const SIZE frame = FrameSizeForClient(width, height, dpi);
         WINDOWPLACEMENT placement{};
         placement.length = sizeof(placement);
         if (::GetWindowPlacement(handle_, &placement)) {
@@ -79,6 +78,12 @@ void TForm::SetClientSize(int width, int height, int dpi)
     const int cx = width + (frame.right - frame.left) - client.right;
     const int cy = height + (frame.bottom - frame.top) - client.bottom;
     ::SetWindowPos(handle_, nullptr, 0, 0, cx, cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+SIZE TForm::FrameSizeForClient(int width, int height, int dpi) const
+{
+    return WindowSizeForClient(width, height, static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_STYLE)),
+                               static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_EXSTYLE)), dpi);
 }
 
 void TForm::CentreOnPrimaryWorkArea()

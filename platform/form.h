@@ -56,6 +56,8 @@ protected:
     // Resizes the window for a client size at a scale; the top-left corner
     // stays. Minimised, the size it comes back with.
     void SetClientSize(int width, int height, int dpi);
+    // The window's size for a client size at a scale, its frame drawn at that scale.
+    SIZE FrameSizeForClient(int width, int height, int dpi) const;
     // Centred on the primary monitor's work area, or at its top-left when larger.
     void CentreOnPrimaryWorkArea();
     // Handlers throw; WindowProc reports what they throw.

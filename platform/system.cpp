@@ -88,8 +88,7 @@ DWORD WindowsSystem::WaitForProcess(HANDLE process, DWORD milliseconds)
 
 FARPROC WindowsSystem::ToolhelpFunction(const char* name)
 {
-    HMODULE kernel = ::GetModuleHandleW(L"kernel32.dll");
-    return kernel ? ::GetProcAddress(kernel, name) : nullptr;
+    return SystemFunction<FARPROC>(L"kernel32.dll", name);
 }
 
 HFONT WindowsSystem::CreateFont(const LOGFONTW& description)

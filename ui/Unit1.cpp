@@ -137,7 +137,6 @@ void TForm1::CreateControls()
 
     AddPictureButton(JvTransparentButton1, L"Znovu načíta zoznam programov", kRefreshCommand);
     AddPictureButton(JvTransparentButton2, L"Manuál pre prácu s programom", kManualCommand);
-
 }
 
 void TForm1::NameForScreenReaders(HWND control)
@@ -299,8 +298,10 @@ void TForm1::KeepDeadline()
 void TForm1::Apply(const countdown::Answer& answer)
 {
     platform::TaskbarButton& taskbar = system_.Taskbar();
-    if (answer.running) {
+    const bool over = answer.ending != countdown::Ending::NotYet;
+    if (answer.running || over)
         DateTimePicker1.SetTime(answer.shown);
+    if (answer.running) {
         Timer1.Start(answer.nextTickMs);
         taskbar.SetProgress(Handle(), answer.progress.completed, answer.progress.total);
         if (answer.flash && system_.ForegroundWindow() != Handle())
@@ -309,10 +310,8 @@ void TForm1::Apply(const countdown::Answer& answer)
     }
     Timer1.Stop();
     taskbar.Clear(Handle());
-    if (answer.ending != countdown::Ending::NotYet) {
-        DateTimePicker1.SetTime(answer.shown);
+    if (over)
         EndChosenProgram(answer);
-    }
 }
 
 void TForm1::EndChosenProgram(const countdown::Answer& end)
@@ -457,10 +456,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return TRUE;
     case platform::kGetDpiScaledSize: {
         // The exact size for the new scale, so that the suggested rectangle fits the layout.
-        const ui::FormLayout layout = ui::FormLayoutFor(static_cast<int>(LOWORD(wParam)));
-        *reinterpret_cast<SIZE*>(lParam) = platform::WindowSizeForClient(
-            layout.clientWidth, layout.clientHeight, static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_STYLE)),
-            static_cast<DWORD>(::GetWindowLongPtrW(Handle(), GWL_EXSTYLE)), static_cast<int>(LOWORD(wParam)));
+        const int dpi = LOWORD(wParam);
+        const ui::FormLayout layout = ui::FormLayoutFor(dpi);
+        *reinterpret_cast<SIZE*>(lParam) = FrameSizeForClient(layout.clientWidth, layout.clientHeight, dpi);
         return TRUE;
     }
     case WM_ACTIVATE:

@@ -62,8 +62,7 @@ public:
     }
     platform::TimeFormatSettings TimeSettings() override
     {
-        if (reached >= kMarkShow)
-            Reach(kMarkRebuilt);
+        Reach(kMarkRebuilt);
         return WindowsSystem::TimeSettings();
     }
 };
