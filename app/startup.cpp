@@ -1,8 +1,8 @@
 #include "app/startup.h"
 
-#include "platform/application.h"
-#include "platform/com.h"
+#include "system/com.h"
 #include "ui/Unit1.h"
+#include "ui/kit/application.h"
 
 int RunHalvetor(HINSTANCE instance, int showCommand, const platform::System& system)
 {

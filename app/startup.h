@@ -3,7 +3,7 @@
 // the main window and the message loop.
 #include <windows.h>
 
-#include "platform/system.h"
+#include "system/system.h"
 
 // Runs until the application is asked to terminate or the window is closed.
 int RunHalvetor(HINSTANCE instance, int showCommand, const platform::System& system);

@@ -3,15 +3,16 @@
 #include <algorithm>
 #include <utility>
 
-#include "app/resource_ids.h"
-#include "countdown/end_program.h"
-#include "countdown/remembered_time.h"
+#include "core/countdown/end_program.h"
+#include "core/form_layout.h"
+#include "core/programs/list_edits.h"
+#include "core/programs/program_list.h"
 #include "halvetor_config.h"
-#include "platform/application.h"
-#include "platform/display.h"
-#include "programs/dropdown_width.h"
-#include "programs/program_list.h"
-#include "ui/form_layout.h"
+#include "system/display.h"
+#include "system/stored_time.h"
+#include "ui/dropdown_width.h"
+#include "ui/kit/application.h"
+#include "ui/resource_ids.h"
 
 TForm1* Form1 = nullptr;
 
@@ -55,12 +56,6 @@ std::wstring NameFromCaption(std::wstring caption)
     return caption;
 }
 
-bool SameTexts(const programs::ProgramList& a, const programs::ProgramList& b)
-{
-    return std::equal(a.begin(), a.end(), b.begin(), b.end(),
-                      [](const programs::ProgramEntry& x, const programs::ProgramEntry& y) { return x.text == y.text; });
-}
-
 // The box and the list stay in step: what the box can't take is dropped.
 void FillAnew(platform::TComboBox& box, programs::ProgramList& entries)
 {
@@ -73,27 +68,26 @@ void FillAnew(platform::TComboBox& box, programs::ProgramList& entries)
     }
 }
 
-// Turns the box from shown into fresh by replacing only the entries between
-// the ones both lists start and end with. False, with the box half done, where
-// that would take as many steps as filling it anew or the box takes no more.
-bool ReplaceChanged(platform::TComboBox& box, const programs::ProgramList& shown, const programs::ProgramList& fresh)
+// False, with the box half done, where the box takes no more.
+bool ApplyEdits(platform::TComboBox& box, const std::vector<programs::ListEdit>& edits,
+                const programs::ProgramList& fresh)
 {
-    const size_t common = std::min(shown.size(), fresh.size());
-    size_t head = 0;
-    while (head < common && shown[head].text == fresh[head].text)
-        ++head;
-    size_t tail = 0;
-    while (tail < common - head && shown[shown.size() - 1 - tail].text == fresh[fresh.size() - 1 - tail].text)
-        ++tail;
-    const size_t removed = shown.size() - head - tail;
-    const size_t added = fresh.size() - head - tail;
-    if (removed + added >= fresh.size())
-        return false;
-    for (size_t i = 0; i < removed; ++i)
-        box.DeleteItem(static_cast<int>(head));
-    for (size_t i = head; i < head + added; ++i) {
-        if (box.InsertItem(static_cast<int>(i), fresh[i].text) < 0)
-            return false;
+    for (const programs::ListEdit& edit : edits) {
+        const int index = static_cast<int>(edit.index);
+        switch (edit.kind) {
+        case programs::EditKind::Replace:
+            box.DeleteItem(index);
+            if (box.InsertItem(index, fresh[edit.index].text) < 0)
+                return false;
+            break;
+        case programs::EditKind::Insert:
+            if (box.InsertItem(index, fresh[edit.index].text) < 0)
+                return false;
+            break;
+        case programs::EditKind::Remove:
+            box.DeleteItem(index);
+            break;
+        }
     }
     return true;
 }
@@ -299,12 +293,13 @@ void TForm1::NaplnCB()
     programs::Listing listing = programs::ReadProgramList(system_.windows, system_.processes);
     programs::ProgramList fresh = std::move(listing.entries);
     const bool listed = listing.complete;
-    // A refresh mostly finds the windows it found before: only the entries
-    // that changed are put into the box, and the width is measured only then.
-    const bool changed = !SameTexts(fresh, programs_);
+    // Only the entries that changed go into the box, and the width is
+    // measured only then.
+    const programs::ListUpdate update = programs::UpdateFor(programs_, fresh);
+    const bool changed = !update.Unchanged();
     if (changed) {
-        platform::ComboUpdate update(CB1);
-        if (!ReplaceChanged(CB1, programs_, fresh))
+        platform::ComboUpdate batch(CB1);
+        if (update.refill || !ApplyEdits(CB1, update.edits, fresh))
             FillAnew(CB1, fresh);
     }
     programs_ = std::move(fresh);

@@ -5,16 +5,16 @@
 #include <optional>
 #include <string>
 
-#include "countdown/countdown.h"
-#include "platform/bit_btn.h"
-#include "platform/combo_box.h"
-#include "platform/date_time_picker.h"
-#include "platform/form.h"
-#include "platform/graphic_controls.h"
-#include "platform/system.h"
-#include "platform/timer.h"
-#include "programs/program_entry.h"
-#include "programs/width_rule.h"
+#include "core/countdown/countdown.h"
+#include "core/programs/program_entry.h"
+#include "core/programs/width_rule.h"
+#include "system/system.h"
+#include "ui/kit/bit_btn.h"
+#include "ui/kit/combo_box.h"
+#include "ui/kit/date_time_picker.h"
+#include "ui/kit/form.h"
+#include "ui/kit/graphic_controls.h"
+#include "ui/kit/timer.h"
 
 // The window's controls and what they draw with. A base listed before the
 // form's window: made before it, and gone only after it.

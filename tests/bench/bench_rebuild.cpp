@@ -18,13 +18,13 @@
 #include <utility>
 #include <vector>
 
-#include "platform/application.h"
-#include "programs/dropdown_width.h"
-#include "programs/entry_text.h"
-#include "programs/program_list.h"
-#include "ui/Unit1.h"
 #include "bench/crowd.h"
 #include "bench/timing.h"
+#include "core/programs/entry_text.h"
+#include "core/programs/program_list.h"
+#include "ui/Unit1.h"
+#include "ui/dropdown_width.h"
+#include "ui/kit/application.h"
 #include "win/support.h"
 
 using namespace bench;

@@ -29,10 +29,10 @@
 #include "bench/startup_phases.h"
 #include "bench/timing.h"
 #include "bench/windows_of.h"
+#include "core/form_layout.h"
 #include "e2e/halvetor_process.h"
 #include "e2e/posted_input.h"
 #include "ui/Unit1.h"
-#include "ui/form_layout.h"
 #include "win/support.h"
 
 using testsupport::BinDirectory;

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/unique_handle.h"
+#include "system/unique_handle.h"
 #include "win/support.h"
 
 namespace bench {

@@ -9,10 +9,10 @@
 #include <cwchar>
 #include <string>
 
+#include "app/startup.h"
 #include "bench/startup_phases.h"
 #include "bench/timing.h"
-#include "app/startup.h"
-#include "platform/system.h"
+#include "system/system.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "e2e/halvetor_process.h"
-#include "platform/modules.h"
+#include "system/modules.h"
 #include "win/support.h"
 
 using e2e::HalvetorProcess;

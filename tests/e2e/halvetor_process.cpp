@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string>
 
-#include "countdown/remembered_time.h"
+#include "system/stored_time.h"
 
-#include "platform/display.h"
+#include "system/display.h"
 
 namespace e2e {
 

@@ -1,7 +1,7 @@
 // Parsing either fails with the standard error or yields a time of day that
 // survives formatting and parsing again.
-#include "platform/error.h"
-#include "platform/time_text.h"
+#include "core/error.h"
+#include "core/time_text.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "countdown/countdown.h"
+#include "core/countdown/countdown.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "countdown/deadline.h"
+#include "core/countdown/deadline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // What an attempt to end the chosen program comes to, and whether a
 // program is refused before a countdown starts.
-#include "countdown/end_program.h"
+#include "core/countdown/end_program.h"
 
 #include <gtest/gtest.h>
 

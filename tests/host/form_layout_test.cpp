@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "ui/form_layout.h"
+#include "core/form_layout.h"
 
 using ui::Box;
 using ui::FormLayout;

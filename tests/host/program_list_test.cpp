@@ -1,5 +1,5 @@
 // The program list's rules over the facts the windows and processes answer.
-#include "programs/program_list.h"
+#include "core/programs/program_list.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "platform/time_text.h"
+#include "core/time_text.h"
 
-#include "platform/error.h"
+#include "core/error.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include <random>
 #include <vector>
 
-#include "programs/width_rule.h"
+#include "core/programs/width_rule.h"
 
 using programs::FittedDropDownWidth;
 using programs::NeedsMeasuring;

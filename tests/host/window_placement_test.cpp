@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/window_placement.h"
+#include "core/window_placement.h"
 
 using platform::CentredIn;
 using platform::ScreenPoint;

@@ -18,7 +18,7 @@
 #include "kit/saved_registry.h"
 #include "kit/test_report.h"
 #include "kit/utf8.h"
-#include "platform/unique_handle.h"
+#include "system/unique_handle.h"
 
 namespace {
 

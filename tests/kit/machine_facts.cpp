@@ -2,8 +2,8 @@
 
 #include <windows.h>
 
-#include "platform/modules.h"
-#include "platform/unique_handle.h"
+#include "system/modules.h"
+#include "system/unique_handle.h"
 
 namespace kit {
 

@@ -5,7 +5,7 @@
 #include <sstream>
 
 #include "kit/utf8.h"
-#include "platform/unique_handle.h"
+#include "system/unique_handle.h"
 
 namespace kit {
 

@@ -8,12 +8,12 @@
 #include <optional>
 #include <string>
 
-#include "countdown/end_program.h"
-#include "countdown/remembered_time.h"
-#include "platform/application.h"
-#include "programs/program_list.h"
-#include "platform/error.h"
+#include "core/countdown/end_program.h"
+#include "core/error.h"
+#include "core/programs/program_list.h"
+#include "system/stored_time.h"
 #include "ui/Unit1.h"
+#include "ui/kit/application.h"
 #include "win/support.h"
 
 using testsupport::StartTestProgram;

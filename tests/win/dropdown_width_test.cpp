@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <set>
 
-#include "programs/dropdown_width.h"
 #include "ui/Unit1.h"
+#include "ui/dropdown_width.h"
 #include "win/support.h"
 
 namespace {

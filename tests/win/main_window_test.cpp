@@ -8,14 +8,14 @@
 
 #include <algorithm>
 
-#include "app/resource_ids.h"
-#include "platform/application.h"
-#include "platform/com.h"
-#include "platform/display.h"
-#include "platform/error.h"
-#include "platform/glyphs.h"
-#include "platform/modules.h"
+#include "core/error.h"
+#include "system/com.h"
+#include "system/display.h"
+#include "system/modules.h"
 #include "ui/Unit1.h"
+#include "ui/kit/application.h"
+#include "ui/kit/glyphs.h"
+#include "ui/resource_ids.h"
 #include "win/support.h"
 
 namespace {

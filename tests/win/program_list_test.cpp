@@ -4,9 +4,9 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/application.h"
-#include "programs/program_list.h"
+#include "core/programs/program_list.h"
 #include "ui/Unit1.h"
+#include "ui/kit/application.h"
 #include "win/support.h"
 
 using testsupport::Narrow;

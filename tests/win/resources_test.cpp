@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "app/resource_ids.h"
 #include "halvetor_config.h"
 #include "ui/Unit1.h"
+#include "ui/resource_ids.h"
 #include "win/support.h"
 
 namespace {

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "app/startup.h"
-#include "platform/application.h"
 #include "ui/Unit1.h"
+#include "ui/kit/application.h"
 #include "win/support.h"
 
 namespace {

@@ -4,8 +4,8 @@
 
 #include <stdexcept>
 
-#include "platform/locale_settings.h"
-#include "platform/modules.h"
+#include "system/locale_settings.h"
+#include "system/modules.h"
 
 namespace testsupport {
 

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/system.h"
-#include "platform/unique_handle.h"
-#include "ui/form_layout.h"
+#include "core/form_layout.h"
+#include "system/system.h"
+#include "system/unique_handle.h"
 
 namespace testsupport {
 

@@ -1,0 +1,123 @@
+#include "core/countdown/countdown.h"
+
+#include <utility>
+
+namespace countdown {
+
+Answer Countdown::Showing(std::int64_t remainingMs)
+{
+    Answer answer;
+    answer.running = true;
+    answer.shown = ShownTime(remainingMs);
+    answer.nextTickMs = NextTickMs(remainingMs);
+    answer.progress = ProgressAt(deadline_, remainingMs);
+    answer.flash = InLastSeconds(remainingMs);
+    lastShown_ = answer.shown;
+    return answer;
+}
+
+Answer Countdown::Start(platform::TimeOfDayMs shown, const std::optional<programs::ProgramEntry>& selected,
+                        ClockTicks now)
+{
+    if (selected)
+        Choose(*selected);
+    if (!running_) {
+        running_ = true;
+        deadline_ = DeadlineFrom(now, shown);
+    }
+    return Tick(now);
+}
+
+std::optional<Answer> Countdown::Edit(platform::TimeOfDayMs shown, ClockTicks now)
+{
+    if (!running_ || shown == lastShown_)
+        return std::nullopt;
+    // Past the deadline already: that is the end, however late anything looked.
+    if (!Due(now))
+        deadline_ = DeadlineFrom(Reading(now), shown);
+    return Tick(now);
+}
+
+void Countdown::Choose(const programs::ProgramEntry& entry)
+{
+    target_ = entry;
+    gone_ = false;
+}
+
+int Countdown::Rebuilt(const programs::ProgramList& entries)
+{
+    if (!target_) {
+        // Only an idle first choice is made for the user: never one a countdown would end.
+        if (gone_ || running_ || entries.empty())
+            return -1;
+        target_ = entries.front();
+        return 0;
+    }
+    int sameInstance = -1;
+    for (size_t i = 0; i < entries.size(); ++i) {
+        if (!platform::SameProcess(target_->process, entries[i].process))
+            continue;
+        if (entries[i].title == target_->title)
+            return static_cast<int>(i);
+        if (sameInstance < 0)
+            sameInstance = static_cast<int>(i);
+    }
+    if (sameInstance < 0) {
+        // Never another program in its place: that one nobody chose.
+        target_.reset();
+        gone_ = true;
+    }
+    return sameInstance;
+}
+
+Answer Countdown::Tick(ClockTicks now)
+{
+    if (!running_)
+        return {};
+    // Asleep, the clock may still run (a standby that keeps the system working).
+    now = Reading(now);
+    const std::int64_t remaining = RemainingMs(deadline_, now);
+    if (remaining > 0)
+        return Showing(remaining);
+
+    running_ = false;
+    suspendedAt_.reset();
+    Answer over;
+    over.progress = ProgressAt(deadline_, 0);
+    lastShown_ = over.shown = 0;
+    if (target_) {
+        over.ending = Ending::Program;
+        over.target = target_;
+    } else {
+        over.ending = gone_ ? Ending::ProgramGone : Ending::NothingChosen;
+    }
+    return over;
+}
+
+bool Countdown::Due(ClockTicks now) const
+{
+    return running_ && RemainingMs(deadline_, Reading(now)) == 0;
+}
+
+Answer Countdown::Suspend(ClockTicks now)
+{
+    // Due already: the end comes before the sleep.
+    if (running_ && !suspendedAt_ && !Due(now))
+        suspendedAt_ = now;
+    return Tick(now);
+}
+
+Answer Countdown::Resume(ClockTicks now)
+{
+    if (const auto at = std::exchange(suspendedAt_, std::nullopt))
+        deadline_.at = deadline_.at - *at + now;
+    return Tick(now);
+}
+
+void Countdown::Stop()
+{
+    running_ = false;
+    suspendedAt_.reset();
+}
+
+} // namespace countdown

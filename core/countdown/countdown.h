@@ -1,0 +1,90 @@
+#pragma once
+// The countdown as one value: whether it runs, its deadline, the span it
+// started with, and its target, the program the user chose. The window hands
+// it clock readings and what the user does, and applies what it answers.
+// No Windows header here.
+#include <cstdint>
+#include <optional>
+
+#include "core/countdown/deadline.h"
+#include "core/programs/program_entry.h"
+
+namespace countdown {
+
+// What becomes of the countdown's end.
+enum class Ending {
+    NotYet,        // still running, or not running at all
+    Program,       // the target is to be ended
+    ProgramGone,   // the chosen program has gone from the list: nothing is ended, Halvetor closes
+    NothingChosen, // nothing was ever chosen (an empty list): Halvetor stays open
+};
+
+// What the window shows and does after an operation.
+struct Answer {
+    bool running = false;
+    platform::TimeOfDayMs shown = 0; // the time left as the picker shows it, while running and at the end
+    std::uint32_t nextTickMs = 0;    // when the next tick is due; 0 when none is
+    Progress progress{0, 0};
+    bool flash = false;              // the last ten seconds
+    Ending ending = Ending::NotYet;
+    std::optional<programs::ProgramEntry> target; // with Ending::Program
+};
+
+class Countdown {
+public:
+    // Start pressed: the shown time sets the deadline, 0:00:00 a full day. An
+    // entry selected now becomes the target. Pressed again while running,
+    // the first deadline stands.
+    Answer Start(platform::TimeOfDayMs shown, const std::optional<programs::ProgramEntry>& selected,
+                 ClockTicks now);
+
+    // The user edited the time: while running, the count goes on from it.
+    // Nothing to apply when no countdown runs, or when the picker only tells
+    // of the time this value had it show (that is no edit).
+    std::optional<Answer> Edit(platform::TimeOfDayMs shown, ClockTicks now);
+
+    // The user picked an entry: it is the target, also during a countdown.
+    void Choose(const programs::ProgramEntry& entry);
+
+    // The list was rebuilt; answers the entry to select (-1: none). The chosen
+    // program keeps its entry, its title's first; gone, nothing is selected
+    // and nothing will be ended. Before any choice, and while no countdown
+    // runs, the first entry is it.
+    int Rebuilt(const programs::ProgramList& entries);
+
+    // A tick, or a look at the clock between ticks (a resume, a new taskbar).
+    // At or past the deadline the countdown is over, once: it then stops and
+    // answers its ending.
+    Answer Tick(ClockTicks now);
+
+    // Whether the end is due now; a countdown that doesn't run is never due.
+    bool Due(ClockTicks now) const;
+
+    // The machine is going to sleep: the countdown stands still from here to
+    // the resume, whatever the clock does meanwhile. Already due, it is the end.
+    Answer Suspend(ClockTicks now);
+    // Back from sleep: the count goes on with what was left at the suspend.
+    // Without a suspend before it, only a look at the clock.
+    Answer Resume(ClockTicks now);
+
+    void Stop();
+
+    bool Running() const { return running_; }
+
+    const std::optional<programs::ProgramEntry>& Target() const { return target_; }
+    bool TargetGone() const { return gone_; }
+
+private:
+    Answer Showing(std::int64_t remainingMs);
+
+    bool running_ = false;
+    Deadline deadline_;
+    std::optional<ClockTicks> suspendedAt_; // the clock when the machine went to sleep
+    // The clock as the countdown sees it: asleep, it stands at the suspend.
+    ClockTicks Reading(ClockTicks now) const { return suspendedAt_.value_or(now); }
+    std::optional<platform::TimeOfDayMs> lastShown_;
+    std::optional<programs::ProgramEntry> target_;
+    bool gone_ = false; // a target was chosen and has gone from the list
+};
+
+} // namespace countdown

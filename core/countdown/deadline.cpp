@@ -1,0 +1,64 @@
+#include "core/countdown/deadline.h"
+
+#include <algorithm>
+
+namespace countdown {
+
+platform::TimeOfDayMs CountdownSpan(platform::TimeOfDayMs shown)
+{
+    const platform::TimeOfDayMs seconds = (shown % platform::kDayMs + platform::kDayMs) % platform::kDayMs / kTickMs;
+    return seconds == 0 ? platform::kDayMs : seconds * kTickMs;
+}
+
+Deadline DeadlineFrom(ClockTicks now, platform::TimeOfDayMs shown)
+{
+    const platform::TimeOfDayMs span = CountdownSpan(shown);
+    return {now + static_cast<ClockTicks>(span) * kTicksPerMs, span};
+}
+
+std::int64_t RemainingMs(const Deadline& deadline, ClockTicks now)
+{
+    if (now >= deadline.at)
+        return 0;
+    return static_cast<std::int64_t>((deadline.at - now + kTicksPerMs - 1) / kTicksPerMs);
+}
+
+namespace {
+
+// Whole seconds, rounded to the nearest so that a tick a little late or early
+// shows the second it was meant for; never 0 before the deadline.
+std::int64_t ShownSeconds(std::int64_t remainingMs)
+{
+    if (remainingMs <= 0)
+        return 0;
+    return std::max<std::int64_t>(1, (remainingMs + kTickMs / 2) / kTickMs);
+}
+
+} // namespace
+
+platform::TimeOfDayMs ShownTime(std::int64_t remainingMs)
+{
+    return ShownSeconds(remainingMs) * kTickMs % platform::kDayMs;
+}
+
+std::uint32_t NextTickMs(std::int64_t remainingMs)
+{
+    if (remainingMs <= 0)
+        return 0;
+    // The moment the shown second gives way to the next lower one.
+    return static_cast<std::uint32_t>(remainingMs - (ShownSeconds(remainingMs) - 1) * kTickMs);
+}
+
+Progress ProgressAt(const Deadline& deadline, std::int64_t remainingMs)
+{
+    const auto total = static_cast<std::uint64_t>(std::max<platform::TimeOfDayMs>(deadline.span, 0));
+    const auto left = static_cast<std::uint64_t>(std::max<std::int64_t>(remainingMs, 0));
+    return {total - std::min(left, total), total};
+}
+
+bool InLastSeconds(std::int64_t remainingMs)
+{
+    return remainingMs > 0 && remainingMs <= kFlashFromMs;
+}
+
+} // namespace countdown

@@ -1,0 +1,29 @@
+#pragma once
+// The end of a countdown: the process behind the chosen entry is ended, and
+// what became of it decides what the user is told. The rules are pure: they
+// run over what the processes answer. No Windows header here.
+#include "core/process_list.h"
+
+namespace countdown {
+
+enum class EndOutcome {
+    Ended,   // the chosen program was ended
+    Gone,    // it had exited already, or its id now belongs to another process
+    Refused, // it is still running: report it and stay open
+    Failed,  // whether it runs could not be told: report it and stay open
+};
+
+EndOutcome DecideEnd(const platform::EndResult& result);
+
+// Whether this user may not end the program at all (another user's, or an
+// elevated one). A program that has gone meanwhile, or whose id another
+// program now has, is no refusal.
+bool EndRefused(const platform::ProcessIdentity& listed, const platform::EndAccess& access);
+
+// Ends the chosen process with exit code 0, when it is still the one listed.
+EndOutcome EndChosenProgram(platform::ProcessList& processes, const platform::ProcessIdentity& chosen);
+
+// Asked when the countdown starts, so that a refusal is said at once.
+bool EndRefused(platform::ProcessList& processes, const platform::ProcessIdentity& chosen);
+
+} // namespace countdown

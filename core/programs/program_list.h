@@ -1,0 +1,31 @@
+#pragma once
+// The program list: one entry per titled top-level window, with the process
+// behind it. The rules are pure: they run over facts that the windows and the
+// processes answer. No Windows header here.
+#include <vector>
+
+#include "core/process_list.h"
+#include "core/programs/program_entry.h"
+#include "core/window_list.h"
+
+namespace programs {
+
+// The processes whose windows may stand in for another's (the window
+// manager's ghosts of hung windows, the frames of store apps): only their
+// windows are asked what they are.
+std::vector<platform::ProcessId> StandInHosts(const platform::ProcessTable& processes);
+
+// The entries for these windows: the stand-ins left out or replaced by the
+// app inside, every process looked up in the table.
+ProgramList BuildProgramList(const platform::TitledWindows& windows, const platform::ProcessTable& processes);
+
+struct Listing {
+    ProgramList entries;
+    bool complete = true; // false when the windows could not all be listed
+};
+
+// Asks the windows and the processes known, fills what they lack process
+// by process, and builds the list from it.
+Listing ReadProgramList(platform::WindowList& windows, platform::ProcessList& processes);
+
+} // namespace programs

@@ -1,0 +1,174 @@
+#include "system/desktop_shell.h"
+
+#include <windows.h>
+#include <exdisp.h>
+#include <oleauto.h>
+#include <servprov.h>
+#include <shldisp.h>
+#include <shlguid.h>
+#include <shlobj.h>
+
+#include "system/com.h"
+#include "system/modules.h"
+#include "system/unique_handle.h"
+
+namespace platform {
+
+namespace {
+
+// OLE Automation's strings and variants, loaded only when the desktop's
+// shell is asked: the first paint needs none of it.
+struct Automation {
+    using AllocStringFn = BSTR(WINAPI*)(const OLECHAR*);
+    using FreeStringFn = void(WINAPI*)(BSTR);
+    using ClearFn = HRESULT(WINAPI*)(VARIANTARG*);
+
+    static const Automation& Get() noexcept
+    {
+        static SystemLibrary library(L"oleaut32.dll");
+        static const Automation loaded{library.Function<AllocStringFn>("SysAllocString"),
+                                       library.Function<FreeStringFn>("SysFreeString"),
+                                       library.Function<ClearFn>("VariantClear")};
+        return loaded;
+    }
+    bool Usable() const noexcept { return allocString && freeString && clear; }
+
+    AllocStringFn allocString;
+    FreeStringFn freeString;
+    ClearFn clear;
+};
+
+// A VARIANT cleared when it goes.
+class Variant {
+public:
+    Variant() noexcept { value_.vt = VT_EMPTY; }
+    Variant(const Variant&) = delete;
+    Variant& operator=(const Variant&) = delete;
+    ~Variant() { Automation::Get().clear(&value_); }
+    VARIANT* get() noexcept { return &value_; }
+    VARIANT& operator*() noexcept { return value_; }
+
+private:
+    VARIANT value_{};
+};
+
+struct BstrFree {
+    void operator()(BSTR text) const noexcept { Automation::Get().freeString(text); }
+};
+using UniqueBstr = std::unique_ptr<OLECHAR, BstrFree>;
+
+template <typename Interface, typename From>
+UniqueCom<Interface> Query(From* object, REFIID iid) noexcept
+{
+    Interface* found = nullptr;
+    if (!object || FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&found))))
+        return {};
+    return UniqueCom<Interface>(found);
+}
+
+// The desktop's folder view, whose application object is the desktop shell's own.
+UniqueCom<IShellDispatch2> FindDesktopShell() noexcept
+{
+    IShellWindows* rawWindows = nullptr;
+    if (FAILED(::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
+                                  reinterpret_cast<void**>(&rawWindows))))
+        return {};
+    const UniqueCom<IShellWindows> windows(rawWindows);
+
+    Variant location, root;
+    (*location).vt = VT_I4;
+    (*location).lVal = CSIDL_DESKTOP;
+    long desktopWindow = 0;
+    IDispatch* rawDesktop = nullptr;
+    if (windows->FindWindowSW(location.get(), root.get(), SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH,
+                              &rawDesktop)
+            != S_OK
+        || !rawDesktop)
+        return {};
+    const UniqueCom<IDispatch> desktop(rawDesktop);
+
+    const auto services = Query<IServiceProvider>(desktop.get(), IID_IServiceProvider);
+    IShellBrowser* rawBrowser = nullptr;
+    if (!services || FAILED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser,
+                                                   reinterpret_cast<void**>(&rawBrowser))))
+        return {};
+    const UniqueCom<IShellBrowser> browser(rawBrowser);
+
+    IShellView* rawView = nullptr;
+    if (FAILED(browser->QueryActiveShellView(&rawView)) || !rawView)
+        return {};
+    const UniqueCom<IShellView> view(rawView);
+
+    IDispatch* rawBackground = nullptr;
+    if (FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, reinterpret_cast<void**>(&rawBackground)))
+        || !rawBackground)
+        return {};
+    const UniqueCom<IDispatch> background(rawBackground);
+
+    const auto folderView = Query<IShellFolderViewDual>(background.get(), IID_IShellFolderViewDual);
+    IDispatch* rawApplication = nullptr;
+    if (!folderView || FAILED(folderView->get_Application(&rawApplication)) || !rawApplication)
+        return {};
+    const UniqueCom<IDispatch> application(rawApplication);
+    return Query<IShellDispatch2>(application.get(), IID_IShellDispatch2);
+}
+
+class ExplorerDesktop final : public DesktopShell {
+public:
+    // False where there is no desktop shell to ask, or no OLE Automation.
+    bool Connect() noexcept
+    {
+        if (Automation::Get().Usable())
+            shell_ = FindDesktopShell();
+        return shell_ != nullptr;
+    }
+
+    void AllowForeground() override
+    {
+        // Without it the browser may only flash on the taskbar: nothing to report.
+        ::CoAllowSetForegroundWindow(shell_.get(), nullptr);
+    }
+
+    bool Open(const std::wstring& address) override
+    {
+        const Automation& automation = Automation::Get();
+        const UniqueBstr file(automation.allocString(address.c_str()));
+        if (!file)
+            return false;
+        Variant arguments, directory, verb, show;
+        (*verb).vt = VT_BSTR;
+        (*verb).bstrVal = automation.allocString(L"open");
+        (*show).vt = VT_I4;
+        (*show).lVal = SW_SHOWNORMAL;
+        return SUCCEEDED(shell_->ShellExecute(file.get(), *arguments, *directory, *verb, *show));
+    }
+
+private:
+    // Declared first, so that it ends after every object made in it.
+    ComApartment apartment_;
+    UniqueCom<IShellDispatch2> shell_;
+};
+
+} // namespace
+
+std::unique_ptr<DesktopShell> ReachDesktopShell()
+{
+    auto desktop = std::make_unique<ExplorerDesktop>();
+    if (!desktop->Connect())
+        return nullptr;
+    return desktop;
+}
+
+bool ProcessRunsElevated() noexcept
+{
+    HANDLE raw = nullptr;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw))
+        return false;
+    const UniqueKernelHandle token(raw);
+    TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
+    DWORD size = 0;
+    return ::GetTokenInformation(token.get(), TokenElevationType, &type, sizeof(type), &size)
+           && type == TokenElevationTypeFull;
+}
+
+} // namespace platform

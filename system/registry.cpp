@@ -1,0 +1,66 @@
+#include "system/registry.h"
+
+#include <vector>
+
+#include "core/error.h"
+
+namespace platform {
+
+TRegIniFile TRegIniFile::Create(HKEY root, const std::wstring& path)
+{
+    TRegIniFile file;
+    HKEY key = nullptr;
+    if (::RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
+                          nullptr) == ERROR_SUCCESS)
+        file.key_.reset(key);
+    return file;
+}
+
+TRegIniFile TRegIniFile::Open(HKEY root, const std::wstring& path)
+{
+    TRegIniFile file;
+    HKEY key = nullptr;
+    if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS)
+        file.key_.reset(key);
+    return file;
+}
+
+void TRegIniFile::WriteString(const std::wstring& section, const std::wstring& ident, const std::wstring& value)
+{
+    HKEY raw = nullptr;
+    if (!key_ || ::RegCreateKeyExW(key_.get(), section.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                                   nullptr, &raw, nullptr) != ERROR_SUCCESS)
+        throw Error(FormatMessageText(L"Failed to create key %s", section));
+    UniqueRegKey sub(raw);
+    const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
+    if (::RegSetValueExW(sub.get(), ident.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes)
+        != ERROR_SUCCESS)
+        throw Error(FormatMessageText(L"Failed to set data for '%s'", ident));
+}
+
+std::optional<std::wstring> TRegIniFile::ReadString(const std::wstring& section, const std::wstring& ident)
+{
+    HKEY raw = nullptr;
+    if (!key_ || ::RegOpenKeyExW(key_.get(), section.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
+        return std::nullopt;
+    UniqueRegKey sub(raw);
+    DWORD type = 0, size = 0;
+    if (::RegQueryValueExW(sub.get(), ident.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
+        return std::nullopt;
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        throw Error(FormatMessageText(L"Invalid data type for '%s'", ident));
+    // Room for a terminator the stored data may lack.
+    std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
+    DWORD got = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
+    if (::RegQueryValueExW(sub.get(), ident.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &got)
+        != ERROR_SUCCESS)
+        return std::nullopt;
+    if (type != REG_SZ && type != REG_EXPAND_SZ)
+        throw Error(FormatMessageText(L"Invalid data type for '%s'", ident));
+    std::wstring text(buffer.data(), got / sizeof(wchar_t));
+    if (const auto end = text.find(L'\0'); end != std::wstring::npos)
+        text.resize(end);
+    return text;
+}
+
+} // namespace platform

@@ -1,0 +1,26 @@
+#include "system/system_error.h"
+
+#include <string>
+
+namespace platform {
+
+Error SystemError(DWORD code)
+{
+    if (code != ERROR_SUCCESS) {
+        wchar_t* text = nullptr;
+        const DWORD length = ::FormatMessageW(
+            FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+            code, 0, reinterpret_cast<wchar_t*>(&text), 0, nullptr);
+        if (length && text) {
+            std::wstring message(text, length);
+            ::LocalFree(text);
+            while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
+                message.pop_back();
+            if (!message.empty())
+                return Error(message);
+        }
+    }
+    return Error(L"A call to an OS function failed");
+}
+
+} // namespace platform

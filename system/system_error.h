@@ -1,0 +1,12 @@
+#pragma once
+// A failed Windows call as the failure the standard error report shows.
+#include <windows.h>
+
+#include "core/error.h"
+
+namespace platform {
+
+// The system's own message for the code; some calls fail without setting one.
+Error SystemError(DWORD code);
+
+} // namespace platform

@@ -1,0 +1,18 @@
+#pragma once
+// The width of the list's drop-down part, fitted to the entries it shows.
+#include <windows.h>
+
+#include "core/programs/program_entry.h"
+#include "core/programs/width_rule.h"
+#include "system/system.h"
+#include "ui/kit/combo_box.h"
+
+namespace programs {
+
+// Widens the drop-down part to the widest entry plus a scroll bar allowance
+// at the window's scale; the closed box keeps its size. Only entries not
+// measured before at this scale are measured.
+void FitDropDownWidth(platform::TComboBox& box, const ProgramList& entries, int dpi, platform::Screen& screen,
+                      MeasuredWidths& measured);
+
+} // namespace programs

@@ -1,0 +1,45 @@
+#include "ui/kit/application.h"
+
+#include <commctrl.h>
+
+#include "ui/kit/form.h"
+
+namespace platform {
+
+TApplication Application;
+
+void TApplication::Initialize()
+{
+    INITCOMMONCONTROLSEX init{};
+    init.dwSize = sizeof(init);
+    init.dwICC = ICC_STANDARD_CLASSES | ICC_DATE_CLASSES;
+    ::InitCommonControlsEx(&init);
+}
+
+int TApplication::Run(TForm& mainForm)
+{
+    MainWindow = mainForm.Handle();
+    MSG msg;
+    while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        // Shortcut keys are taken before a control can turn them into anything
+        // else (F1 into WM_HELP); tab and arrow keys move between the controls.
+        HACCEL keys = mainForm.Accelerators();
+        const bool shortcut = keys && ::TranslateAcceleratorW(MainWindow, keys, &msg);
+        if (!shortcut && !::IsDialogMessageW(MainWindow, &msg)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        // WM_TIMER comes only when no other message waits: a queue kept busy
+        // would hold a timer back.
+        mainForm.AfterMessage();
+    }
+    MainWindow = nullptr;
+    return 0;
+}
+
+void TApplication::Terminate()
+{
+    ::PostQuitMessage(0);
+}
+
+} // namespace platform

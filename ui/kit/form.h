@@ -1,0 +1,97 @@
+#pragma once
+// The base of a main window: a window class, a fixed client size centred on
+// the primary monitor's work area, a background colour, the painting and
+// mouse routing of its graphic controls, and the one place where a failure
+// leaving a handler becomes the standard error report. Subclasses handle the
+// rest in HandleMessage.
+//
+// The window goes when this base does: a subclass keeps what its window and
+// controls use (fonts, icons, pictures, the controls themselves) in a base
+// listed before this one, so that it outlives the window.
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+#include "system/system.h"
+#include "system/unique_handle.h"
+#include "ui/kit/graphic_controls.h"
+
+namespace platform {
+
+// Whether every font and icon that the window and its children were given
+// still exists: what they use must outlive them.
+bool UsesOnlyLiveObjects(HWND window);
+
+// The standard error report for the exception in flight, owned by a window
+// of ours or by none; the one place a failure becomes one.
+void ReportFailure(Dialogs& dialogs, HWND owner) noexcept;
+
+class TForm {
+public:
+    // Everything outside the window goes through the system's roles, which outlive it.
+    explicit TForm(const System& system) : system_(system) {}
+    TForm(const TForm&) = delete;
+    TForm& operator=(const TForm&) = delete;
+    virtual ~TForm();
+
+    HWND Handle() const { return handle_; }
+    void Show(int showCommand);
+    // For what the user must see now: a minimised window comes back, and the
+    // window comes to the front, or its taskbar button flashes until the user
+    // comes where Windows won't bring it.
+    void ComeForward();
+
+    // Paints the background and graphic controls: also into a memory DC.
+    void PaintContent(HDC dc, const RECT& area);
+    void AddGraphicControl(TGraphicControl* control);
+    // A new background colour, painted at once.
+    void SetColor(COLORREF color);
+
+    // Shortcut keys, whichever control has the focus; the message loop translates them.
+    virtual HACCEL Accelerators() const { return nullptr; }
+    // The message loop calls this after each message it has handled.
+    virtual void AfterMessage() {}
+
+protected:
+    struct Layout {
+        std::wstring caption;
+        int clientWidth = 0;
+        int clientHeight = 0;
+        COLORREF color = RGB(240, 240, 240);
+        DWORD style = 0;
+        DWORD exStyle = 0;
+        // The window class's icon, for the system's scale; the class takes
+        // its small image from the same resource.
+        HICON icon = nullptr;
+        int dpi = 96;              // the scale the client size is given for
+    };
+    // Throws the system's failure when the window can't be made.
+    void CreateForm(HINSTANCE instance, const Layout& layout);
+    // Resizes the window for a client size at a scale; the top-left corner
+    // stays. Minimised, the size it comes back with.
+    void SetClientSize(int width, int height, int dpi);
+    // The window's size for a client size at a scale, its frame drawn at that scale.
+    SIZE FrameSizeForClient(int width, int height, int dpi) const;
+    // Centred by its visible frame on the primary monitor's work area, or at
+    // its top-left when larger.
+    void CentreOnPrimaryWorkArea();
+    // Handlers throw; WindowProc reports what they throw.
+    virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
+
+    const System system_;
+
+private:
+    static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+    LRESULT RouteMouse(UINT message, LPARAM lParam);
+    TGraphicControl* ControlAt(POINT point) const;
+
+    HWND handle_ = nullptr;
+    UniqueBrush background_;
+    std::vector<TGraphicControl*> graphics_;
+    TGraphicControl* captured_ = nullptr;
+    TGraphicControl* hot_ = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,59 @@
+#pragma once
+// What the windowed controls share: a child window of the form, its place
+// and its font.
+#include <windows.h>
+
+#include <string>
+
+#include "system/unique_handle.h"
+
+namespace platform {
+
+struct FontDescription {
+    std::wstring face = L"Tahoma";
+    int height = -11;
+    bool bold = false;
+};
+
+LOGFONTW DescribeFont(const FontDescription& font);
+
+// Sent to a control's parent, with the control's window as lParam, when an
+// accessibility client (a screen reader) first asks the control for its
+// object: the moment to name it, and nothing made for it before.
+constexpr UINT kFirstAccessibleRequest = WM_APP + 1;
+
+class TWinControl {
+public:
+    TWinControl() = default;
+    TWinControl(const TWinControl&) = delete;
+    TWinControl& operator=(const TWinControl&) = delete;
+    // The window's own procedure is back, should the window outlive this.
+    virtual ~TWinControl();
+    HWND Handle() const { return handle_; }
+    // In the parent's client coordinates.
+    RECT BoundsRect() const;
+    void SetBounds(int left, int top, int width, int height);
+    void SetFont(HFONT font);
+    std::wstring Hint; // kept, never shown: no tooltips
+
+protected:
+    // A child window whose id is its command or control id, with this
+    // control's procedure in front of the window's own until the window or
+    // this object goes, whichever first; throws the system's failure when the
+    // window can't be made. Plain window-procedure subclassing:
+    // under Wine the comctl32 kind costs server round trips on every message.
+    void CreateChild(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent, int id);
+    // A message on its way to the window's own procedure.
+    virtual void BeforeMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    HWND handle_ = nullptr;
+
+private:
+    static LRESULT CALLBACK SubclassProc(HWND, UINT, WPARAM, LPARAM);
+    void Unsubclass();
+
+    WNDPROC original_ = nullptr;
+    bool askedForObject_ = false;
+};
+
+} // namespace platform
