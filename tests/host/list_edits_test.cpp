@@ -94,7 +94,8 @@ TEST(ListEdits, TurnTheBoxIntoTheNewListWithFewerStepsThanFillingItAnew)
         {"both empty", {}, {}, false, 0},
         {"a list of 5,000, one title changed", many, Retitled(many, 2500), false, 1},
         {"a list of 5,000, a window opened at the head", many, With(many, 0, L"new"), false, 1},
-        {"a list of 5,000 after a list of 2", Numbered(2), many, true, 0},
+        {"a list of 5,000 after a list of 2 others", Numbered(2, L"other"), many, true, 0},
+        {"a list of 5,000 after its first 2", Numbered(2), many, false, 4998},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
