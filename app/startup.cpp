@@ -18,14 +18,10 @@ int RunHalvetor(HINSTANCE instance, int showCommand, const platform::System& sys
     Application.Title = L"Halvetor";
 
     try {
-        TForm1 form(instance, system);
-        Form1 = &form;
-        form.Show(showCommand);
-        const int result = Application.Run(form);
-        Form1 = nullptr;
-        return result;
+        TForm1 Form1(instance, system);
+        Form1.Show(showCommand);
+        return Application.Run(Form1);
     } catch (...) {
-        Form1 = nullptr;
         // No window, no message loop: an invisible process that never ends otherwise.
         platform::ReportFailure(system.dialogs, nullptr);
         return 1;

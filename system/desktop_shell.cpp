@@ -57,59 +57,64 @@ struct BstrFree {
 };
 using UniqueBstr = std::unique_ptr<OLECHAR, BstrFree>;
 
+// Calls a method that hands out an interface through its last argument: the
+// interface, owned, or null when the call failed or handed out nothing.
+template <typename Interface, typename Call>
+UniqueCom<Interface> Received(Call call) noexcept
+{
+    Interface* raw = nullptr;
+    const HRESULT result = call(&raw);
+    UniqueCom<Interface> received(raw); // released also when the call failed after handing it out
+    if (result != S_OK)
+        return {};
+    return received;
+}
+
 template <typename Interface, typename From>
 UniqueCom<Interface> Query(From* object, REFIID iid) noexcept
 {
-    Interface* found = nullptr;
-    if (!object || FAILED(object->QueryInterface(iid, reinterpret_cast<void**>(&found))))
+    if (!object)
         return {};
-    return UniqueCom<Interface>(found);
+    return Received<Interface>(
+        [&](Interface** out) { return object->QueryInterface(iid, reinterpret_cast<void**>(out)); });
 }
 
 // The desktop's folder view, whose application object is the desktop shell's own.
 UniqueCom<IShellDispatch2> FindDesktopShell() noexcept
 {
-    IShellWindows* rawWindows = nullptr;
-    if (FAILED(::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
-                                  reinterpret_cast<void**>(&rawWindows))))
+    const auto windows = Received<IShellWindows>([](IShellWindows** out) {
+        return ::CoCreateInstance(CLSID_ShellWindows, nullptr, CLSCTX_LOCAL_SERVER, IID_IShellWindows,
+                                  reinterpret_cast<void**>(out));
+    });
+    if (!windows)
         return {};
-    const UniqueCom<IShellWindows> windows(rawWindows);
 
     Variant location, root;
     (*location).vt = VT_I4;
     (*location).lVal = CSIDL_DESKTOP;
     long desktopWindow = 0;
-    IDispatch* rawDesktop = nullptr;
-    if (windows->FindWindowSW(location.get(), root.get(), SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH,
-                              &rawDesktop)
-            != S_OK
-        || !rawDesktop)
-        return {};
-    const UniqueCom<IDispatch> desktop(rawDesktop);
-
+    // S_FALSE: no desktop window.
+    const auto desktop = Received<IDispatch>([&](IDispatch** out) {
+        return windows->FindWindowSW(location.get(), root.get(), SWC_DESKTOP, &desktopWindow, SWFO_NEEDDISPATCH, out);
+    });
     const auto services = Query<IServiceProvider>(desktop.get(), IID_IServiceProvider);
-    IShellBrowser* rawBrowser = nullptr;
-    if (!services || FAILED(services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser,
-                                                   reinterpret_cast<void**>(&rawBrowser))))
+    if (!services)
         return {};
-    const UniqueCom<IShellBrowser> browser(rawBrowser);
-
-    IShellView* rawView = nullptr;
-    if (FAILED(browser->QueryActiveShellView(&rawView)) || !rawView)
+    const auto browser = Received<IShellBrowser>([&](IShellBrowser** out) {
+        return services->QueryService(SID_STopLevelBrowser, IID_IShellBrowser, reinterpret_cast<void**>(out));
+    });
+    if (!browser)
         return {};
-    const UniqueCom<IShellView> view(rawView);
-
-    IDispatch* rawBackground = nullptr;
-    if (FAILED(view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, reinterpret_cast<void**>(&rawBackground)))
-        || !rawBackground)
+    const auto view = Received<IShellView>([&](IShellView** out) { return browser->QueryActiveShellView(out); });
+    if (!view)
         return {};
-    const UniqueCom<IDispatch> background(rawBackground);
-
+    const auto background = Received<IDispatch>([&](IDispatch** out) {
+        return view->GetItemObject(SVGIO_BACKGROUND, IID_IDispatch, reinterpret_cast<void**>(out));
+    });
     const auto folderView = Query<IShellFolderViewDual>(background.get(), IID_IShellFolderViewDual);
-    IDispatch* rawApplication = nullptr;
-    if (!folderView || FAILED(folderView->get_Application(&rawApplication)) || !rawApplication)
+    if (!folderView)
         return {};
-    const UniqueCom<IDispatch> application(rawApplication);
+    const auto application = Received<IDispatch>([&](IDispatch** out) { return folderView->get_Application(out); });
     return Query<IShellDispatch2>(application.get(), IID_IShellDispatch2);
 }
 

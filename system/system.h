@@ -141,7 +141,8 @@ public:
 // The system's processes. A process once asked is held open (its id can't go
 // to another while held) and its facts kept until it exits: each question
 // about another process costs a round trip under Wine. The first path buffer
-// is as large as it is asked to be: a small one takes the road of a long path.
+// is as large as it is asked to be, so that a test can make it small and try
+// the retry a long path needs.
 class SystemProcesses final : public ProcessList {
 public:
     explicit SystemProcesses(unsigned firstPathChars = MAX_PATH) : firstPathChars_(firstPathChars) {}

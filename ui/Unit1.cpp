@@ -14,8 +14,6 @@
 #include "ui/kit/application.h"
 #include "ui/resource_ids.h"
 
-TForm1* Form1 = nullptr;
-
 namespace {
 
 enum ControlId { kComboId = 101, kPickerId = 102 };
@@ -175,10 +173,9 @@ void TForm1::CreateControls()
     Timer1.Start(kDefaultIntervalMs);
 
     BitBtn1.Create(Handle(), kStartCommand, L"Vypni");
-    BitBtn1.Hint = L"Spustí odpočítavanie";
 
-    AddPictureButton(JvTransparentButton1, L"Znovu načíta zoznam programov", kRefreshCommand);
-    AddPictureButton(JvTransparentButton2, L"Manuál pre prácu s programom", kManualCommand);
+    AddPictureButton(JvTransparentButton1, kRefreshCommand);
+    AddPictureButton(JvTransparentButton2, kManualCommand);
 }
 
 void TForm1::NameForScreenReaders(HWND control)
@@ -191,9 +188,8 @@ void TForm1::NameForScreenReaders(HWND control)
         system_.session.SetAccessibleName(control, NameFromCaption(Label2.Caption));
 }
 
-void TForm1::AddPictureButton(platform::TJvTransparentButton& button, const wchar_t* hint, Command command)
+void TForm1::AddPictureButton(platform::TJvTransparentButton& button, Command command)
 {
-    button.Hint = hint;
     button.CommandId = command;
     AddGraphicControl(&button);
 }
@@ -337,7 +333,7 @@ void TForm1::Timer1Timer()
 
 void TForm1::KeepDeadline()
 {
-    // The tick takes the road a timer message takes.
+    // Handled as a timer message, so that a late tick and a real one run the same code.
     if (countdown_.Due(Now()))
         ::SendMessageW(Handle(), WM_TIMER, Timer1.Id(), 0);
 }

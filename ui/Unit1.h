@@ -78,7 +78,7 @@ protected:
 
 private:
     void CreateControls();
-    void AddPictureButton(platform::TJvTransparentButton& button, const wchar_t* hint, Command command);
+    void AddPictureButton(platform::TJvTransparentButton& button, Command command);
     // Places, sizes, fonts and pictures for the window's scale.
     void ApplyDpi(int dpi);
     void ApplyColours();
@@ -120,5 +120,3 @@ private:
     platform::UniqueAccelerators accelerators_;
     HWND lastFocus_ = nullptr;
 };
-
-extern TForm1* Form1;

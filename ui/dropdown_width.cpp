@@ -15,35 +15,31 @@ constexpr int kStartWidth = -1;
 void FitDropDownWidth(platform::TComboBox& box, const ProgramList& entries, int dpi, platform::Screen& screen,
                       MeasuredWidths& measured)
 {
-    int width = kStartWidth;
-    RECT bounds = box.BoundsRect();
-    if (NeedsMeasuring(bounds.right - bounds.left, width)) {
-        LOGFONTW boxFont{};
-        ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(box.Handle(), WM_GETFONT, 0, 0)), sizeof(boxFont), &boxFont);
-        LOGFONTW description{};
-        lstrcpynW(description.lfFaceName, boxFont.lfFaceName, LF_FACESIZE);
-        description.lfHeight = boxFont.lfHeight;
-        description.lfCharSet = boxFont.lfCharSet;
-        description.lfWeight = boxFont.lfWeight >= FW_BOLD ? FW_BOLD : FW_NORMAL;
+    LOGFONTW boxFont{};
+    ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(box.Handle(), WM_GETFONT, 0, 0)), sizeof(boxFont), &boxFont);
+    LOGFONTW description{};
+    lstrcpynW(description.lfFaceName, boxFont.lfFaceName, LF_FACESIZE);
+    description.lfHeight = boxFont.lfHeight;
+    description.lfCharSet = boxFont.lfCharSet;
+    description.lfWeight = boxFont.lfWeight >= FW_BOLD ? FW_BOLD : FW_NORMAL;
 
-        std::vector<std::wstring> texts;
-        texts.reserve(entries.size());
-        for (const ProgramEntry& entry : entries)
-            texts.push_back(entry.text);
-        bool known = true;
-        if (const std::vector<std::wstring> unmeasured = measured.Unmeasured(texts, dpi); !unmeasured.empty()) {
-            // A font that can't be made sends the start width unchanged. It
-            // goes after the DC it was measured in is released.
-            const platform::UniqueFont font = screen.MakeFont(description);
-            if (font)
-                measured.Add(unmeasured, screen.TextWidths(box.Handle(), font.get(), unmeasured));
-            known = static_cast<bool>(font);
-        }
-        if (known)
-            width = FittedDropDownWidth(width, measured.WidthsOf(texts),
-                                        platform::SystemMetricForDpi(SM_CYVTHUMB, dpi)
-                                            + platform::SystemMetricForDpi(SM_CXVSCROLL, dpi));
+    std::vector<std::wstring> texts;
+    texts.reserve(entries.size());
+    for (const ProgramEntry& entry : entries)
+        texts.push_back(entry.text);
+    bool known = true;
+    if (const std::vector<std::wstring> unmeasured = measured.Unmeasured(texts, dpi); !unmeasured.empty()) {
+        // A font that can't be made sends the start width unchanged. It
+        // goes after the DC it was measured in is released.
+        const platform::UniqueFont font = screen.MakeFont(description);
+        if (font)
+            measured.Add(unmeasured, screen.TextWidths(box.Handle(), font.get(), unmeasured));
+        known = static_cast<bool>(font);
     }
+    const int width = known ? FittedDropDownWidth(kStartWidth, measured.WidthsOf(texts),
+                                                  platform::SystemMetricForDpi(SM_CYVTHUMB, dpi)
+                                                      + platform::SystemMetricForDpi(SM_CXVSCROLL, dpi))
+                            : kStartWidth;
     box.SetDroppedWidth(width);
 }
 

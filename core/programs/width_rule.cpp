@@ -5,11 +5,6 @@
 
 namespace programs {
 
-bool NeedsMeasuring(int boxWidth, int startWidth)
-{
-    return boxWidth > startWidth;
-}
-
 std::vector<std::wstring> MeasuredWidths::Unmeasured(const std::vector<std::wstring>& texts, int dpi)
 {
     if (dpi != dpi_) {

@@ -759,7 +759,8 @@ TEST(Countdown, TheEndNamesTheEntryTheUserLastChoseOrWhyThereIsNone)
 
 // ---------------------------------------------------------------------------
 // A random walk through everything the window and the system can do, checked
-// after every step against a plain model of what should happen.
+// after every step against a plain model of what should happen: the time left
+// is the span, less the time the machine was awake since, changed by edits.
 
 struct Process {
     std::uint32_t id;
@@ -781,10 +782,8 @@ struct Model {
 
     // The countdown.
     bool running = false;
-    ClockTicks deadline = 0;
-    std::optional<ClockTicks> suspendedAt; // asleep since
-    // The clock as the countdown should see it: standing at the suspend while asleep.
-    ClockTicks Reading() const { return suspendedAt.value_or(now); }
+    bool asleep = false;    // between a suspend and the resume
+    ClockTicks left = 0;    // while running; 0: the end is due
     std::int64_t spanMs = 0;
     std::optional<TimeOfDayMs> lastShown; // what the picker was last told to show
     std::optional<ProgramEntry> choice;   // the entry the user chose last, or the first fill's
@@ -865,15 +864,23 @@ private:
     std::mt19937_64 rng_;
 };
 
+// Time passes; a running countdown counts it down while the machine is awake.
+void Pass(Model& m, ClockTicks d)
+{
+    m.now += d;
+    if (m.running && !m.asleep)
+        m.left -= std::min(d, m.left);
+}
+
 // What the countdown should answer when it looks at the clock.
 Answer ModelLook(Model& m)
 {
     Answer want;
     if (!m.running)
         return want;
-    if (m.Reading() >= m.deadline) {
+    if (m.left == 0) {
         m.running = false;
-        m.suspendedAt.reset();
+        m.asleep = false;
         m.lastShown = 0;
         want.progress = {static_cast<std::uint64_t>(m.spanMs), static_cast<std::uint64_t>(m.spanMs)};
         if (m.choice) {
@@ -884,7 +891,7 @@ Answer ModelLook(Model& m)
         }
         return want;
     }
-    const ClockTicks leftTicks = m.deadline - m.Reading();
+    const ClockTicks leftTicks = m.left;
     const auto leftMs = static_cast<std::int64_t>(leftTicks / kTicksPerMs + (leftTicks % kTicksPerMs != 0));
     std::int64_t seconds = leftMs / 1'000;
     if (leftMs % 1'000 >= 500)
@@ -900,11 +907,12 @@ Answer ModelLook(Model& m)
     return want;
 }
 
-void ModelSetDeadline(Model& m, TimeOfDayMs pickerTime)
+// The picker's whole seconds from now on; 0:00:00 is a full day.
+void ModelSetSpan(Model& m, TimeOfDayMs pickerTime)
 {
     const std::int64_t wholeSeconds = pickerTime / 1'000 * 1'000;
     m.spanMs = wholeSeconds == 0 ? kDayMs : wholeSeconds;
-    m.deadline = m.Reading() + static_cast<ClockTicks>(m.spanMs) * kTicksPerMs;
+    m.left = static_cast<ClockTicks>(m.spanMs) * kTicksPerMs;
 }
 
 int ModelRebuild(Model& m, const ProgramList& list)
@@ -984,7 +992,7 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
                 }
                 if (!m.running) {
                     m.running = true;
-                    ModelSetDeadline(m, t);
+                    ModelSetSpan(m, t);
                 }
                 want = ModelLook(m);
             } else if (op < 15) {
@@ -993,9 +1001,9 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
                 what = "edit " + std::to_string(t);
                 got = c.Edit(t, m.now);
                 if (m.running && t != m.lastShown) {
-                    // An edit after the deadline has passed comes too late: the end is due.
-                    if (m.Reading() < m.deadline)
-                        ModelSetDeadline(m, t);
+                    // An edit after the time has run out comes too late: the end is due.
+                    if (m.left > 0)
+                        ModelSetSpan(m, t);
                     ++tally.edits;
                     want = ModelLook(m);
                 } else {
@@ -1024,24 +1032,24 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
             } else if (op < 50) {
                 const ClockTicks d = walk.AnyAdvance();
                 what = "clock +" + std::to_string(d) + " ticks";
-                m.now += d;
+                Pass(m, d);
             } else if (op < 53) {
-                if (!m.running || m.deadline <= m.now)
+                if (!m.running || m.left == 0)
                     continue;
                 const bool onIt = walk.Percent(50);
-                what = onIt ? "clock to the deadline" : "clock to a hair before the deadline";
-                m.now = onIt ? m.deadline : m.deadline - 1;
+                what = onIt ? "clock on by the time left" : "clock on by a hair less than the time left";
+                Pass(m, onIt ? m.left : m.left - 1);
             } else if (op < 80) {
                 if (walk.Percent(50) && m.lastNextTickMs > 0) {
                     // The timer, a little late or early.
                     const auto late = static_cast<std::int64_t>(walk.Below(80)) - 20;
                     const auto ms = std::max<std::int64_t>(0, m.lastNextTickMs + late);
-                    m.now += static_cast<ClockTicks>(ms) * kTicksPerMs;
+                    Pass(m, static_cast<ClockTicks>(ms) * kTicksPerMs);
                     what = "timer tick after " + std::to_string(ms) + " ms";
                 } else {
                     what = "tick";
                 }
-                const bool due = m.running && m.Reading() >= m.deadline;
+                const bool due = m.running && m.left == 0;
                 EXPECT_EQ(due, c.Due(m.now)) << "round " << round << ", step " << step << ": " << what;
                 got = c.Tick(m.now);
                 want = ModelLook(m);
@@ -1049,21 +1057,18 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
                 what = "stop";
                 c.Stop();
                 m.running = false;
-                m.suspendedAt.reset();
+                m.asleep = false;
             } else if (op >= 100) {
                 // The machine goes to sleep or wakes; the clock may or may not run meanwhile.
                 if (op < 103) {
                     what = "suspend";
                     got = c.Suspend(m.now);
-                    if (m.running && !m.suspendedAt && m.now < m.deadline)
-                        m.suspendedAt = m.now;
+                    if (m.running && m.left > 0)
+                        m.asleep = true;
                 } else {
                     what = "resume";
                     got = c.Resume(m.now);
-                    if (m.suspendedAt) {
-                        m.deadline = m.deadline - *m.suspendedAt + m.now;
-                        m.suspendedAt.reset();
-                    }
+                    m.asleep = false;
                     ++tally.resumes;
                 }
                 want = ModelLook(m);
@@ -1119,10 +1124,10 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
             EXPECT_EQ(m.running, c.Running());
             EXPECT_EQ(Key(m.choice), Key(c.Target()));
             EXPECT_EQ(m.choiceGone, c.TargetGone());
-            EXPECT_EQ(m.running && m.Reading() >= m.deadline, c.Due(m.now));
-            if (m.running && !m.suspendedAt) {
-                EXPECT_FALSE(c.Due(m.deadline - 1));
-                EXPECT_TRUE(c.Due(m.deadline));
+            EXPECT_EQ(m.running && m.left == 0, c.Due(m.now));
+            if (m.running && !m.asleep && m.left > 0) {
+                EXPECT_FALSE(c.Due(m.now + m.left - 1));
+                EXPECT_TRUE(c.Due(m.now + m.left));
             }
             if (HasFailure())
                 return;

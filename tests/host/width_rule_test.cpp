@@ -9,7 +9,6 @@
 #include "core/programs/width_rule.h"
 
 using programs::FittedDropDownWidth;
-using programs::NeedsMeasuring;
 
 TEST(DropDownWidth, EveryEntryFitsBesideTheScrollBarWithNoRoomToSpare)
 {
@@ -31,14 +30,6 @@ TEST(DropDownWidth, EveryEntryFitsBesideTheScrollBarWithNoRoomToSpare)
         EXPECT_EQ(widest + allowance, width);
     }
     EXPECT_EQ(-1 + 33, FittedDropDownWidth(-1, {}, 33)) << "an empty list from -1";
-}
-
-TEST(DropDownWidth, MeasuresOnlyWhenTheBoxIsWiderThanTheStartWidth)
-{
-    EXPECT_TRUE(NeedsMeasuring(168, -1));
-    EXPECT_TRUE(NeedsMeasuring(168, 167));
-    EXPECT_FALSE(NeedsMeasuring(168, 168));
-    EXPECT_FALSE(NeedsMeasuring(168, 500));
 }
 
 // A refresh measures only the entries it has not measured at this scale.

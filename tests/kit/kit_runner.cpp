@@ -17,6 +17,7 @@
 #include "kit/machine_facts.h"
 #include "kit/saved_registry.h"
 #include "kit/test_report.h"
+#include "core/countdown/remembered_time.h"
 #include "kit/utf8.h"
 #include "system/unique_handle.h"
 
@@ -27,7 +28,8 @@ using platform::UniqueKernelHandle;
 
 // The user's remembered time, and the keys the tests make for themselves.
 const std::vector<kit::Guarded> kGuarded{
-    {L"Software\\Dravelo\\Halvetor\\Cas", L"Hodnota"},
+    {std::wstring(countdown::kRememberedTimePath) + L"\\" + countdown::kRememberedTimeSection,
+     countdown::kRememberedTimeValue},
     {L"Software\\HalvetorTests", L""},
 };
 const wchar_t kRunName[] = L"HalvetorKit";

@@ -40,10 +40,10 @@ protected:
     void StoreRaw(DWORD type, const void* data, DWORD size)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, (location.path + L"\\Cas").c_str(), 0,
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, (location.path + L"\\" + countdown::kRememberedTimeSection).c_str(), 0,
                                                    nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
         platform::UniqueRegKey owned(key);
-        ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExW(key, L"Hodnota", 0, type, static_cast<const BYTE*>(data), size));
+        ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExW(key, countdown::kRememberedTimeValue, 0, type, static_cast<const BYTE*>(data), size));
     }
     void StoreText(const std::wstring& text)
     {
@@ -53,7 +53,8 @@ protected:
     {
         wchar_t buffer[64] = {};
         DWORD size = sizeof(buffer);
-        ::RegGetValueW(HKEY_CURRENT_USER, (location.path + L"\\Cas").c_str(), L"Hodnota", RRF_RT_ANY, &type,
+        ::RegGetValueW(HKEY_CURRENT_USER, (location.path + L"\\" + countdown::kRememberedTimeSection).c_str(),
+                       countdown::kRememberedTimeValue, RRF_RT_ANY, &type,
                        buffer, &size);
         return buffer;
     }

@@ -5,10 +5,20 @@
 #include <optional>
 #include <thread>
 
+#include "core/countdown/remembered_time.h"
 #include "kit/saved_registry.h"
 #include "win/support.h"
 
 namespace {
+
+// Shaped as Halvetor's own remembered time is: a subkey and a value in it.
+const std::wstring kSection = countdown::kRememberedTimeSection;
+const std::wstring kValue = countdown::kRememberedTimeValue;
+
+std::wstring Under(const std::wstring& key)
+{
+    return key + L"\\" + kSection;
+}
 
 struct Stored {
     DWORD type;
@@ -87,10 +97,10 @@ TEST_F(SavedRegistry, PutsBackEachValueAsItWasAndRemovesTheKeysThatWereNotThere)
         std::optional<Stored> before; // the value as it was
         std::wstring made;            // the key, or a key under it, the run writes to
     } cases[] = {
-        {"a remembered time", L"Text\\Cas", L"Hodnota", true, Text(L"0:05:00"), L"Text\\Cas"},
-        {"a value of another type", L"Number\\Cas", L"Hodnota", true, number, L"Number\\Cas"},
-        {"a key without the value", L"Empty\\Cas", L"Hodnota", true, std::nullopt, L"Empty\\Cas"},
-        {"no key at all", L"New\\Halvetor\\Cas", L"Hodnota", false, std::nullopt, L"New\\Halvetor\\Cas"},
+        {"a remembered time", Under(L"Text"), kValue, true, Text(L"0:05:00"), Under(L"Text")},
+        {"a value of another type", Under(L"Number"), kValue, true, number, Under(L"Number")},
+        {"a key without the value", Under(L"Empty"), kValue, true, std::nullopt, Under(L"Empty")},
+        {"no key at all", Under(L"New\\Halvetor"), kValue, false, std::nullopt, Under(L"New\\Halvetor")},
         {"the tests' own key, not there", L"Own", L"", false, std::nullopt, L"Own\\Made\\Below"},
         {"the tests' own key, there already", L"Kept", L"", true, std::nullopt, L"Kept\\Made"},
     };
@@ -125,10 +135,10 @@ TEST_F(SavedRegistry, TheWatcherOfARunStoppedHalfwayEndsWhatItLeftRunningAndPuts
     // Beside the test: on Windows the kit writes in its own folder only.
     const std::wstring folder = testsupport::BinDirectory();
     const std::wstring savedFile = folder + run + L"-saved.txt", resultsFile = folder + run + L"-results.txt";
-    Write(L"Cas", L"Hodnota", Text(L"0:05:00"));
-    ASSERT_TRUE(kit::WriteWholeFile(savedFile, kit::SaveRegistry({{Path(L"Cas"), L"Hodnota"}})));
+    Write(kSection, kValue, Text(L"0:05:00"));
+    ASSERT_TRUE(kit::WriteWholeFile(savedFile, kit::SaveRegistry({{Path(kSection), kValue}})));
     ASSERT_TRUE(kit::WriteWholeFile(resultsFile, "x64 countdown_test.exe ...\r\n"));
-    Write(L"Cas", L"Hodnota", Text(L"0:00:05"));
+    Write(kSection, kValue, Text(L"0:00:05"));
 
     const platform::UniqueKernelHandle job(::CreateJobObjectW(nullptr, (L"Local\\" + run + L"-job").c_str()));
     const platform::UniqueKernelHandle ready(::CreateEventW(nullptr, TRUE, FALSE, (L"Local\\" + run + L"-ready").c_str()));
@@ -149,14 +159,14 @@ TEST_F(SavedRegistry, TheWatcherOfARunStoppedHalfwayEndsWhatItLeftRunningAndPuts
                                       {L"--watch", run, savedFile, resultsFile});
     EXPECT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(ready.get(), 20000)) << "the watcher did not start watching";
     ::Sleep(500);
-    EXPECT_EQ(Show(Text(L"0:00:05")), Show(Read(L"Cas", L"Hodnota"))) << "put back while the run lives";
+    EXPECT_EQ(Show(Text(L"0:00:05")), Show(Read(kSection, kValue))) << "put back while the run lives";
     EXPECT_TRUE(left.Running());
 
     ::SetEvent(stop.get());
     runner.join();
     EXPECT_EQ(0u, watcher.WaitExit(20000));
     EXPECT_NE(static_cast<DWORD>(STILL_ACTIVE), left.WaitExit(0)) << "the program left running was not ended";
-    EXPECT_EQ(Show(Text(L"0:05:00")), Show(Read(L"Cas", L"Hodnota")));
+    EXPECT_EQ(Show(Text(L"0:05:00")), Show(Read(kSection, kValue)));
     EXPECT_EQ(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(savedFile.c_str())) << "the saved state is left behind";
     std::string results;
     EXPECT_TRUE(kit::ReadWholeFile(resultsFile, results));

@@ -17,10 +17,6 @@ namespace {
 
 const wchar_t kFormClass[] = L"HalvetorForm";
 
-} // namespace
-
-namespace {
-
 bool LiveIcon(HICON icon)
 {
     ICONINFO info{};
@@ -210,7 +206,7 @@ LRESULT TForm::RouteMouse(UINT message, LPARAM lParam)
     case WM_LBUTTONUP:
         if (TGraphicControl* control = std::exchange(captured_, nullptr)) {
             ::ReleaseCapture();
-            // A click takes the road a button's does.
+            // A click on a picture is sent as a button click is, so one handler serves both.
             if (control->MouseUp(control == under) && control->CommandId)
                 ::SendMessageW(handle_, WM_COMMAND, MAKEWPARAM(control->CommandId, BN_CLICKED), 0);
         }

@@ -28,7 +28,6 @@ public:
     // The form's window, which paints the control.
     HWND Parent = nullptr;
     int Left = 0, Top = 0, Width = 0, Height = 0;
-    std::wstring Hint; // kept, never shown: no tooltips
     // What a click sends the form, as a button's click would; 0 for none.
     WORD CommandId = 0;
 

@@ -34,7 +34,6 @@ public:
     RECT BoundsRect() const;
     void SetBounds(int left, int top, int width, int height);
     void SetFont(HFONT font);
-    std::wstring Hint; // kept, never shown: no tooltips
 
 protected:
     // A child window whose id is its command or control id, with this
