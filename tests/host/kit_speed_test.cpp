@@ -89,6 +89,8 @@ TEST(KitSpeed, AFigureNotMeasuredGivesNoRatio)
     s = ThreeRounds();
     s.click.pop_back();
     EXPECT_NE(std::string::npos, LineWith(kit::SpeedLines(s), "by a click/floor").find("2 rounds)"));
+    s.click = {3, 3};
+    EXPECT_NE(std::string::npos, LineWith(kit::SpeedLines(s), "by a click/floor").find("; 1 round)"));
 }
 
 } // namespace

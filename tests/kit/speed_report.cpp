@@ -38,8 +38,9 @@ std::string RatioLine(const char* name, double whole, const std::vector<double>&
 {
     if (!(whole > 0) || rounds.empty())
         return Format("    ratio %s: not measured", name);
-    return Format("    ratio %s: %.2f  (rounds: p10 %.2f, p90 %.2f; %zu rounds)", name, whole,
-                  bench::Percentile(rounds, 0.1), bench::Percentile(rounds, 0.9), rounds.size());
+    return Format("    ratio %s: %.2f  (rounds: p10 %.2f, p90 %.2f; %zu round%s)", name, whole,
+                  bench::Percentile(rounds, 0.1), bench::Percentile(rounds, 0.9), rounds.size(),
+                  rounds.size() == 1 ? "" : "s");
 }
 
 } // namespace
@@ -48,10 +49,11 @@ std::vector<std::string> SpeedLines(const SpeedSamples& s)
 {
     const size_t perRound = s.perRound > 0 ? static_cast<size_t>(s.perRound) : 0;
     std::vector<std::string> lines{
-        Format("%s: %d top-level windows, %d titled; Halvetor listed %ld entries; %zu rounds of %d refreshes each "
-               "way and one start of each program",
-               s.setting.c_str(), s.windows, s.titled, s.entries, s.start.size(), s.perRound),
-        FigureLine("the floor: every top-level window's title read, from another process", s.floor),
+        Format("%s: %d top-level windows, %d titled; Halvetor listed %ld entries; %zu round%s of %d refreshes "
+               "each way and one start of each program",
+               s.setting.c_str(), s.windows, s.titled, s.entries, s.start.size(), s.start.size() == 1 ? "" : "s",
+               s.perRound),
+        FigureLine("the floor: every window's title read from another process", s.floor),
         FigureLine("refresh by its command (WM_COMMAND sent)", s.command),
         FigureLine("refresh by a click on its picture (posted)", s.click),
         FigureLine("refresh by F5 (posted to the list)", s.key),
