@@ -19,8 +19,8 @@ std::string FigureLine(const char* name, const std::vector<double>& ms)
 {
     if (ms.empty())
         return Format("    %-58s not measured", name);
-    return Format("    %-58s %8.2f ms  (p10 %.2f, p90 %.2f; %zu times)", name, bench::Median(ms),
-                  bench::Percentile(ms, 0.1), bench::Percentile(ms, 0.9), ms.size());
+    return Format("    %-58s %8.2f ms  (p10 %.2f, p90 %.2f; %zu time%s)", name, bench::Median(ms),
+                  bench::Percentile(ms, 0.1), bench::Percentile(ms, 0.9), ms.size(), ms.size() == 1 ? "" : "s");
 }
 
 // The samples a round took of a figure timed perRound times a round.
