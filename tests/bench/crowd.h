@@ -80,8 +80,10 @@ public:
     void Change()
     {
         changed_ = !changed_;
-        ::SetWindowTextW(window_, (changed_ ? title_ + L" - saved" : title_).c_str());
+        ::SetWindowTextW(window_, (changed_ ? ChangedTitle() : title_).c_str());
     }
+    bool Changed() const { return changed_; }
+    std::wstring ChangedTitle() const { return title_ + L" - saved"; }
 
 private:
     HWND window_;

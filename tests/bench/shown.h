@@ -162,11 +162,13 @@ struct Figure {
     double P90() const { return Percentile(ms, 0.9); }
 };
 
-// A timed step, with what must happen before it, untimed.
+// A timed step, with what must happen before it and what is checked after
+// it, untimed.
 struct Step {
     Figure* figure;
     std::function<void()> run;
     std::function<void()> before = {};
+    std::function<void()> after = {};
 };
 
 // Each step comes first, second, ... equally often.
@@ -180,6 +182,8 @@ inline void RunRotating(std::vector<Step>& steps, int rounds, int offset = 0)
             const double start = NowMilliseconds();
             step.run();
             step.figure->ms.push_back(NowMilliseconds() - start);
+            if (step.after)
+                step.after();
         }
     }
 }
@@ -203,6 +207,18 @@ struct Listed {
     LRESULT entries = 0;
     std::string windows;
 };
+
+// After a refresh, Halvetor lists the retitled window as it is now: the
+// click or key reached the refresh (at another scale a click put in the
+// wrong place would be timed all the same).
+inline void CheckRefreshed(const Running& h, const RetitledWindow& titles)
+{
+    const std::wstring changed = titles.ChangedTitle();
+    const bool listed =
+        Send(h.list, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(changed.c_str())) != CB_ERR;
+    if (listed != titles.Changed())
+        throw std::runtime_error("a refresh did not list the retitled window as it is now");
+}
 
 // One start of each program, not counted: files into the cache.
 inline Listed WarmUp()
@@ -242,11 +258,12 @@ inline ShownFigures TimeStartsAndRefreshes(int rounds, int refreshesPerRound, LR
     ShownFigures f;
     Running* shown = nullptr;
     const auto change = [&] { titles.Change(); };
+    const auto check = [&] { CheckRefreshed(*shown, titles); };
     std::vector<Step> refreshes{
         {&f.floor, [] { (void)ReadAllTitles(); }},
-        {&f.command, [&] { RefreshByCommand(*shown); }, change},
-        {&f.click, [&] { RefreshByClick(*shown); }, change},
-        {&f.key, [&] { RefreshByKey(*shown); }, change},
+        {&f.command, [&] { RefreshByCommand(*shown); }, change, check},
+        {&f.click, [&] { RefreshByClick(*shown); }, change, check},
+        {&f.key, [&] { RefreshByKey(*shown); }, change, check},
         {&f.same, [&] { RefreshByCommand(*shown); }},
     };
     const int turns = alsoStart ? 4 : 3;
