@@ -61,7 +61,8 @@ echo "dist: $zipfile"
 kit=build/dist/Halvetor-$version-tests
 kitzip=build/dist/Halvetor-$version-tests.zip
 rm -rf "$kit" "$kitzip"
-programs=(kit_runner.exe e2e_driver.exe testprog.exe dwm.exe ApplicationFrameHost.exe)
+programs=(kit_runner.exe e2e_driver.exe testprog.exe dwm.exe ApplicationFrameHost.exe bench_shown.exe
+  styled_testprog.exe)
 for build in "" x64/; do
   bin=build/${build}win/bin
   mkdir -p "$kit/${build}win/bin"
@@ -98,6 +99,13 @@ potrebovali, sa na Windows preskočia a results.txt uvádza prečo.
 Programy nie sú podpísané, rovnako ako Halvetor: Windows môže pri prvom
 spustení upozorniť na neznámeho vydavateľa; v tom okne kliknite na odkaz
 s ďalšími informáciami a potom na tlačidlo, ktoré program aj tak spustí.
+
+Na konci testy asi minútu merajú, ako rýchlo sa Halvetor spúšťa a obnovuje
+zoznam programov, aj medzi 600 vlastnými oknami, ktoré potom zavrú; aj tieto
+údaje sú v results.txt. Ak ich nechcete, otvorte v priečinku príkazový riadok
+a zadajte
+  set HALVETOR_KIT_NO_SPEED=1
+  run-tests.cmd
 
 Priečinok logs obsahuje celý výstup každého testovacieho programu.
 TEXT

@@ -31,7 +31,7 @@ fi
 
 mkdir -p "$out/corpus"
 "$cxx" "${flags[@]}" \
-    "$root/tests/fuzz/time_text_fuzz.cpp" "$root/platform/time_text.cpp" \
+    "$root/tests/fuzz/time_text_fuzz.cpp" "$root/core/time_text.cpp" \
     -o "$out/time_text_fuzz"
 
 # Seeds: first byte picks flags and markers, second the separators.

@@ -40,8 +40,9 @@ cmd_file=$("$WINE64" winepath -w "$folder/run-tests.cmd" | tr -d '\r')
 echo "== kit: $cmd_file under Wine's cmd, x64 build, $filter"
 status=0
 # From another folder: the kit finds its own.
+# The speed figures in one round: that they are there, not what they are.
 (cd "$ROOT/build" && HALVETOR_KIT_BUILDS=x64 HALVETOR_KIT_FILTER="$filter" HALVETOR_KIT_NO_PAUSE=1 \
-  "$WINE64" cmd /c "$cmd_file") || status=$?
+  HALVETOR_KIT_SPEED_ROUNDS=1 "$WINE64" cmd /c "$cmd_file") || status=$?
 # The watcher ends right after the runner; nothing else may be left.
 timeout 30 wineserver -w 2>/dev/null || { echo "== kit: programs left running"; wineserver -k; status=1; }
 
@@ -67,6 +68,19 @@ done
 for program in "$folder"/x64/win/bin/*_test.exe "$folder/x64/win/bin/e2e_driver.exe"; do
   name=$(basename "$program")
   grep -qE "^== x64 $name: [0-9]+ passed, 0 failed" <<<"$text" || fail "results.txt has no passing summary for $name"
+done
+# The Speed section: both settings, each with the windows measured among and every ratio.
+grep -qE '^Speed of the x64 build \([0-9]+ s; ' <<<"$text" || fail "results.txt has no Speed section"
+for setting in 'On the desktop as it is' 'Among a crowd of the kit'"'"'s own, 40 programs x 15 windows'; do
+  grep -qE "^$setting[^:]*: [0-9]+ top-level windows, [0-9]+ titled; Halvetor listed [1-9][0-9]* entries" \
+    <<<"$text" || fail "the Speed section lacks \"$setting\" with its windows"
+done
+for ratio in 'refresh by its command/floor' 'refresh by a click/floor' 'refresh by F5/floor' \
+  'refresh with nothing changed/floor' 'start with the full list/(one-window start + floor)' \
+  'start with the full list/(one-window start with visual styles + floor)'; do
+  found=$(grep -cF "    ratio $ratio: " <<<"$text" || true)
+  measured=$(grep -F "    ratio $ratio: " <<<"$text" | grep -cE ': [0-9]+\.[0-9]{2}  \(rounds: p10 ' || true)
+  ((found == 2 && measured == 2)) || fail "the Speed section has $measured of 2 \"$ratio\" ratios measured"
 done
 last=$(tail -n 1 <<<"$text")
 [[ $last =~ ^[1-9][0-9]*\ passed,\ 0\ failed$ ]] || fail "results.txt ends with \"$last\""

@@ -94,7 +94,7 @@ bool UserSettings::HighContrast()
     return HighContrastOn();
 }
 
-ScreenRect Monitors::PrimaryWorkArea()
+ScreenRect WindowsScreen::PrimaryWorkArea()
 {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
@@ -104,12 +104,12 @@ ScreenRect Monitors::PrimaryWorkArea()
     return {info.rcWork.left, info.rcWork.top, info.rcWork.right, info.rcWork.bottom};
 }
 
-int Monitors::WindowDpi(HWND window)
+int WindowsScreen::WindowDpi(HWND window)
 {
     return platform::WindowDpi(window);
 }
 
-ScreenRect Monitors::VisibleFrame(HWND window)
+ScreenRect WindowsScreen::VisibleFrame(HWND window)
 {
     RECT frame{};
     ::GetWindowRect(window, &frame);
@@ -125,12 +125,12 @@ ScreenRect Monitors::VisibleFrame(HWND window)
     return {frame.left, frame.top, frame.right, frame.bottom};
 }
 
-UniqueFont Monitors::MakeFont(const LOGFONTW& description)
+UniqueFont WindowsScreen::MakeFont(const LOGFONTW& description)
 {
     return UniqueFont(::CreateFontIndirectW(&description));
 }
 
-std::vector<int> Monitors::TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts)
+std::vector<int> WindowsScreen::TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts)
 {
     const WindowDC dc(window);
     std::vector<int> widths(texts.size(), -1);

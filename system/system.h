@@ -195,7 +195,7 @@ public:
     bool HighContrast() override;
 };
 
-class Monitors final : public Screen {
+class WindowsScreen final : public Screen {
 public:
     ScreenRect PrimaryWorkArea() override;
     int WindowDpi(HWND window) override;
@@ -233,7 +233,7 @@ private:
     ShellTaskbar taskbar_;
     WindowsForeground foreground_;
     UserSettings settings_;
-    Monitors screen_;
+    WindowsScreen screen_;
     WindowsSession session_;
 };
 

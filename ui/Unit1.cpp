@@ -124,16 +124,16 @@ TForm1::TForm1(HINSTANCE instance, const platform::System& system) : TForm(syste
     // Sized for the system's scale; the monitor the window lands on may have another.
     const int systemDpi = platform::SystemDpi();
     const ui::FormLayout scaled = ui::FormLayoutFor(systemDpi);
-    Layout layout;
-    layout.caption = CaptionText();
-    layout.clientWidth = scaled.clientWidth;
-    layout.clientHeight = scaled.clientHeight;
-    layout.dpi = systemDpi;
-    layout.color = kSkyBlue;
-    layout.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
-    layout.exStyle = WS_EX_CONTROLPARENT;
-    layout.icon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDI_MAIN));
-    CreateForm(instance, layout);
+    CreateOptions options;
+    options.caption = CaptionText();
+    options.clientWidth = scaled.clientWidth;
+    options.clientHeight = scaled.clientHeight;
+    options.dpi = systemDpi;
+    options.color = kSkyBlue;
+    options.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
+    options.exStyle = WS_EX_CONTROLPARENT;
+    options.icon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDI_MAIN));
+    CreateForm(instance, options);
     CreateControls();
     ApplyColours();
     ApplyDpi(system_.screen.WindowDpi(Handle()));
@@ -370,7 +370,7 @@ void TForm1::EndChosenProgram(const countdown::Answer& end)
     case countdown::Ending::ProgramGone:
         break;
     case countdown::Ending::Program:
-        switch (countdown::EndChosenProgram(system_.processes, end.target->process)) {
+        switch (countdown::EndListedProcess(system_.processes, end.target->process)) {
         case countdown::EndOutcome::Ended:
         case countdown::EndOutcome::Gone:
             break;
@@ -392,7 +392,7 @@ void TForm1::BitBtn1Click()
     countdown::StoreCountdownTime(settings.RememberedTimeKey(), DateTimePicker1.Time(), settings.TimeSettings());
     const auto chosen = ChosenEntry();
     // Said now rather than when the time has run out.
-    if (chosen && countdown::EndRefused(system_.processes, chosen->process)) {
+    if (chosen && countdown::AskEndRefused(system_.processes, chosen->process)) {
         ShowUserMessage(kEndFailed);
         return;
     }

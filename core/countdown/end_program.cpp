@@ -34,12 +34,12 @@ bool EndRefused(const platform::ProcessIdentity& listed, const platform::EndAcce
     return !access.readable || platform::SameProcess(listed, {listed.id, access.creationTime});
 }
 
-EndOutcome EndChosenProgram(platform::ProcessList& processes, const platform::ProcessIdentity& chosen)
+EndOutcome EndListedProcess(platform::ProcessList& processes, const platform::ProcessIdentity& chosen)
 {
     return DecideEnd(processes.End(chosen));
 }
 
-bool EndRefused(platform::ProcessList& processes, const platform::ProcessIdentity& chosen)
+bool AskEndRefused(platform::ProcessList& processes, const platform::ProcessIdentity& chosen)
 {
     return EndRefused(chosen, processes.Access(chosen.id));
 }

@@ -21,9 +21,9 @@ EndOutcome DecideEnd(const platform::EndResult& result);
 bool EndRefused(const platform::ProcessIdentity& listed, const platform::EndAccess& access);
 
 // Ends the chosen process with exit code 0, when it is still the one listed.
-EndOutcome EndChosenProgram(platform::ProcessList& processes, const platform::ProcessIdentity& chosen);
+EndOutcome EndListedProcess(platform::ProcessList& processes, const platform::ProcessIdentity& chosen);
 
 // Asked when the countdown starts, so that a refusal is said at once.
-bool EndRefused(platform::ProcessList& processes, const platform::ProcessIdentity& chosen);
+bool AskEndRefused(platform::ProcessList& processes, const platform::ProcessIdentity& chosen);
 
 } // namespace countdown

@@ -187,7 +187,7 @@ int Run()
     platform::WindowsSystem windows;
     platform::SystemProcesses processes;
     platform::DesktopWindows desktop;
-    platform::Monitors screen;
+    platform::WindowsScreen screen;
     const platform::System real = windows.Roles();
     const platform::System system{real.clock,   real.windows,    real.processes, real.shell,  quiet,
                                   real.taskbar, real.foreground, real.settings,  real.screen, real.session};

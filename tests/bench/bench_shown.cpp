@@ -8,6 +8,8 @@
 // where a refresh's time goes, state by state against the floor read in the
 // same blocks, and how near its deadline a countdown ends while clicks
 // refresh the list. An argument sets the number of rounds.
+//   bench_shown --kit [ROUNDS]   the test kit's speed figures alone, on the
+//                                desktop as it is and among a crowd
 #include <windows.h>
 #include <commctrl.h>
 
@@ -26,12 +28,14 @@
 #include <vector>
 
 #include "bench/crowd.h"
+#include "bench/shown.h"
 #include "bench/startup_phases.h"
 #include "bench/timing.h"
 #include "bench/windows_of.h"
 #include "core/form_layout.h"
 #include "e2e/halvetor_process.h"
 #include "e2e/posted_input.h"
+#include "kit/speed_report.h"
 #include "ui/Unit1.h"
 #include "win/support.h"
 
@@ -42,147 +46,12 @@ using namespace bench;
 namespace {
 
 constexpr int kDefaultRounds = 20;
+constexpr int kKitRounds = 15;
 constexpr int kRefreshesPerRound = 6;
 constexpr int kBreakdownRounds = 40;
 constexpr int kCountdowns = 3;
-constexpr DWORD kPatience = 30000;
-constexpr DWORD kSettle = 200;
 constexpr double kRefreshGoal = 1.5;
 constexpr double kStartGoal = 1.3;
-
-const wchar_t kFormClass[] = L"HalvetorForm";
-const wchar_t kOneWindowClass[] = L"HalvetorBenchOneWindow";
-
-const char* BuildName() { return sizeof(void*) == 8 ? "x64" : "x86"; }
-
-// A message sent and answered, as SendMessage does, with patience for a slow start.
-LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
-{
-    DWORD_PTR result = 0;
-    if (!::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kPatience, &result))
-        throw std::runtime_error("a window of Halvetor's did not answer");
-    return static_cast<LRESULT>(result);
-}
-
-// The refresh picture's centre in the form's client area, at the scale
-// whose layout has the form's client width.
-POINT RefreshPictureCentre(HWND form)
-{
-    RECT client{};
-    ::GetClientRect(form, &client);
-    int dpi = ui::kDesignDpi;
-    for (int d = ui::kDesignDpi / 2; d <= ui::kDesignDpi * 5; ++d) {
-        if (ui::FormLayoutFor(d).clientWidth == client.right) {
-            dpi = d;
-            break;
-        }
-    }
-    const ui::Box box = ui::FormLayoutFor(dpi).refreshButton;
-    return {box.left + box.width / 2, box.top + box.height / 2};
-}
-
-// Halvetor running with its window shown.
-struct Running {
-    std::optional<ChildProcess> process;
-    HWND form = nullptr;
-    HWND list = nullptr;
-    POINT picture{}; // the refresh picture's centre
-};
-
-// When a start began, when CreateProcess returned, when the window was seen ready.
-struct Started {
-    double at = 0, created = 0, ready = 0;
-    double Ms() const { return ready - at; }
-};
-
-// Starts a program and polls, as cheaply as this process can, until its
-// window is visible and ready says so.
-template <typename Ready>
-Started TimeStart(std::optional<ChildProcess>& process, const std::wstring& exe, const std::vector<std::wstring>& args,
-                  const wchar_t* className, HWND& window, Ready ready)
-{
-    Started started;
-    started.at = NowMilliseconds();
-    process.emplace(exe, args);
-    started.created = NowMilliseconds();
-    while (true) {
-        if (!window)
-            window = ShownWindowOf(process->Id(), className);
-        if (window && ready(window)) {
-            started.ready = NowMilliseconds();
-            return started;
-        }
-        if (NowMilliseconds() - started.at > kPatience || !process->Running())
-            throw std::runtime_error(testsupport::Narrow(exe) + " did not show its window in time");
-        ::Sleep(1);
-    }
-}
-
-std::wstring HalvetorExe() { return FullPath(BinDirectory() + L"..\\..\\Halvetor.exe"); }
-
-// Halvetor, or its timed copy, until the window is visible with all expected
-// entries (0: any).
-Started StartHalvetor(Running& halvetor, LRESULT expected, const std::wstring& exe = HalvetorExe(),
-                      const std::vector<std::wstring>& args = {})
-{
-    const Started started = TimeStart(halvetor.process, exe, args, kFormClass, halvetor.form, [&](HWND form) {
-        if (!halvetor.list && !(halvetor.list = ListOf(form)))
-            return false;
-        const LRESULT count = Send(halvetor.list, CB_GETCOUNT);
-        return expected ? count == expected : count > 0;
-    });
-    halvetor.picture = RefreshPictureCentre(halvetor.form);
-    return started;
-}
-
-void Close(Running& halvetor)
-{
-    ::PostMessageW(halvetor.form, WM_CLOSE, 0, 0);
-    if (halvetor.process->WaitExit(kPatience) == STILL_ACTIVE)
-        throw std::runtime_error("Halvetor did not exit after WM_CLOSE");
-}
-
-// A program of ours that shows one window of its own class, activated as Halvetor's is.
-double StartOneWindow(const std::wstring& exe)
-{
-    std::optional<ChildProcess> process;
-    HWND window = nullptr;
-    return TimeStart(process, exe, {L"--class", kOneWindowClass, L"One window"}, kOneWindowClass, window,
-                     [](HWND) { return true; })
-        .Ms();
-}
-
-void RefreshByCommand(const Running& h)
-{
-    Send(h.form, WM_COMMAND, MAKEWPARAM(TForm1::kRefreshCommand, BN_CLICKED), 0);
-}
-
-void RefreshByClick(const Running& h)
-{
-    e2e::PostAndWait(h.list, [&] {
-        const LPARAM at = MAKELPARAM(h.picture.x, h.picture.y);
-        ::PostMessageW(h.form, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        ::PostMessageW(h.form, WM_LBUTTONUP, 0, at);
-    });
-}
-
-void RefreshByKey(const Running& h)
-{
-    // To the list, which has the focus, through Halvetor's message loop.
-    e2e::PostAndWait(h.list, [&] {
-        const auto scan = static_cast<LPARAM>(::MapVirtualKeyW(VK_F5, MAPVK_VK_TO_VSC)) << 16;
-        ::PostMessageW(h.list, WM_KEYDOWN, VK_F5, 1 | scan);
-        ::PostMessageW(h.list, WM_KEYUP, VK_F5, 1 | scan | (LPARAM{3} << 30));
-    });
-}
-
-struct Figure {
-    const char* name;
-    std::vector<double> ms;
-    double Median() const { return bench::Median(ms); }
-    double P10() const { return Percentile(ms, 0.1); }
-    double P90() const { return Percentile(ms, 0.9); }
-};
 
 void PrintFigure(const Figure& f, double floor = 0)
 {
@@ -190,28 +59,6 @@ void PrintFigure(const Figure& f, double floor = 0)
     if (floor > 0)
         std::printf("  %5.2fx", f.Median() / floor);
     std::printf("\n");
-}
-
-// A timed step, with what must happen before it, untimed.
-struct Step {
-    Figure* figure;
-    std::function<void()> run;
-    std::function<void()> before = {};
-};
-
-// Each step comes first, second, ... equally often.
-void RunRotating(std::vector<Step>& steps, int rounds, int offset = 0)
-{
-    for (int round = 0; round < rounds; ++round) {
-        for (size_t k = 0; k < steps.size(); ++k) {
-            Step& step = steps[(k + static_cast<size_t>(round + offset)) % steps.size()];
-            if (step.before)
-                step.before();
-            const double start = NowMilliseconds();
-            step.run();
-            step.figure->ms.push_back(NowMilliseconds() - start);
-        }
-    }
 }
 
 // Accessibility events Halvetor raises, as a screen reader in another
@@ -299,89 +146,34 @@ int Run(int rounds)
     auto crowd = StartCrowd();
     const WindowCounts counts = ReadAllTitles();
     RetitledWindow titles;
-    const std::wstring oneWindow = BinDirectory() + L"testprog.exe";
-    const std::wstring styledOneWindow = BinDirectory() + L"styled_testprog.exe";
+    const std::wstring oneWindow = OneWindowExe();
     const std::wstring timedCopy = BinDirectory() + L"startup_phases.exe";
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
     const std::wstring marksFile =
         std::wstring(temp) + L"halvetor_shown_phases_" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
 
-    // One start each first, not counted: files into the cache. The full
-    // list is what Halvetor lists once it runs.
-    (void)StartOneWindow(oneWindow);
-    (void)StartOneWindow(styledOneWindow);
-    LRESULT expected = 0;
-    {
-        Running first;
-        StartHalvetor(first, 0);
-        RefreshByCommand(first);
-        expected = Send(first.list, CB_GETCOUNT);
-        Close(first);
-    }
-
-    Figure floor{"floor: EnumWindows + GetWindowTextW, from here", {}};
-    Figure command{"refresh by its command (WM_COMMAND sent)", {}};
-    Figure click{"refresh by a click on its picture (posted)", {}};
-    Figure key{"refresh by F5 (posted to the list)", {}};
-    Figure same{"refresh by its command, nothing changed", {}};
-    Figure start{"Halvetor's start until the full list shows", {}};
-    Figure one{"one-window program's start", {}};
-    Figure styled{"one-window program with visual styles", {}};
+    // The full list is what Halvetor lists once it runs.
+    const Listed listed = WarmUp();
+    const LRESULT expected = listed.entries;
     std::array<std::vector<double>, kMarkCount - 1> phases;
     std::vector<double> copyWhole;
-
-    Running* shown = nullptr;
-    const auto change = [&] { titles.Change(); };
-    std::vector<Step> refreshes{
-        {&floor, [] { (void)ReadAllTitles(); }},
-        {&command, [&] { RefreshByCommand(*shown); }, change},
-        {&click, [&] { RefreshByClick(*shown); }, change},
-        {&key, [&] { RefreshByKey(*shown); }, change},
-        {&same, [&] { RefreshByCommand(*shown); }},
-    };
-
-    const double began = NowMilliseconds();
-    for (int round = 0; round < rounds; ++round) {
-        // Each start takes each place in a round in turn; the refreshes run
-        // on the Halvetor just started.
-        for (int turn = 0; turn < 4; ++turn) {
-            switch ((round + turn) % 4) {
-            case 0: {
-                Running halvetor;
-                start.ms.push_back(StartHalvetor(halvetor, expected).Ms());
-                shown = &halvetor;
-                RunRotating(refreshes, kRefreshesPerRound, round);
-                shown = nullptr;
-                Close(halvetor);
-                break;
-            }
-            case 1:
-                one.ms.push_back(StartOneWindow(oneWindow));
-                break;
-            case 2:
-                styled.ms.push_back(StartOneWindow(styledOneWindow));
-                break;
-            case 3: {
-                Running copy;
-                const Started started = StartHalvetor(copy, expected, timedCopy, {marksFile});
-                Close(copy);
-                const Phases p = ReadPhases(marksFile.c_str(), started.at, started.created, started.ready);
-                double whole = 0;
-                for (size_t i = 0; i < p.size(); ++i) {
-                    phases[i].push_back(p[i]);
-                    whole += p[i];
-                }
-                copyWhole.push_back(whole);
-                break;
-            }
-            }
-            // What a program's end leaves to do (the server, the display) is
-            // done before the next start begins.
-            ::Sleep(kSettle);
+    // Halvetor's start timed step by step takes its turn among the others.
+    const auto timedStart = [&] {
+        Running copy;
+        const Started started = StartHalvetor(copy, expected, timedCopy, {marksFile});
+        Close(copy);
+        const Phases p = ReadPhases(marksFile.c_str(), started.at, started.created, started.ready);
+        double whole = 0;
+        for (size_t i = 0; i < p.size(); ++i) {
+            phases[i].push_back(p[i]);
+            whole += p[i];
         }
-    }
-    const double seconds = (NowMilliseconds() - began) / 1e3;
+        copyWhole.push_back(whole);
+    };
+    const ShownFigures figures = TimeStartsAndRefreshes(rounds, kRefreshesPerRound, expected, titles, timedStart);
+    const auto& [floor, command, click, key, same, start, one, styled, seconds] = figures;
+    const auto change = [&] { titles.Change(); };
 
     const char* build = BuildName();
     const double f = floor.Median();
@@ -394,6 +186,7 @@ int Run(int rounds)
                 "   Halvetor just started, a window of the crowd retitled before each but the last kind, the floor\n"
                 "   read between them; medians, x = times the floor\n",
                 rounds, seconds, kRefreshesPerRound);
+    std::printf("   Halvetor's top-level windows: %s\n", listed.windows.c_str());
     for (const Figure* fig : {&floor, &command, &click, &key, &same})
         PrintFigure(*fig, f);
     for (const Figure* fig : {&start, &one, &styled})
@@ -496,10 +289,53 @@ int Run(int rounds)
     return 0;
 }
 
+// The test kit's speed figures, on the machine it runs on: the rounds
+// above on the desktop as it is, then among a crowd of our own that goes
+// again before this returns. Nothing else on the desktop is touched: the
+// window retitled before refreshes is one of ours.
+int RunForKit(int rounds)
+{
+    const auto measure = [&](const std::string& setting, RetitledWindow& titles) {
+        // The user's own windows may come and go meanwhile: a start is done
+        // at the first entry, as the list is filled before the window shows.
+        const Listed listed = WarmUp();
+        const WindowCounts counts = ReadAllTitles();
+        const ShownFigures f = TimeStartsAndRefreshes(rounds, kRefreshesPerRound, 0, titles);
+        kit::SpeedSamples samples{setting, counts.windows, counts.titled, static_cast<long>(listed.entries),
+                                  kRefreshesPerRound, f.floor.ms, f.command.ms, f.click.ms, f.key.ms,
+                                  f.same.ms, f.start.ms, f.one.ms, f.styled.ms};
+        std::printf("\n");
+        for (const std::string& line : kit::SpeedLines(samples))
+            std::printf("%s\n", line.c_str());
+        std::printf("    Halvetor's own top-level windows: %s\n", listed.windows.c_str());
+        std::fflush(stdout);
+    };
+    std::printf("Halvetor.exe (%s) started and driven from another process as clicks and keys reach it, beside\n"
+                "the floor and a program of one window; medians in ms with p10 and p90; each ratio is of\n"
+                "medians, with the spread of the same ratio round by round\n",
+                BuildName());
+    {
+        const wchar_t title[] = L"Halvetor speed check";
+        ChildProcess own = testsupport::StartTestProgram({L"--window", title});
+        RetitledWindow titles(title);
+        measure("On the desktop as it is, with one window of the kit's own", titles);
+    }
+    auto crowd = StartCrowd();
+    RetitledWindow titles;
+    measure("Among a crowd of the kit's own, " + std::to_string(kCrowdProcesses) + " programs x "
+                + std::to_string(kCrowdTitledEach + kCrowdUntitledEach) + " windows, closed afterwards",
+            titles);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc > 1 && std::string(argv[1]) == "--kit") {
+        const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kKitRounds;
+        return bench::Main("bench_shown", [rounds] { return RunForKit(rounds); });
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : kDefaultRounds;
     return bench::Main("bench_shown", [rounds] { return Run(rounds); });
 }

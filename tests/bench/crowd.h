@@ -64,14 +64,15 @@ inline std::vector<testsupport::ChildProcess> StartCrowd()
     return crowd;
 }
 
-// One window of the crowd, retitled back and forth; its first title again at the end.
+// A window of our test program (by default one of the crowd's), retitled
+// back and forth; its first title again at the end.
 class RetitledWindow {
 public:
-    RetitledWindow()
-        : window_(::FindWindowW(L"HalvetorTestWindow", L"Report.docx [20.0]")), title_(L"Report.docx [20.0]")
+    explicit RetitledWindow(const std::wstring& title = L"Report.docx [20.0]")
+        : window_(::FindWindowW(L"HalvetorTestWindow", title.c_str())), title_(title)
     {
         if (!window_)
-            throw std::runtime_error("the crowd has no window to retitle");
+            throw std::runtime_error("no window of ours to retitle");
     }
     RetitledWindow(const RetitledWindow&) = delete;
     RetitledWindow& operator=(const RetitledWindow&) = delete;
@@ -79,8 +80,10 @@ public:
     void Change()
     {
         changed_ = !changed_;
-        ::SetWindowTextW(window_, (changed_ ? title_ + L" - saved" : title_).c_str());
+        ::SetWindowTextW(window_, (changed_ ? ChangedTitle() : title_).c_str());
     }
+    bool Changed() const { return changed_; }
+    std::wstring ChangedTitle() const { return title_ + L" - saved"; }
 
 private:
     HWND window_;

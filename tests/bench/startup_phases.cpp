@@ -75,7 +75,7 @@ public:
     }
 
 private:
-    platform::Monitors real_;
+    platform::WindowsScreen real_;
 };
 
 // The list's first question: showing has reached FormShow's rebuild.

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "bench/figures.h"
+
 namespace bench {
 
 inline double NowMicroseconds()
@@ -23,25 +25,6 @@ inline double NowMicroseconds()
 }
 
 inline double NowMilliseconds() { return NowMicroseconds() / 1e3; }
-
-// Nearest-rank percentile, p in [0, 1].
-inline double Percentile(std::vector<double> values, double p)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const auto at = static_cast<size_t>(p * static_cast<double>(values.size() - 1) + 0.5);
-    return values[at];
-}
-
-inline double Median(std::vector<double> values)
-{
-    if (values.empty())
-        return 0;
-    std::sort(values.begin(), values.end());
-    const size_t n = values.size();
-    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
-}
 
 // Each run's figure in the order run, each written with a printf format.
 inline std::string RunsText(const std::vector<double>& values, const char* format)

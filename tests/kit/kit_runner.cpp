@@ -7,17 +7,21 @@
 //   kit_runner.exe                            runs the tests
 //   kit_runner.exe --watch NAME SAVED RESULTS  the watcher of the run NAME
 // HALVETOR_KIT_BUILDS ("x64", "x86" or both) picks the builds,
-// HALVETOR_KIT_FILTER is a GoogleTest filter for every program.
+// HALVETOR_KIT_FILTER is a GoogleTest filter for every program. Then it
+// times Halvetor's start and refreshes (bench_shown.exe --kit) for the
+// machine's own build: HALVETOR_KIT_NO_SPEED=1 leaves that out,
+// HALVETOR_KIT_SPEED_ROUNDS sets its number of rounds.
 #include <windows.h>
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "core/countdown/remembered_time.h"
 #include "kit/machine_facts.h"
 #include "kit/saved_registry.h"
 #include "kit/test_report.h"
-#include "core/countdown/remembered_time.h"
 #include "kit/utf8.h"
 #include "system/unique_handle.h"
 
@@ -264,10 +268,19 @@ std::vector<std::wstring> ProgramsIn(const std::wstring& bin)
     return programs;
 }
 
+// A test program's arguments: no colours, and the filter when one is set.
+std::wstring TestArguments()
+{
+    std::wstring arguments = L" --gtest_color=no";
+    if (const std::wstring filter = Environment(L"HALVETOR_KIT_FILTER"); !filter.empty())
+        arguments += L" " + Quoted(L"--gtest_filter=" + filter);
+    return arguments;
+}
+
 // Runs one program with its output to a log of its own; whatever it leaves
 // running is ended with it.
 kit::ProgramRun RunProgram(const Build& build, const std::wstring& program, const std::wstring& log, HANDLE job,
-                           DWORD& startError)
+                           DWORD& startError, const std::wstring& arguments = TestArguments())
 {
     kit::ProgramRun run{build.name, kit::Utf8(program), "", std::nullopt, "", 0};
     startError = ERROR_SUCCESS;
@@ -278,9 +291,7 @@ kit::ProgramRun RunProgram(const Build& build, const std::wstring& program, cons
         return run;
     }
     const std::wstring path = build.bin + program;
-    std::wstring command = Quoted(path) + L" --gtest_color=no";
-    if (const std::wstring filter = Environment(L"HALVETOR_KIT_FILTER"); !filter.empty())
-        command += L" " + Quoted(L"--gtest_filter=" + filter);
+    std::wstring command = Quoted(path) + arguments;
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESTDHANDLES;
@@ -309,6 +320,47 @@ kit::ProgramRun RunProgram(const Build& build, const std::wstring& program, cons
     run.seconds = static_cast<int>((::GetTickCount64() - began + 500) / 1000);
     kit::ReadWholeFile(log, run.output);
     return run;
+}
+
+// Halvetor's speed on this machine, for one build: its start and refreshes
+// timed from another process, on the desktop as it is and among a crowd of
+// the kit's own windows, which go again. About a minute. Answers the
+// failures: one when there are no figures.
+int MeasureSpeed(const Build& build, Output& out, const std::wstring& logs, HANDLE job)
+{
+    out.Say(L"Speed: timing Halvetor's start and refresh for about a minute; windows of the kit's own come and go.");
+    std::wstring arguments = L" --kit";
+    if (const std::wstring rounds = Environment(L"HALVETOR_KIT_SPEED_ROUNDS"); !rounds.empty())
+        arguments += L" " + Quoted(rounds);
+    DWORD startError = ERROR_SUCCESS;
+    const kit::ProgramRun run = RunProgram(build, L"bench_shown.exe", logs + kit::Wide(build.name) + L"-speed.txt",
+                                           job, startError, arguments);
+    std::vector<std::string> lines;
+    for (size_t at = 0; at < run.output.size();) {
+        size_t end = run.output.find('\n', at);
+        if (end == std::string::npos)
+            end = run.output.size();
+        std::string line = run.output.substr(at, end - at);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        lines.push_back(line);
+        at = end + 1;
+    }
+    out.Record(std::string());
+    out.Tell(L"Speed of the " + kit::Wide(build.name) + L" build (" + std::to_wstring(run.seconds)
+             + L" s; HALVETOR_KIT_NO_SPEED=1 leaves it out):");
+    const bool measured = run.startError.empty() && run.exitCode == 0u;
+    if (!measured) {
+        std::string why = run.startError;
+        if (why.empty())
+            why = run.exitCode ? "bench_shown.exe ended with exit code " + std::to_string(*run.exitCode)
+                               : "bench_shown.exe did not end in time and was ended";
+        out.Tell(L"Speed: not measured: " + kit::Wide(why));
+    }
+    for (const std::string& line : lines)
+        out.Record(line);
+    out.Say(measured ? L"Speed: measured." : L"Speed: not measured; the reason is in results.txt.");
+    return measured ? 0 : 1;
 }
 
 int RunTests()
@@ -365,6 +417,8 @@ int RunTests()
     out.Say(L"The tests open and close windows of their own for a few minutes; please leave them be.");
 
     int passed = 0, failed = 0, skipped = 0;
+    // The first build this Windows runs, the machine's own, is timed.
+    std::optional<Build> timed;
     for (const Build& build : BuildsToRun(kit)) {
         const auto programs = ProgramsIn(build.bin);
         out.Record(std::string());
@@ -384,6 +438,8 @@ int RunTests()
                          + L" programs (" + ErrorText(startError) + L")");
                 break;
             }
+            if (!timed)
+                timed = build;
             const kit::ProgramReport report = kit::Report(run);
             for (const std::string& line : report.lines)
                 out.Record(line);
@@ -393,6 +449,13 @@ int RunTests()
             failed += report.failed;
             skipped += report.skipped;
         }
+    }
+
+    if (const std::wstring noSpeed = Environment(L"HALVETOR_KIT_NO_SPEED"); !noSpeed.empty() && noSpeed != L"0") {
+        out.Record(std::string());
+        out.Tell(L"Speed: left out (HALVETOR_KIT_NO_SPEED=" + noSpeed + L").");
+    } else if (timed) {
+        failed += MeasureSpeed(*timed, out, logs, job.get());
     }
 
     EndJob(job.get());

@@ -3,8 +3,8 @@ rem Runs Halvetor's tests on this machine and writes results.txt beside this
 rem file. Double-click it: it needs no administrator rights, and what the
 rem tests change under HKEY_CURRENT_USER is put back afterwards.
 rem HALVETOR_KIT_BUILDS=x64 or x86 picks a build, HALVETOR_KIT_FILTER is a
-rem GoogleTest filter for every test program, HALVETOR_KIT_NO_PAUSE=1 closes
-rem the window at the end.
+rem GoogleTest filter for every test program, HALVETOR_KIT_NO_SPEED=1 leaves
+rem out the speed figures, HALVETOR_KIT_NO_PAUSE=1 closes the window at the end.
 setlocal
 set "runner=%~dp0win\bin\kit_runner.exe"
 if /i "%PROCESSOR_ARCHITECTURE%"=="AMD64" set "runner=%~dp0x64\win\bin\kit_runner.exe"

@@ -242,7 +242,7 @@ protected:
     }
     countdown::EndOutcome End(const programs::ProgramEntry& entry)
     {
-        return countdown::EndChosenProgram(system.processes, entry.process);
+        return countdown::EndListedProcess(system.processes, entry.process);
     }
 };
 

@@ -160,7 +160,7 @@ public:
     int measurings = 0;
 
 private:
-    platform::Monitors real_;
+    platform::WindowsScreen real_;
 };
 
 // The session's calls recorded; the application's end counted, and the

@@ -64,9 +64,9 @@ TForm::~TForm()
     }
 }
 
-void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
+void TForm::CreateForm(HINSTANCE instance, const CreateOptions& options)
 {
-    background_.reset(::CreateSolidBrush(layout.color));
+    background_.reset(::CreateSolidBrush(options.color));
 
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
@@ -76,17 +76,17 @@ void TForm::CreateForm(HINSTANCE instance, const Layout& layout)
         wc.lpfnWndProc = WindowProc;
         wc.hInstance = instance;
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.hIcon = layout.icon;
+        wc.hIcon = options.icon;
         wc.lpszClassName = kFormClass;
         ::RegisterClassExW(&wc);
     }
 
-    const SIZE frame = WindowSizeForClient(layout.clientWidth, layout.clientHeight, layout.style, layout.exStyle,
-                                           layout.dpi);
+    const SIZE frame = WindowSizeForClient(options.clientWidth, options.clientHeight, options.style, options.exStyle,
+                                           options.dpi);
     // Placed once laid out for its monitor's scale, before it is shown. A
     // refusal may set no error of its own.
     ::SetLastError(ERROR_SUCCESS);
-    if (!::CreateWindowExW(layout.exStyle, kFormClass, layout.caption.c_str(), layout.style, 0, 0, frame.cx,
+    if (!::CreateWindowExW(options.exStyle, kFormClass, options.caption.c_str(), options.style, 0, 0, frame.cx,
                            frame.cy, nullptr, nullptr, instance, this))
         throw SystemError(::GetLastError()); // the desktop heap exhausted, say
 }

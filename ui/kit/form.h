@@ -54,7 +54,7 @@ public:
     virtual void AfterMessage() {}
 
 protected:
-    struct Layout {
+    struct CreateOptions {
         std::wstring caption;
         int clientWidth = 0;
         int clientHeight = 0;
@@ -67,7 +67,7 @@ protected:
         int dpi = 96;              // the scale the client size is given for
     };
     // Throws the system's failure when the window can't be made.
-    void CreateForm(HINSTANCE instance, const Layout& layout);
+    void CreateForm(HINSTANCE instance, const CreateOptions& options);
     // Resizes the window for a client size at a scale; the top-left corner
     // stays. Minimised, the size it comes back with.
     void SetClientSize(int width, int height, int dpi);
