@@ -70,4 +70,22 @@ TEST(EndDecision, OnlyAProgramThisUserMayNotEndIsRefusedAtTheStart)
         EXPECT_EQ(c.refused, countdown::EndRefused(c.listed, c.access)) << c.what;
 }
 
+TEST(EndIdentity, TheProcessOpenedAtTheEndIsTheChosenOneOnlyByWhatWasListed)
+{
+    struct Case {
+        const char* what;
+        platform::ProcessIdentity chosen;
+        std::optional<std::uint64_t> createdNow;
+        bool same;
+    } cases[] = {
+        {"the same creation time", {42, 1000}, 1000, true},
+        {"another creation time: its id was reused", {42, 1000}, 1001, false},
+        {"listed by its id alone", {42, std::nullopt}, 1000, true},
+        {"listed by its id alone, unreadable now too", {42, std::nullopt}, std::nullopt, true},
+        {"its creation time unreadable at the end", {42, 1000}, std::nullopt, false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.same, platform::IsTheChosen(c.chosen, c.createdNow)) << c.what;
+}
+
 } // namespace

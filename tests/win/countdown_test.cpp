@@ -302,6 +302,17 @@ TEST_F(EndStep, AProgramThatExitedWithTheStillActiveCodeCountsAsGone)
     EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), child.WaitExit(0));
 }
 
+// An entry whose creation time could not be read is known by its id alone.
+TEST_F(EndStep, AnEntryListedByItsIdAloneIsEnded)
+{
+    auto child = StartTestProgram({L"--window", L"Listed without a time"});
+    auto entry = Listed(child.Id());
+    ASSERT_TRUE(entry);
+    entry->process.creationTime.reset();
+    EXPECT_EQ(countdown::EndOutcome::Ended, End(*entry));
+    EXPECT_EQ(0u, child.WaitExit(10000));
+}
+
 TEST_F(EndStep, AProcessWithAnotherCreationTimeIsNotEnded)
 {
     auto child = StartTestProgram({L"--window", L"Reused id"});
