@@ -12,10 +12,12 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/console_list.h"
 #include "platform/desktop_shell.h"
 #include "platform/power.h"
 #include "platform/process_list.h"
 #include "platform/registry.h"
+#include "platform/system_consoles.h"
 #include "platform/taskbar.h"
 #include "platform/time_text.h"
 #include "platform/unique_handle.h"
@@ -122,6 +124,7 @@ struct System {
     Settings& settings;
     Screen& screen;
     Session& session;
+    ConsoleList& consoles;
 };
 
 // ---- Windows itself
@@ -234,6 +237,7 @@ private:
     UserSettings settings_;
     Monitors screen_;
     WindowsSession session_;
+    SystemConsoles consoles_;
 };
 
 } // namespace platform
