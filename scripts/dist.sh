@@ -61,7 +61,7 @@ echo "dist: $zipfile"
 kit=build/dist/Halvetor-$version-tests
 kitzip=build/dist/Halvetor-$version-tests.zip
 rm -rf "$kit" "$kitzip"
-programs=(kit_runner.exe e2e_driver.exe testprog.exe dwm.exe ApplicationFrameHost.exe)
+programs=(kit_runner.exe e2e_driver.exe testprog.exe console_testprog.exe dwm.exe ApplicationFrameHost.exe)
 for build in "" x64/; do
   bin=build/${build}win/bin
   mkdir -p "$kit/${build}win/bin"
