@@ -25,6 +25,13 @@ inline bool SameProcess(const ProcessIdentity& listed, const ProcessIdentity& no
     return listed.id == now.id && (!listed.creationTime || listed.creationTime == now.creationTime);
 }
 
+// Whether the process opened to be ended is the one chosen, by the creation
+// time read from it now (none when it can't be read).
+inline bool IsTheChosen(const ProcessIdentity& chosen, const std::optional<std::uint64_t>& createdNow)
+{
+    return SameProcess(chosen, {chosen.id, createdNow});
+}
+
 struct ProcessFacts {
     std::wstring imagePath; // a full path, or only the file name; empty when unreadable
     std::optional<std::uint64_t> creationTime;

@@ -61,8 +61,8 @@ echo "dist: $zipfile"
 kit=build/dist/Halvetor-$version-tests
 kitzip=build/dist/Halvetor-$version-tests.zip
 rm -rf "$kit" "$kitzip"
-programs=(kit_runner.exe e2e_driver.exe testprog.exe dwm.exe ApplicationFrameHost.exe bench_shown.exe
-  styled_testprog.exe)
+programs=(kit_runner.exe e2e_driver.exe testprog.exe console_testprog.exe dwm.exe ApplicationFrameHost.exe
+  bench_shown.exe styled_testprog.exe)
 for build in "" x64/; do
   bin=build/${build}win/bin
   mkdir -p "$kit/${build}win/bin"

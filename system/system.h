@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/console_list.h"
 #include "core/process_list.h"
 #include "core/time_text.h"
 #include "core/window_list.h"
@@ -19,6 +20,7 @@
 #include "system/desktop_shell.h"
 #include "system/power.h"
 #include "system/registry.h"
+#include "system/system_consoles.h"
 #include "system/taskbar.h"
 #include "system/unique_handle.h"
 
@@ -122,6 +124,7 @@ struct System {
     Settings& settings;
     Screen& screen;
     Session& session;
+    ConsoleList& consoles;
 };
 
 // ---- Windows itself
@@ -235,6 +238,7 @@ private:
     UserSettings settings_;
     WindowsScreen screen_;
     WindowsSession session_;
+    SystemConsoles consoles_;
 };
 
 } // namespace platform

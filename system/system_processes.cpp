@@ -232,7 +232,7 @@ EndResult SystemProcesses::End(const ProcessIdentity& chosen)
         if (!process)
             return {EndStage::OpenFailed, error};
     }
-    if (!SameProcess(chosen, {chosen.id, CreationTime(process.get())}))
+    if (!IsTheChosen(chosen, CreationTime(process.get())))
         return {EndStage::OtherProcess};
     // Ending only begins with the call: a program stuck in a driver lives on.
     if (::TerminateProcess(process.get(), 0))

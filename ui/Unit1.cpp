@@ -370,7 +370,8 @@ void TForm1::EndChosenProgram(const countdown::Answer& end)
     case countdown::Ending::ProgramGone:
         break;
     case countdown::Ending::Program:
-        switch (countdown::EndListedProcess(system_.processes, end.target->process)) {
+        switch (countdown::EndEntry({system_.processes, system_.windows, system_.consoles}, *end.target,
+                                    ::GetCurrentProcessId())) {
         case countdown::EndOutcome::Ended:
         case countdown::EndOutcome::Gone:
             break;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/process_list.h"
+#include "core/window_list.h"
 
 namespace programs {
 
@@ -12,6 +13,7 @@ struct ProgramEntry {
     std::wstring title; // the window's title
     std::wstring text;  // what the list shows: "title (file.exe)"
     platform::ProcessIdentity process;
+    platform::WindowId window = 0; // the listed window, asked again at the end
 };
 
 // The result of one rebuild, in the system's window order.

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include <commctrl.h>
+#include <tlhelp32.h>
 
 #include "e2e/halvetor_process.h"
 #include "e2e/posted_input.h"
@@ -103,6 +104,86 @@ TEST_F(Countdown, EndsThePickedProgramAtZeroAndKeepsTheTimeItStartedWith)
     // The countdown ran from what was stored, not from the one-minute default.
     EXPECT_LT(ended, 50000u);
     EXPECT_EQ(Show(fiveSeconds), Show(e2e::StoredTime())) << "the start time, not the time at zero";
+}
+
+// The console window of a process, as Windows names its owner: the console's first process.
+HWND ConsoleWindowOf(DWORD processId)
+{
+    HWND found = nullptr;
+    while ((found = ::FindWindowExW(nullptr, found, L"ConsoleWindowClass", nullptr))) {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(found, &owner);
+        if (owner == processId)
+            return found;
+    }
+    return nullptr;
+}
+
+// The first child process of a parent running the named program.
+DWORD ChildRunning(DWORD parent, const wchar_t* exe)
+{
+    const platform::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = snapshot && ::Process32FirstW(snapshot.get(), &entry); more;
+         more = ::Process32NextW(snapshot.get(), &entry))
+        if (entry.th32ParentProcessID == parent && ::lstrcmpiW(entry.szExeFile, exe) == 0)
+            return entry.th32ProcessID;
+    return 0;
+}
+
+// On Windows a console window is listed under the console's first process,
+// here cmd.exe; a program started in it is ended at zero too, as closing the
+// window would, and the window goes with them.
+TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowEndsAtZero)
+{
+    if (testsupport::UnderWine())
+        GTEST_SKIP() << "Windows only: Wine's console host owns its console windows";
+    e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, 3));
+    std::wstring command = L"cmd.exe /k \"title Halvetor console test& \"" + testsupport::BinDirectory()
+                           + L"console_testprog.exe\" --hidden \"In the console\"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNOACTIVATE;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
+                                 nullptr, &startup, &started));
+    const platform::UniqueProcess shell(started.hProcess);
+    const platform::UniqueKernelHandle thread(started.hThread);
+    e2e::EndWithDriver(shell.get());
+    DWORD childId = 0;
+    testsupport::PumpUntil([&] { return (childId = ChildRunning(started.dwProcessId, L"console_testprog.exe")); },
+                           e2e::kPatience);
+    const platform::UniqueProcess child(childId ? ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, childId)
+                                                : nullptr);
+    ASSERT_TRUE(child) << "the program in the console did not start";
+    e2e::EndWithDriver(child.get());
+    HWND window = nullptr;
+    testsupport::PumpUntil([&] { return (window = ConsoleWindowOf(started.dwProcessId)); }, e2e::kPatience);
+    if (!window) {
+        ::TerminateProcess(child.get(), 0);
+        ::TerminateProcess(shell.get(), 0);
+        GTEST_SKIP() << "the console opened in another host than the system's console window (a terminal)";
+    }
+
+    HalvetorProcess halvetor;
+    int index = -1;
+    const auto entries = halvetor.Entries();
+    for (size_t i = 0; i < entries.size() && index < 0; ++i)
+        if (entries[i].find(L"Halvetor console test") != std::wstring::npos
+            && entries[i].ends_with(L"(cmd.exe)"))
+            index = static_cast<int>(i);
+    ASSERT_GE(index, 0) << "the console window is not listed under cmd.exe:" << Show(entries);
+    halvetor.Select(index);
+    halvetor.PressStart();
+
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(child.get(), 3000 + e2e::kPatience))
+        << "the program in the console lives on";
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(shell.get(), e2e::kPatience))
+        << "cmd.exe lives on";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(window); }, e2e::kPatience)) << "the window stays";
+    EXPECT_EQ("0x00000000", e2e::ExitCodeText(halvetor.WaitExit())) << "Halvetor's own exit code at zero";
 }
 
 TEST_F(Countdown, NextStartShowsTheRememberedTime)

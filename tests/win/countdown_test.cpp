@@ -303,6 +303,17 @@ TEST_F(EndStep, AProgramThatExitedWithTheStillActiveCodeCountsAsGone)
     EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), child.WaitExit(0));
 }
 
+// An entry whose creation time could not be read is known by its id alone.
+TEST_F(EndStep, AnEntryListedByItsIdAloneIsEnded)
+{
+    auto child = StartTestProgram({L"--window", L"Listed without a time"});
+    auto entry = Listed(child.Id());
+    ASSERT_TRUE(entry);
+    entry->process.creationTime.reset();
+    EXPECT_EQ(countdown::EndOutcome::Ended, End(*entry));
+    EXPECT_EQ(0u, child.WaitExit(10000));
+}
+
 TEST_F(EndStep, AProcessWithAnotherCreationTimeIsNotEnded)
 {
     auto child = StartTestProgram({L"--window", L"Reused id"});
@@ -454,6 +465,52 @@ TEST_F(EndStep, StartedAtMidnightItRunsAFullDay)
     system.SetClockMs(86'400'000);
     form.KeepDeadline();
     EXPECT_FALSE(form.CountdownState().Running());
+}
+
+// The windows of one process told to be a console's, as Windows has them:
+// owned by the console's first process. Wine's console host owns its own.
+class ConsoleWindowsOf : public platform::WindowList {
+public:
+    explicit ConsoleWindowsOf(DWORD firstProcess) : firstProcess_(firstProcess) {}
+    platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
+    {
+        return real_.Titled(detailsFor);
+    }
+    platform::WindowDetails Details(platform::WindowId window) override
+    {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(reinterpret_cast<HWND>(window), &owner);
+        return owner == firstProcess_ ? platform::WindowDetails{L"ConsoleWindowClass", 0} : real_.Details(window);
+    }
+
+private:
+    DWORD firstProcess_;
+    platform::DesktopWindows real_;
+};
+
+// The user picks the console window, listed under its shell; at zero the
+// program started in it ends too, as closing the window would end it.
+TEST_F(EndStep, AtZeroEveryProcessAttachedToTheChosenConsoleWindowsConsoleEnds)
+{
+    auto shell = StartTestProgram({L"--window", L"Command Prompt - ping -t"});
+    auto program = StartTestProgram({L"--hidden", L"ping"});
+    ConsoleWindowsOf consoleWindows(shell.Id());
+    system.windowsRole = &consoleWindows;
+    // Newest first, Halvetor too: it is attached while it asks.
+    system.consoles.attached = std::vector<platform::ProcessId>{::GetCurrentProcessId(), program.Id(), shell.Id()};
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    Start(form, 1000, shell.Id());
+    const HWND window = testsupport::TestWindowsOf(shell.Id()).at(0);
+    TickAt(form, 1000);
+
+    EXPECT_EQ(0u, program.WaitExit(10000));
+    EXPECT_EQ(0u, shell.WaitExit(10000));
+    EXPECT_EQ((std::vector<platform::ProcessId>{program.Id(), shell.Id()}), system.processes.ended);
+    ASSERT_EQ(1u, system.consoles.asked.size());
+    EXPECT_EQ(reinterpret_cast<platform::WindowId>(window), system.consoles.asked[0].first);
+    EXPECT_EQ(shell.Id(), system.consoles.asked[0].second);
+    EXPECT_EQ(1, system.terminations);
+    EXPECT_TRUE(system.messages.empty());
 }
 
 // The test's system, whose end of a process the test scripts.

@@ -186,6 +186,20 @@ public:
     std::vector<std::pair<HWND, std::wstring>> names;
 };
 
+// Consoles as the test says Windows has them: Wine's differ (its console
+// host owns the window). Unless told, no console can be asked.
+class FakeConsoles : public platform::ConsoleList {
+public:
+    std::optional<std::vector<platform::ProcessId>> Attached(platform::WindowId window,
+                                                             platform::ProcessId owner) override
+    {
+        asked.emplace_back(window, owner);
+        return attached;
+    }
+    std::optional<std::vector<platform::ProcessId>> attached;
+    std::vector<std::pair<platform::WindowId, platform::ProcessId>> asked;
+};
+
 // Every role faked as above. A test puts a fake of its own in place of one
 // through the role pointers before the window is made, and hands this on as
 // the window's system: the window keeps the roles it was made with.
@@ -198,7 +212,7 @@ public:
     platform::System Roles()
     {
         return {*clockRole,  *windowsRole,    *processesRole, *shellRole,  *dialogsRole,
-                *taskbarRole, *foregroundRole, *settingsRole,  *screenRole, *sessionRole};
+                *taskbarRole, *foregroundRole, *settingsRole,  *screenRole, *sessionRole, *consolesRole};
     }
     operator platform::System() { return Roles(); }
 
@@ -215,6 +229,7 @@ public:
     FakeSettings settings;
     FakeScreen screen;
     FakeSession session;
+    FakeConsoles consoles;
 
     platform::Clock* clockRole = &fakeClock;
     platform::WindowList* windowsRole = &windows;
@@ -226,6 +241,7 @@ public:
     platform::Settings* settingsRole = &settings;
     platform::Screen* screenRole = &screen;
     platform::Session* sessionRole = &session;
+    platform::ConsoleList* consolesRole = &consoles;
 
     // What tests look at most, by its short name.
     std::vector<std::wstring>& messages = dialogs.messages;
