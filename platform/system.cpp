@@ -167,9 +167,21 @@ void WindowsSession::AllowMessageFromShell(HWND window, UINT message)
     ::ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr);
 }
 
-void WindowsSession::WatchSuspendResume(HWND window)
+namespace {
+
+class RegisteredSleepWatch final : public SleepWatch {
+public:
+    explicit RegisteredSleepWatch(HWND window) : registration_(window) {}
+
+private:
+    SuspendResumeRegistration registration_;
+};
+
+} // namespace
+
+std::unique_ptr<SleepWatch> WindowsSession::WatchSuspendResume(HWND window)
 {
-    suspendResume_ = SuspendResumeRegistration(window);
+    return std::make_unique<RegisteredSleepWatch>(window);
 }
 
 void WindowsSession::SetAccessibleName(HWND control, const std::wstring& name)

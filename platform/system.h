@@ -89,6 +89,13 @@ public:
     virtual std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts) = 0;
 };
 
+// Held by a window for as long as it hears of the machine's sleep and
+// waking: the notices stop when this goes.
+class SleepWatch {
+public:
+    virtual ~SleepWatch() = default;
+};
+
 // What this process asks of the Windows session it runs in.
 class Session {
 public:
@@ -103,8 +110,9 @@ public:
     // messages away from an elevated window (Explorer's taskbar is one).
     virtual void AllowMessageFromShell(HWND window, UINT message) = 0;
     // Tells the window of the machine's sleep and waking (WM_POWERBROADCAST),
-    // also where a standby keeps the system in its working state.
-    virtual void WatchSuspendResume(HWND window) = 0;
+    // also where a standby keeps the system in its working state, until the
+    // answer goes: the window holds it, and lets it go before it goes itself.
+    virtual std::unique_ptr<SleepWatch> WatchSuspendResume(HWND window) = 0;
     // A name for screen readers on a control that has no text of its own.
     virtual void SetAccessibleName(HWND control, const std::wstring& name) = 0;
 };
@@ -208,11 +216,8 @@ public:
     void LoadDllsOnlyFromSystem() override;
     void Terminate() override;
     void AllowMessageFromShell(HWND window, UINT message) override;
-    void WatchSuspendResume(HWND window) override;
+    std::unique_ptr<SleepWatch> WatchSuspendResume(HWND window) override;
     void SetAccessibleName(HWND control, const std::wstring& name) override;
-
-private:
-    SuspendResumeRegistration suspendResume_;
 };
 
 // One of each, on the thread that runs the window; it goes after the window.

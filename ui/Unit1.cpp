@@ -152,7 +152,7 @@ TForm1::TForm1(HINSTANCE instance, const platform::System& system) : TForm(syste
     system_.session.AllowMessageFromShell(Handle(), TaskbarCreatedMessage());
     system_.session.AllowMessageFromShell(Handle(), TaskbarButtonCreatedMessage());
     // The countdown stands still while the machine sleeps, of whatever kind.
-    system_.session.WatchSuspendResume(Handle());
+    sleepWatch_ = system_.session.WatchSuspendResume(Handle());
 
     ACCEL keys[] = {{FVIRTKEY, VK_F5, kRefreshCommand}, {FVIRTKEY, VK_F1, kManualCommand}};
     accelerators_.reset(::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));

@@ -119,6 +119,8 @@ private:
     bool progressShown_ = false; // the taskbar button shows a countdown's progress
     platform::UniqueAccelerators accelerators_;
     HWND lastFocus_ = nullptr;
+    // A member, so that it goes before the window (~TForm): the notices stop first.
+    std::unique_ptr<platform::SleepWatch> sleepWatch_;
 };
 
 extern TForm1* Form1;

@@ -585,6 +585,18 @@ TEST_F(EndStep, FromSuspendToResumeTheCountdownStandsStillWhateverTheClockDid)
     }
 }
 
+// The window holds its registration for the sleep notices and lets it go
+// before it goes: Windows would otherwise keep it for a window that is gone.
+TEST_F(EndStep, TheSleepNoticesStopBeforeTheWindowGoes)
+{
+    {
+        TForm1 form(::GetModuleHandleW(nullptr), system);
+        EXPECT_EQ(std::vector<std::string>{"watch"}, system.session.sleepNotices);
+    }
+    const std::vector<std::string> order{"watch", "stop, the window still there"};
+    EXPECT_EQ(order, system.session.sleepNotices);
+}
+
 // The suspend notice must be handled at once: an end already due comes after it.
 TEST_F(EndStep, AnEndDueAtTheSuspendComesAfterTheNotice)
 {

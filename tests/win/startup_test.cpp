@@ -45,7 +45,10 @@ public:
         record_.calls.push_back("message filter");
         next_.AllowMessageFromShell(window, message);
     }
-    void WatchSuspendResume(HWND window) override { next_.WatchSuspendResume(window); }
+    std::unique_ptr<platform::SleepWatch> WatchSuspendResume(HWND window) override
+    {
+        return next_.WatchSuspendResume(window);
+    }
     void SetAccessibleName(HWND control, const std::wstring& name) override
     {
         record_.calls.push_back("accessible name");
@@ -234,11 +237,12 @@ public:
     void LoadDllsOnlyFromSystem() override { next_.LoadDllsOnlyFromSystem(); }
     void Terminate() override { next_.Terminate(); }
     void AllowMessageFromShell(HWND window, UINT message) override { next_.AllowMessageFromShell(window, message); }
-    void WatchSuspendResume(HWND) override
+    std::unique_ptr<platform::SleepWatch> WatchSuspendResume(HWND window) override
     {
         DWORD cookie = 0;
         registered = SUCCEEDED(::CoRegisterClassObject(CLSID_TaskbarList, &standInFactory, CLSCTX_INPROC_SERVER,
                                                        REGCLS_MULTIPLEUSE, &cookie));
+        return next_.WatchSuspendResume(window);
     }
     void SetAccessibleName(HWND control, const std::wstring& name) override { next_.SetAccessibleName(control, name); }
     bool registered = false;

@@ -175,7 +175,12 @@ public:
             ::PostQuitMessage(0);
     }
     void AllowMessageFromShell(HWND window, UINT message) override { allowed.emplace_back(window, message); }
-    void WatchSuspendResume(HWND window) override { watchedForSleep.push_back(window); }
+    std::unique_ptr<platform::SleepWatch> WatchSuspendResume(HWND window) override
+    {
+        watchedForSleep.push_back(window);
+        sleepNotices.push_back("watch");
+        return std::make_unique<RecordedSleepWatch>(window, sleepNotices);
+    }
     void SetAccessibleName(HWND control, const std::wstring& name) override { names.emplace_back(control, name); }
 
     int terminations = 0;
@@ -183,7 +188,23 @@ public:
     std::vector<std::string> calls;
     std::vector<std::pair<HWND, UINT>> allowed;
     std::vector<HWND> watchedForSleep;
+    // "watch", then "stop" with whether the window was still there.
+    std::vector<std::string> sleepNotices;
     std::vector<std::pair<HWND, std::wstring>> names;
+
+private:
+    class RecordedSleepWatch : public platform::SleepWatch {
+    public:
+        RecordedSleepWatch(HWND window, std::vector<std::string>& log) : window_(window), log_(log) {}
+        ~RecordedSleepWatch() override
+        {
+            log_.push_back(::IsWindow(window_) ? "stop, the window still there" : "stop, the window gone");
+        }
+
+    private:
+        HWND window_;
+        std::vector<std::string>& log_;
+    };
 };
 
 // Every role faked as above. A test puts a fake of its own in place of one
