@@ -585,6 +585,28 @@ TEST_F(EndStep, FromSuspendToResumeTheCountdownStandsStillWhateverTheClockDid)
     }
 }
 
+// A wake that nobody asked for at the machine (a wake timer, a scheduled
+// task) sends only the automatic resume: the countdown goes on from it alone.
+TEST_F(EndStep, AnUnattendedWakeAloneLetsTheCountdownGoOn)
+{
+    system.listsWindows = false; // nothing to end: the countdown only stops
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    system.SetClockMs(0);
+    Start(form, 10'000);
+    TickAt(form, 1000);
+    system.SetClockMs(2000);
+    ::SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    EXPECT_EQ(8'000, form.DateTimePicker1.Time());
+
+    system.SetClockMs(3'602'000); // a standby: the clock ran on
+    ::SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    TickAt(form, 3'603'000);
+    EXPECT_EQ(7'000, form.DateTimePicker1.Time());
+    system.SetClockMs(3'610'000);
+    form.KeepDeadline();
+    EXPECT_FALSE(form.CountdownState().Running()) << "the countdown stood still past its end";
+}
+
 // The window holds its registration for the sleep notices and lets it go
 // before it goes: Windows would otherwise keep it for a window that is gone.
 TEST_F(EndStep, TheSleepNoticesStopBeforeTheWindowGoes)
