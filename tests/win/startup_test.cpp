@@ -15,6 +15,8 @@
 
 #include "app/startup.h"
 #include "platform/application.h"
+#include "platform/error.h"
+#include "platform/system_error.h"
 #include "ui/Unit1.h"
 #include "win/support.h"
 
@@ -347,6 +349,52 @@ TEST(Startup, AWindowThatCanNotBeMadeIsReportedAndHalvetorExitsWithAFailure)
     EXPECT_EQ(0u, system.errors[0].rfind(L"Halvetor: ", 0)) << testsupport::Narrow(system.errors[0]);
     EXPECT_GT(system.errors[0].size(), 12u) << "a message from the system";
     EXPECT_EQ(nullptr, ::FindWindowW(L"HalvetorForm", nullptr));
+}
+
+// Windows asked for after the form was refused, and whether it was.
+bool formRefused = false;
+int madeAfterRefusal = 0;
+
+LRESULT CALLBACK RefuseTheFormAndCountTheRest(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        wchar_t name[64] = {};
+        ::GetClassNameW(reinterpret_cast<HWND>(wParam), name, 64);
+        if (std::wstring(name) == L"HalvetorForm") {
+            formRefused = true;
+            ::SetLastError(ERROR_NOT_ENOUGH_MEMORY); // the form's own failure, as the report should say
+            return 1;
+        }
+        if (formRefused)
+            ++madeAfterRefusal;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Nothing is made on a refused window: the report is the form's own failure,
+// not that of a control made for a window that isn't there.
+TEST(Startup, NothingIsMadeAfterTheRefusedWindowAndTheReportIsItsOwn)
+{
+    testsupport::FakeSystem system;
+    system.timeKey.path = L"Software\\HalvetorTests\\NoWindow";
+    formRefused = false;
+    madeAfterRefusal = 0;
+    int result = 0;
+    std::thread([&] {
+        using UniqueHook = platform::UniqueHandle<platform::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
+        const UniqueHook refuse(
+            ::SetWindowsHookExW(WH_CBT, RefuseTheFormAndCountTheRest, nullptr, ::GetCurrentThreadId()));
+        ::PostQuitMessage(0);
+        result = RunHalvetor(::GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE, system);
+    }).join();
+
+    ASSERT_TRUE(formRefused);
+    EXPECT_EQ(1, result);
+    EXPECT_EQ(0, madeAfterRefusal);
+    const std::wstring own =
+        L"Halvetor: " + platform::ErrorReportText(platform::SystemError(ERROR_NOT_ENOUGH_MEMORY).message());
+    ASSERT_EQ(1u, system.errors.size());
+    EXPECT_EQ(testsupport::Narrow(own), testsupport::Narrow(system.errors[0]));
 }
 
 // The names of the DLLs an executable imports, read from its import table.
