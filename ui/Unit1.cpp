@@ -458,10 +458,11 @@ void TForm1::RunCommand(WORD id, WORD code)
 
 // ---- the window's messages, one handler each
 
-void TForm1::OnShowWindow(bool shown, LPARAM reason)
+void TForm1::OnWindowPosChanged(const WINDOWPOS& position)
 {
-    // Shown by the program, not uncovered by a restore or another window.
-    if (shown && reason == 0)
+    // The first show, whatever its command: Windows sends no WM_SHOWWINDOW
+    // for a show that maximises, nor for a first one that minimises.
+    if ((position.flags & SWP_SHOWWINDOW) && !std::exchange(shown_, true))
         FormShow();
 }
 
@@ -569,9 +570,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     switch (message) {
-    case WM_SHOWWINDOW:
-        OnShowWindow(wParam != FALSE, lParam);
-        break;
+    case WM_WINDOWPOSCHANGED: {
+        // WM_SIZE and WM_MOVE first, whatever the show work meets.
+        const LRESULT result = DefaultHandler(message, wParam, lParam);
+        OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
+        return result;
+    }
     case WM_TIMER:
         OnTimer(wParam);
         return 0;

@@ -281,7 +281,9 @@ bool UnderWine();
 // A fixture program started with arguments; ended when this goes.
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args);
+    // A show command as a shortcut or `start /min` hands it (STARTUPINFO's wShowWindow).
+    explicit ChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args,
+                          std::optional<WORD> showCommand = std::nullopt);
     ChildProcess(ChildProcess&&) = default;
     ~ChildProcess();
     DWORD Id() const { return id_; }
