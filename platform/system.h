@@ -83,6 +83,9 @@ public:
     // resize borders Windows 10 and later keep around it. The window's own
     // rectangle where there are none.
     virtual ScreenRect VisibleFrame(HWND window) = 0;
+    // Keeps a window from the user's sight while the window manager still
+    // composes it, or shows it again; nothing where Windows can't (before 8).
+    virtual void Cloak(HWND window, bool cloaked) = 0;
     // Null when it can't be made.
     virtual UniqueFont MakeFont(const LOGFONTW& description) = 0;
     // How wide each text is in a font, drawn in a window; -1 where it could not be measured.
@@ -207,6 +210,7 @@ public:
     ScreenRect PrimaryWorkArea() override;
     int WindowDpi(HWND window) override;
     ScreenRect VisibleFrame(HWND window) override;
+    void Cloak(HWND window, bool cloaked) override;
     UniqueFont MakeFont(const LOGFONTW& description) override;
     std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts) override;
 };

@@ -68,6 +68,7 @@ public:
         return real_.PrimaryWorkArea();
     }
     platform::ScreenRect VisibleFrame(HWND window) override { return real_.VisibleFrame(window); }
+    void Cloak(HWND window, bool cloaked) override { real_.Cloak(window, cloaked); }
     platform::UniqueFont MakeFont(const LOGFONTW& description) override { return real_.MakeFont(description); }
     std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts) override
     {

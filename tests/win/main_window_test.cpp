@@ -433,6 +433,67 @@ TEST_F(MainWindow, OnceShownIsCentredByTheFrameTheUserSees)
     EXPECT_NEAR(1040, seen.top + seen.bottom, 1);
 }
 
+// Where the user sees the window: each place it takes while shown and not
+// cloaked, and the place it is uncovered at.
+class SeenPlaces : public TwoMonitors {
+public:
+    void Cloak(HWND window, bool cloak) override
+    {
+        TwoMonitors::Cloak(window, cloak);
+        if (!cloak)
+            NoteIfSeen(window);
+    }
+    void NoteIfSeen(HWND window)
+    {
+        RECT r{};
+        if (::IsWindowVisible(window) && !cloaked && ::GetWindowRect(window, &r))
+            seen.push_back(r);
+    }
+    std::vector<RECT> seen;
+};
+
+SeenPlaces* watchedScreen = nullptr;
+HWND watchedWindow = nullptr;
+
+LRESULT CALLBACK NoteMoves(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto& message = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && message.hwnd == watchedWindow && message.message == WM_WINDOWPOSCHANGED)
+        watchedScreen->NoteIfSeen(message.hwnd);
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The invisible borders are known only once the window shows: it is placed
+// by them before the user sees it, and never moves after.
+TEST_F(MainWindow, IsFirstSeenAtItsFinalPlaceAndDoesNotMove)
+{
+    SeenPlaces screen;
+    screen.invisibleBorder = 7;
+    testsupport::FakeSystem bordered;
+    bordered.screenRole = &screen;
+    primaryWork = {0, 0, 1920, 1040};
+    TForm1 form(::GetModuleHandleW(nullptr), bordered);
+    watchedScreen = &screen;
+    watchedWindow = form.Handle();
+    {
+        using UniqueHook = platform::UniqueHandle<platform::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
+        const UniqueHook notes(::SetWindowsHookExW(WH_CALLWNDPROCRET, NoteMoves, nullptr, ::GetCurrentThreadId()));
+        form.Show(SW_SHOWNOACTIVATE);
+    }
+    watchedWindow = nullptr;
+
+    EXPECT_FALSE(screen.cloaked) << "left out of sight";
+    RECT final{};
+    ::GetWindowRect(form.Handle(), &final);
+    ASSERT_FALSE(screen.seen.empty());
+    for (const RECT& r : screen.seen)
+        EXPECT_TRUE(::EqualRect(&r, &final)) << "seen at " << r.left << "," << r.top << ", then at " << final.left
+                                             << "," << final.top;
+    const platform::ScreenRect frame = screen.VisibleFrame(form.Handle());
+    EXPECT_NEAR(1920, frame.left + frame.right, 1);
+    EXPECT_NEAR(1040, frame.top + frame.bottom, 1);
+}
+
 // Started maximised (a shortcut can ask it), the window stays where Windows put it.
 TEST_F(MainWindow, StartedMaximisedIsNotMovedToBeCentred)
 {

@@ -76,6 +76,7 @@ public:
         return next_.WindowDpi(window);
     }
     platform::ScreenRect VisibleFrame(HWND window) override { return next_.VisibleFrame(window); }
+    void Cloak(HWND window, bool cloaked) override { next_.Cloak(window, cloaked); }
     platform::UniqueFont MakeFont(const LOGFONTW& description) override
     {
         record_.calls.push_back("font");

@@ -139,6 +139,8 @@ public:
         const int border = ::IsWindowVisible(window) ? invisibleBorder : 0;
         return {r.left + border, r.top, r.right - border, r.bottom - border};
     }
+    // Windows keeps a cloaked window out of the user's sight; Wine draws it all the same.
+    void Cloak(HWND, bool cloak) override { cloaked = cloak; }
     platform::UniqueFont MakeFont(const LOGFONTW& description) override
     {
         fonts.push_back(description);
@@ -154,6 +156,7 @@ public:
     std::optional<int> dpi;
     std::optional<platform::ScreenRect> workArea;
     int invisibleBorder = 0;
+    bool cloaked = false;
     bool failFonts = false;
     std::vector<LOGFONTW> fonts; // asked for, in order
     std::vector<HFONT> made;     // handed out, in order
