@@ -483,12 +483,12 @@ TEST_F(MainWindow, IsFirstSeenAtItsFinalPlaceAndDoesNotMove)
     watchedWindow = nullptr;
 
     EXPECT_FALSE(screen.cloaked) << "left out of sight";
-    RECT final{};
-    ::GetWindowRect(form.Handle(), &final);
+    RECT placed{};
+    ::GetWindowRect(form.Handle(), &placed);
     ASSERT_FALSE(screen.seen.empty());
     for (const RECT& r : screen.seen)
-        EXPECT_TRUE(::EqualRect(&r, &final)) << "seen at " << r.left << "," << r.top << ", then at " << final.left
-                                             << "," << final.top;
+        EXPECT_TRUE(::EqualRect(&r, &placed)) << "seen at " << r.left << "," << r.top << ", then at " << placed.left
+                                              << "," << placed.top;
     const platform::ScreenRect frame = screen.VisibleFrame(form.Handle());
     EXPECT_NEAR(1920, frame.left + frame.right, 1);
     EXPECT_NEAR(1040, frame.top + frame.bottom, 1);
