@@ -274,9 +274,11 @@ void TForm1::ApplyColours()
 
 void TForm1::ShowUserMessage(const std::wstring& text)
 {
-    // A message owned by a minimised window stays hidden.
+    // A message owned by a minimised window stays hidden, and one owned by a
+    // window still out of sight while first shown.
     if (::IsIconic(Handle()))
         ComeForward();
+    Uncover();
     system_.dialogs.ShowMessage(Handle(), text, platform::Application.Title);
 }
 

@@ -494,6 +494,47 @@ TEST_F(MainWindow, IsFirstSeenAtItsFinalPlaceAndDoesNotMove)
     EXPECT_NEAR(1040, frame.top + frame.bottom, 1);
 }
 
+// Whether the form was out of the user's sight at each report: Windows
+// cloaks what a cloaked window owns, a message box among them.
+class ReportsSeen : public testsupport::RecordedDialogs {
+public:
+    explicit ReportsSeen(const testsupport::FakeScreen& screen) : screen_(screen) {}
+    void ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title) override
+    {
+        cloakedAtReport.push_back(screen_.cloaked);
+        RecordedDialogs::ShowMessage(owner, text, title);
+    }
+    void ShowError(HWND owner, const std::wstring& text, const std::wstring& title) override
+    {
+        cloakedAtReport.push_back(screen_.cloaked);
+        RecordedDialogs::ShowError(owner, text, title);
+    }
+    std::vector<bool> cloakedAtReport;
+
+private:
+    const testsupport::FakeScreen& screen_;
+};
+
+// A failure met while the window is first shown, out of sight, is reported
+// with the window in sight: its message box would be out of sight too.
+TEST_F(MainWindow, AFailureAtTheFirstShowIsReportedInTheUsersSight)
+{
+    const std::wstring key = L"Software\\HalvetorTests\\BadTimeAtShow";
+    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, (key + L"\\Cas").c_str(), L"Hodnota", REG_SZ,
+                                                L"garbage", sizeof(L"garbage")));
+    testsupport::FakeSystem failing;
+    failing.timeKey.path = key;
+    ReportsSeen dialogs(failing.screen);
+    failing.dialogsRole = &dialogs;
+    {
+        TForm1 form(::GetModuleHandleW(nullptr), failing);
+        form.Show(SW_SHOWNOACTIVATE);
+    }
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    EXPECT_EQ(1u, dialogs.errors.size()) << "the bad stored time";
+    EXPECT_EQ(std::vector<bool>{false}, dialogs.cloakedAtReport);
+}
+
 // Started maximised (a shortcut can ask it), the window stays where Windows put it.
 TEST_F(MainWindow, StartedMaximisedIsNotMovedToBeCentred)
 {
