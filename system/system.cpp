@@ -12,6 +12,7 @@ namespace {
 
 using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
 using DwmGetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+using DwmSetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, LPCVOID, DWORD);
 using GetThreadDpiAwarenessContextFn = HANDLE(WINAPI*)();
 using GetAwarenessFromDpiAwarenessContextFn = int(WINAPI*)(HANDLE);
 constexpr int kPerMonitorAware = 2; // DPI_AWARENESS_PER_MONITOR_AWARE
@@ -28,6 +29,14 @@ bool SeesPhysicalPixels()
     return context && awareness && awareness(context()) == kPerMonitorAware;
 }
 constexpr DWORD kExtendedFrameBounds = 9; // DWMWA_EXTENDED_FRAME_BOUNDS
+constexpr DWORD kCloak = 13;               // DWMWA_CLOAK
+
+// Loaded once a window shows, not before Halvetor's own start.
+SystemLibrary& WindowManager()
+{
+    static SystemLibrary dwmapi(L"dwmapi.dll");
+    return dwmapi;
+}
 using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
 
 } // namespace
@@ -115,14 +124,21 @@ ScreenRect WindowsScreen::VisibleFrame(HWND window)
     ::GetWindowRect(window, &frame);
     if (!SeesPhysicalPixels())
         return {frame.left, frame.top, frame.right, frame.bottom};
-    // Loaded once a window shows, not before the first paint.
-    static SystemLibrary dwmapi(L"dwmapi.dll");
-    const auto attribute = dwmapi.Function<DwmGetWindowAttributeFn>("DwmGetWindowAttribute");
+    const auto attribute = WindowManager().Function<DwmGetWindowAttributeFn>("DwmGetWindowAttribute");
     RECT drawn{};
     if (attribute && SUCCEEDED(attribute(window, kExtendedFrameBounds, &drawn, sizeof(drawn)))
         && drawn.right > drawn.left && drawn.bottom > drawn.top)
         frame = drawn;
     return {frame.left, frame.top, frame.right, frame.bottom};
+}
+
+void WindowsScreen::Cloak(HWND window, bool cloaked)
+{
+    const auto attribute = WindowManager().Function<DwmSetWindowAttributeFn>("DwmSetWindowAttribute");
+    const BOOL value = cloaked ? TRUE : FALSE;
+    // Refused (Windows 7, no composition): the window shows as it is.
+    if (attribute)
+        attribute(window, kCloak, &value, sizeof(value));
 }
 
 UniqueFont WindowsScreen::MakeFont(const LOGFONTW& description)
@@ -167,9 +183,21 @@ void WindowsSession::AllowMessageFromShell(HWND window, UINT message)
     ::ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr);
 }
 
-void WindowsSession::WatchSuspendResume(HWND window)
+namespace {
+
+class RegisteredSleepWatch final : public SleepWatch {
+public:
+    explicit RegisteredSleepWatch(HWND window) : registration_(window) {}
+
+private:
+    SuspendResumeRegistration registration_;
+};
+
+} // namespace
+
+std::unique_ptr<SleepWatch> WindowsSession::WatchSuspendResume(HWND window)
 {
-    suspendResume_ = SuspendResumeRegistration(window);
+    return std::make_unique<RegisteredSleepWatch>(window);
 }
 
 void WindowsSession::SetAccessibleName(HWND control, const std::wstring& name)

@@ -85,10 +85,20 @@ public:
     // resize borders Windows 10 and later keep around it. The window's own
     // rectangle where there are none.
     virtual ScreenRect VisibleFrame(HWND window) = 0;
+    // Keeps a window from the user's sight while the window manager still
+    // composes it, or shows it again; nothing where Windows can't (before 8).
+    virtual void Cloak(HWND window, bool cloaked) = 0;
     // Null when it can't be made.
     virtual UniqueFont MakeFont(const LOGFONTW& description) = 0;
     // How wide each text is in a font, drawn in a window; -1 where it could not be measured.
     virtual std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts) = 0;
+};
+
+// Held by a window for as long as it hears of the machine's sleep and
+// waking: the notices stop when this goes.
+class SleepWatch {
+public:
+    virtual ~SleepWatch() = default;
 };
 
 // What this process asks of the Windows session it runs in.
@@ -105,8 +115,9 @@ public:
     // messages away from an elevated window (Explorer's taskbar is one).
     virtual void AllowMessageFromShell(HWND window, UINT message) = 0;
     // Tells the window of the machine's sleep and waking (WM_POWERBROADCAST),
-    // also where a standby keeps the system in its working state.
-    virtual void WatchSuspendResume(HWND window) = 0;
+    // also where a standby keeps the system in its working state, until the
+    // answer goes: the window holds it, and lets it go before it goes itself.
+    virtual std::unique_ptr<SleepWatch> WatchSuspendResume(HWND window) = 0;
     // A name for screen readers on a control that has no text of its own.
     virtual void SetAccessibleName(HWND control, const std::wstring& name) = 0;
 };
@@ -203,6 +214,7 @@ public:
     ScreenRect PrimaryWorkArea() override;
     int WindowDpi(HWND window) override;
     ScreenRect VisibleFrame(HWND window) override;
+    void Cloak(HWND window, bool cloaked) override;
     UniqueFont MakeFont(const LOGFONTW& description) override;
     std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts) override;
 };
@@ -212,11 +224,8 @@ public:
     void LoadDllsOnlyFromSystem() override;
     void Terminate() override;
     void AllowMessageFromShell(HWND window, UINT message) override;
-    void WatchSuspendResume(HWND window) override;
+    std::unique_ptr<SleepWatch> WatchSuspendResume(HWND window) override;
     void SetAccessibleName(HWND control, const std::wstring& name) override;
-
-private:
-    SuspendResumeRegistration suspendResume_;
 };
 
 // One of each, on the thread that runs the window; it goes after the window.

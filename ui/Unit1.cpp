@@ -144,7 +144,7 @@ TForm1::TForm1(HINSTANCE instance, const platform::System& system) : TForm(syste
     system_.session.AllowMessageFromShell(Handle(), TaskbarCreatedMessage());
     system_.session.AllowMessageFromShell(Handle(), TaskbarButtonCreatedMessage());
     // The countdown stands still while the machine sleeps, of whatever kind.
-    system_.session.WatchSuspendResume(Handle());
+    sleepWatch_ = system_.session.WatchSuspendResume(Handle());
 
     ACCEL keys[] = {{FVIRTKEY, VK_F5, kRefreshCommand}, {FVIRTKEY, VK_F1, kManualCommand}};
     accelerators_.reset(::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
@@ -264,9 +264,11 @@ void TForm1::ApplyColours()
 
 void TForm1::ShowUserMessage(const std::wstring& text)
 {
-    // A message owned by a minimised window stays hidden.
+    // A message owned by a minimised window stays hidden, and one owned by a
+    // window still out of sight while first shown.
     if (::IsIconic(Handle()))
         ComeForward();
+    Uncover();
     system_.dialogs.ShowMessage(Handle(), text, platform::Application.Title);
 }
 
@@ -450,10 +452,11 @@ void TForm1::RunCommand(WORD id, WORD code)
 
 // ---- the window's messages, one handler each
 
-void TForm1::OnShowWindow(bool shown, LPARAM reason)
+void TForm1::OnWindowPosChanged(const WINDOWPOS& position)
 {
-    // Shown by the program, not uncovered by a restore or another window.
-    if (shown && reason == 0)
+    // The first show, whatever its command: Windows sends no WM_SHOWWINDOW
+    // for a show that maximises, nor for a first one that minimises.
+    if ((position.flags & SWP_SHOWWINDOW) && !std::exchange(shown_, true))
         FormShow();
 }
 
@@ -561,9 +564,12 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     }
     switch (message) {
-    case WM_SHOWWINDOW:
-        OnShowWindow(wParam != FALSE, lParam);
-        break;
+    case WM_WINDOWPOSCHANGED: {
+        // WM_SIZE and WM_MOVE first, whatever the show work meets.
+        const LRESULT result = DefaultHandler(message, wParam, lParam);
+        OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
+        return result;
+    }
     case WM_TIMER:
         OnTimer(wParam);
         return 0;

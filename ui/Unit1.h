@@ -92,7 +92,7 @@ private:
     void RunCommand(WORD id, WORD code);
 
     // The window's messages, one handler each.
-    void OnShowWindow(bool shown, LPARAM reason);
+    void OnWindowPosChanged(const WINDOWPOS& position);
     void OnTimer(UINT_PTR id);
     void OnNotify(const NMHDR& header);
     void OnSettingChange();
@@ -116,7 +116,10 @@ private:
     HINSTANCE instance_;
     int dpi_ = 96;
     bool restoring_ = false; // minimised: the next restore looks at the scale again
+    bool shown_ = false;     // FormShow has run: once, on the first show
     bool progressShown_ = false; // the taskbar button shows a countdown's progress
     platform::UniqueAccelerators accelerators_;
     HWND lastFocus_ = nullptr;
+    // A member, so that it goes before the window (~TForm): the notices stop first.
+    std::unique_ptr<platform::SleepWatch> sleepWatch_;
 };

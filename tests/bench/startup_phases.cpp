@@ -68,6 +68,7 @@ public:
         return real_.PrimaryWorkArea();
     }
     platform::ScreenRect VisibleFrame(HWND window) override { return real_.VisibleFrame(window); }
+    void Cloak(HWND window, bool cloaked) override { real_.Cloak(window, cloaked); }
     platform::UniqueFont MakeFont(const LOGFONTW& description) override { return real_.MakeFont(description); }
     std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts) override
     {
@@ -105,12 +106,18 @@ bool ClassIs(HWND window, const wchar_t* name)
 
 // The form's window procedure, and a step around it.
 WNDPROC formProc = nullptr;
+bool activated = false;
 
 LRESULT CALLBACK WatchForm(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
     const LRESULT result = ::CallWindowProcW(formProc, window, message, wParam, lParam);
-    if (message == WM_SHOWWINDOW)
+    // The show work runs from the first show's WM_WINDOWPOSCHANGED, which
+    // comes after the activation: from here to the first paint is its phase.
+    if (message == WM_WINDOWPOSCHANGED && (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW)) {
         Reach(kMarkFormShown);
+        if (activated)
+            Reach(kMarkActivate);
+    }
     else if (message == WM_PAINT)
         Reach(kMarkPainted);
     return result;
@@ -134,6 +141,7 @@ LRESULT CALLBACK WatchWindows(int code, WPARAM wParam, LPARAM lParam)
             Reach(kMarkPicker);
         }
     } else if (code == HCBT_ACTIVATE) {
+        activated = true;
         Reach(kMarkActivate);
     }
     return ::CallNextHookEx(hook, code, wParam, lParam);

@@ -34,10 +34,10 @@ std::wstring ClassOf(HWND window)
     return name;
 }
 
-HWND FindMainWindow(DWORD processId)
+HWND FindMainWindow(DWORD processId, bool visible = true)
 {
     for (HWND w : testsupport::WindowsOf(processId))
-        if (ClassOf(w) == kFormClass && ::IsWindowVisible(w))
+        if (ClassOf(w) == kFormClass && (::IsWindowVisible(w) || !visible))
             return w;
     return nullptr;
 }
@@ -233,14 +233,35 @@ std::wstring HalvetorProcess::ExePath()
 
 HalvetorProcess::HalvetorProcess(const std::vector<std::wstring>& args) : process_(ExePath(), args)
 {
+    WaitForWindow(true);
+    WaitForList();
+}
+
+HalvetorProcess::HalvetorProcess(WORD showCommand) : process_(ExePath(), {}, showCommand)
+{
+    WaitForWindow(showCommand != SW_HIDE);
+}
+
+void HalvetorProcess::WaitForWindow(bool visible)
+{
     EndWithDriver(process_.Handle());
     ::WaitForInputIdle(process_.Handle(), kPatience);
-    testsupport::PumpUntil([&] { return !process_.Running() || (main_ = FindMainWindow(Id())) != nullptr; }, kPatience);
+    testsupport::PumpUntil(
+        [&] { return !process_.Running() || (main_ = FindMainWindow(Id(), visible)) != nullptr; }, kPatience);
     if (!main_)
         throw std::runtime_error("Halvetor's main window did not appear");
+}
+
+void HalvetorProcess::WaitForList() const
+{
     // The list is filled as the window is shown; it always holds Halvetor itself.
     if (!testsupport::PumpUntil([&] { return SendToList(CB_GETCOUNT, 0, 0) > 0; }, kPatience))
         throw std::runtime_error("Halvetor's program list stayed empty");
+}
+
+void HalvetorProcess::Show(int showCommand) const
+{
+    ::ShowWindowAsync(main_, showCommand);
 }
 
 std::wstring HalvetorProcess::TextOf(HWND window)

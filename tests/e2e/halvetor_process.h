@@ -84,6 +84,9 @@ public:
 
     // Starts Halvetor and waits for its main window and a filled list.
     explicit HalvetorProcess(const std::vector<std::wstring>& args = {});
+    // Started with a show command as a shortcut would give it; waits for its
+    // main window only (shown, unless the command hides it).
+    explicit HalvetorProcess(WORD showCommand);
 
     DWORD Id() const { return process_.Id(); }
     HWND MainWindow() const { return main_; }
@@ -119,6 +122,8 @@ public:
     // A key pressed and let go while that window of Halvetor's has the focus.
     void PressKey(HWND target, WORD key) const;
     void Close() const;
+    // Shows the window from outside, as another program may.
+    void Show(int showCommand) const;
     // The exit code, or STILL_ACTIVE when it did not exit in time.
     DWORD WaitExit(DWORD milliseconds = kPatience) { return process_.WaitExit(milliseconds); }
     bool Running() { return process_.Running(); }
@@ -127,6 +132,8 @@ public:
 
 private:
     LRESULT SendToList(UINT message, WPARAM wParam, LPARAM lParam) const;
+    void WaitForWindow(bool visible);
+    void WaitForList() const;
 
     testsupport::ChildProcess process_;
     HWND main_ = nullptr;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
+#include <string>
 
 #include "e2e/halvetor_process.h"
 #include "halvetor_config.h"
@@ -151,6 +153,69 @@ TEST_F(ShownHalvetor, ListsRunningProgramsAndItselfWithTheFirstEntrySelected)
     for (const std::wstring& entry : {std::wstring(L"E2E target (testprog.exe)"), kCaption + L" (Halvetor.exe)"})
         EXPECT_TRUE(Contains(entries, entry)) << Narrow(entry) << " missing from:" << Show(entries);
     EXPECT_EQ(0, halvetor_->Selection());
+}
+
+// Puts the stored time back as the test found it.
+class StoredTimeKept {
+public:
+    StoredTimeKept() : saved_(e2e::StoredTime()) {}
+    StoredTimeKept(const StoredTimeKept&) = delete;
+    StoredTimeKept& operator=(const StoredTimeKept&) = delete;
+    ~StoredTimeKept() { e2e::SetStoredTime(saved_); }
+
+private:
+    std::optional<std::wstring> saved_;
+};
+
+std::wstring LocaleInfo(LCTYPE type)
+{
+    wchar_t text[32] = {};
+    return ::GetLocaleInfoW(LOCALE_USER_DEFAULT, type, text, 32) > 0 ? text : L"";
+}
+
+// What a shortcut set to "Minimized" or "Maximized", `start /min` or a
+// scheduled task hands Halvetor. Windows sends no WM_SHOWWINDOW for a show
+// that maximises, nor for a first one that minimises.
+TEST(HalvetorStarted, WithEachShowCommandListsShowsTheStoredTimeAndRunsNoCountdown)
+{
+    const StoredTimeKept kept;
+    e2e::SetStoredTime(e2e::LocaleTimeText(0, 2, 30));
+    // The picker shows a time left: hours from 0, in the locale's separator.
+    const std::wstring separator = LocaleInfo(LOCALE_STIME);
+    const std::wstring stored =
+        (LocaleInfo(LOCALE_ITLZERO) == L"1" ? L"00" : L"0") + separator + L"02" + separator + L"30";
+    auto target = e2e::StartTarget({L"--window", L"Listed however started"});
+    struct Case {
+        const char* what;
+        WORD show;
+        bool iconic, zoomed;
+    };
+    const Case cases[] = {
+        {"normal", SW_SHOWNORMAL, false, false},
+        {"minimised", SW_SHOWMINIMIZED, true, false},
+        {"minimised without activation", SW_SHOWMINNOACTIVE, true, false},
+        {"maximised", SW_SHOWMAXIMIZED, false, true},
+        {"hidden, then shown by another program", SW_HIDE, false, false},
+    };
+    std::vector<std::unique_ptr<HalvetorProcess>> started;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        started.push_back(std::make_unique<HalvetorProcess>(c.show));
+        const HalvetorProcess& halvetor = *started.back();
+        if (c.show == SW_HIDE)
+            halvetor.Show(SW_SHOWNOACTIVATE);
+        EXPECT_TRUE(halvetor.WaitUntilListed(L"Listed however started (testprog.exe)")) << Show(halvetor.Entries());
+        EXPECT_EQ(c.iconic, ::IsIconic(halvetor.MainWindow()) != FALSE);
+        EXPECT_EQ(c.zoomed, ::IsZoomed(halvetor.MainWindow()) != FALSE);
+        EXPECT_EQ(Narrow(stored), Narrow(halvetor.PickerText()));
+    }
+    ::Sleep(1500); // a running countdown would have shown another second by now
+    for (size_t i = 0; i < started.size(); ++i) {
+        SCOPED_TRACE(cases[i].what);
+        EXPECT_EQ(Narrow(stored), Narrow(started[i]->PickerText())) << "a countdown runs";
+        started[i]->Close();
+        EXPECT_EQ(0u, started[i]->WaitExit());
+    }
 }
 
 TEST(HalvetorRefresh, RefreshButtonListsWindowsOpenedSinceStart)

@@ -379,8 +379,13 @@ int RunTests()
         return 2;
     }
     if (!out.OpenResults(results)) {
-        out.Say(L"results.txt can't be written in " + kit + L" (" + ErrorText(::GetLastError())
-                + L"). Unpack the kit into a folder of your own, such as one in Documents, and run it from there.");
+        const std::wstring error = ErrorText(::GetLastError());
+        const std::wstring profile = Environment(L"USERPROFILE");
+        const std::wstring suggested = (profile.empty() ? L"C:\\Users\\<name>" : profile) + L"\\HalvetorTests";
+        out.Say(L"results.txt can't be written in " + kit + L" (" + error
+                + L"). Unpack the kit into a folder directly under your user profile, such as " + suggested
+                + L", and run it from there: Windows' Controlled folder access keeps unknown programs out of "
+                  L"Documents, Desktop, Pictures, Videos and Music.");
         return 2;
     }
     ::CreateDirectoryW(logs.c_str(), nullptr);

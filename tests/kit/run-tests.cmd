@@ -17,6 +17,22 @@ goto end
 :run
 "%runner%"
 set status=%errorlevel%
+rem The runner itself ends with 0, 1 or 2: anything else is mostly Windows
+rem refusing to start it.
+if %status% GTR 2 goto blocked
+if %status% LSS 0 goto blocked
+goto end
+:blocked
+echo.
+echo The tests did not run (exit code %status%). Where Windows refused to start
+echo the kit's programs, which are not signed:
+echo - Smart App Control (Windows 11) blocks every unsigned program and allows
+echo   no exception. Turn it off in Windows Security, App ^& browser control,
+echo   Smart App Control settings, or run the tests on another PC.
+echo - Controlled folder access keeps unknown programs out of Documents,
+echo   Desktop, Pictures, Videos and Music. Unpack the kit into a folder directly
+echo   under your user profile, such as %USERPROFILE%\HalvetorTests, and run
+echo   run-tests.cmd there.
 :end
 if not defined HALVETOR_KIT_NO_PAUSE pause
 exit /b %status%

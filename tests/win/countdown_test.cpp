@@ -643,6 +643,103 @@ TEST_F(EndStep, FromSuspendToResumeTheCountdownStandsStillWhateverTheClockDid)
     }
 }
 
+// The desktop's windows, each listing counted.
+class CountedWindows : public platform::WindowList {
+public:
+    explicit CountedWindows(platform::WindowList& real) : real_(real) {}
+    platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
+    {
+        ++listings;
+        return real_.Titled(detailsFor);
+    }
+    platform::WindowDetails Details(platform::WindowId window) override { return real_.Details(window); }
+    int listings = 0;
+
+private:
+    platform::WindowList& real_;
+};
+
+using FirstShow = RegistryFixture;
+
+// Windows sends no WM_SHOWWINDOW for a show that maximises, nor for a first
+// one that minimises (a shortcut set to "Minimized" or "Maximized"): the show
+// work runs once, on the first show, whatever its command.
+TEST_F(FirstShow, ListsLoadsTheStoredTimeAndStopsTheCountdownOnceWhateverTheShowCommand)
+{
+    countdown::StoreCountdownTime(location, 150'000, system.settings.time);
+    struct Case {
+        const char* what;
+        int show;
+        int then; // a later show, or SW_HIDE for none
+        bool iconic, zoomed;
+    } cases[] = {
+        {"normal", SW_SHOWNORMAL, SW_HIDE, false, false},
+        {"minimised", SW_SHOWMINIMIZED, SW_HIDE, true, false},
+        {"minimised without activation", SW_SHOWMINNOACTIVE, SW_HIDE, true, false},
+        {"maximised", SW_SHOWMAXIMIZED, SW_HIDE, false, true},
+        {"hidden, then shown", SW_HIDE, SW_SHOWNOACTIVATE, false, false},
+    };
+    auto child = StartTestProgram({L"--window", L"Listed at the first show"});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CountedWindows windows(system.windows);
+        system.windowsRole = &windows;
+        TForm1 form(::GetModuleHandleW(nullptr), system);
+        form.Show(c.show);
+        if (c.then != SW_HIDE) {
+            EXPECT_EQ(0, windows.listings) << "listed while hidden";
+            ::ShowWindow(form.Handle(), c.then);
+        }
+        EXPECT_EQ(c.iconic, ::IsIconic(form.Handle()) != FALSE);
+        EXPECT_EQ(c.zoomed, ::IsZoomed(form.Handle()) != FALSE);
+
+        EXPECT_EQ(1, windows.listings);
+        EXPECT_TRUE(std::any_of(form.Programs().begin(), form.Programs().end(),
+                                [&](const programs::ProgramEntry& e) { return e.process.id == child.Id(); }));
+        EXPECT_EQ(150'000, form.DateTimePicker1.Time()) << "the stored time";
+        EXPECT_FALSE(form.CountdownState().Running());
+        // Shown again, restored or uncovered: the user's choices stay.
+        for (const int again : {SW_HIDE, SW_SHOWNOACTIVATE, SW_RESTORE, SW_SHOWMINNOACTIVE, SW_SHOWNORMAL})
+            ::ShowWindow(form.Handle(), again);
+        EXPECT_EQ(1, windows.listings) << "shown again, the show work ran again";
+        system.windowsRole = &system.windows;
+    }
+}
+
+// A wake that nobody asked for at the machine (a wake timer, a scheduled
+// task) sends only the automatic resume: the countdown goes on from it alone.
+TEST_F(EndStep, AnUnattendedWakeAloneLetsTheCountdownGoOn)
+{
+    system.listsWindows = false; // nothing to end: the countdown only stops
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    system.SetClockMs(0);
+    Start(form, 10'000);
+    TickAt(form, 1000);
+    system.SetClockMs(2000);
+    ::SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    EXPECT_EQ(8'000, form.DateTimePicker1.Time());
+
+    system.SetClockMs(3'602'000); // a standby: the clock ran on
+    ::SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    TickAt(form, 3'603'000);
+    EXPECT_EQ(7'000, form.DateTimePicker1.Time());
+    system.SetClockMs(3'610'000);
+    form.KeepDeadline();
+    EXPECT_FALSE(form.CountdownState().Running()) << "the countdown stood still past its end";
+}
+
+// The window holds its registration for the sleep notices and lets it go
+// before it goes: Windows would otherwise keep it for a window that is gone.
+TEST_F(EndStep, TheSleepNoticesStopBeforeTheWindowGoes)
+{
+    {
+        TForm1 form(::GetModuleHandleW(nullptr), system);
+        EXPECT_EQ(std::vector<std::string>{"watch"}, system.session.sleepNotices);
+    }
+    const std::vector<std::string> order{"watch", "stop, the window still there"};
+    EXPECT_EQ(order, system.session.sleepNotices);
+}
+
 // The suspend notice must be handled at once: an end already due comes after it.
 TEST_F(EndStep, AnEndDueAtTheSuspendComesAfterTheNotice)
 {

@@ -433,6 +433,108 @@ TEST_F(MainWindow, OnceShownIsCentredByTheFrameTheUserSees)
     EXPECT_NEAR(1040, seen.top + seen.bottom, 1);
 }
 
+// Where the user sees the window: each place it takes while shown and not
+// cloaked, and the place it is uncovered at.
+class SeenPlaces : public TwoMonitors {
+public:
+    void Cloak(HWND window, bool cloak) override
+    {
+        TwoMonitors::Cloak(window, cloak);
+        if (!cloak)
+            NoteIfSeen(window);
+    }
+    void NoteIfSeen(HWND window)
+    {
+        RECT r{};
+        if (::IsWindowVisible(window) && !cloaked && ::GetWindowRect(window, &r))
+            seen.push_back(r);
+    }
+    std::vector<RECT> seen;
+};
+
+SeenPlaces* watchedScreen = nullptr;
+HWND watchedWindow = nullptr;
+
+LRESULT CALLBACK NoteMoves(int code, WPARAM wParam, LPARAM lParam)
+{
+    const auto& message = *reinterpret_cast<const CWPRETSTRUCT*>(lParam);
+    if (code == HC_ACTION && message.hwnd == watchedWindow && message.message == WM_WINDOWPOSCHANGED)
+        watchedScreen->NoteIfSeen(message.hwnd);
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// The invisible borders are known only once the window shows: it is placed
+// by them before the user sees it, and never moves after.
+TEST_F(MainWindow, IsFirstSeenAtItsFinalPlaceAndDoesNotMove)
+{
+    SeenPlaces screen;
+    screen.invisibleBorder = 7;
+    testsupport::FakeSystem bordered;
+    bordered.screenRole = &screen;
+    primaryWork = {0, 0, 1920, 1040};
+    TForm1 form(::GetModuleHandleW(nullptr), bordered);
+    watchedScreen = &screen;
+    watchedWindow = form.Handle();
+    {
+        using UniqueHook = platform::UniqueHandle<platform::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
+        const UniqueHook notes(::SetWindowsHookExW(WH_CALLWNDPROCRET, NoteMoves, nullptr, ::GetCurrentThreadId()));
+        form.Show(SW_SHOWNOACTIVATE);
+    }
+    watchedWindow = nullptr;
+
+    EXPECT_FALSE(screen.cloaked) << "left out of sight";
+    RECT placed{};
+    ::GetWindowRect(form.Handle(), &placed);
+    ASSERT_FALSE(screen.seen.empty());
+    for (const RECT& r : screen.seen)
+        EXPECT_TRUE(::EqualRect(&r, &placed)) << "seen at " << r.left << "," << r.top << ", then at " << placed.left
+                                              << "," << placed.top;
+    const platform::ScreenRect frame = screen.VisibleFrame(form.Handle());
+    EXPECT_NEAR(1920, frame.left + frame.right, 1);
+    EXPECT_NEAR(1040, frame.top + frame.bottom, 1);
+}
+
+// Whether the form was out of the user's sight at each report: Windows
+// cloaks what a cloaked window owns, a message box among them.
+class ReportsSeen : public testsupport::RecordedDialogs {
+public:
+    explicit ReportsSeen(const testsupport::FakeScreen& screen) : screen_(screen) {}
+    void ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title) override
+    {
+        cloakedAtReport.push_back(screen_.cloaked);
+        RecordedDialogs::ShowMessage(owner, text, title);
+    }
+    void ShowError(HWND owner, const std::wstring& text, const std::wstring& title) override
+    {
+        cloakedAtReport.push_back(screen_.cloaked);
+        RecordedDialogs::ShowError(owner, text, title);
+    }
+    std::vector<bool> cloakedAtReport;
+
+private:
+    const testsupport::FakeScreen& screen_;
+};
+
+// A failure met while the window is first shown, out of sight, is reported
+// with the window in sight: its message box would be out of sight too.
+TEST_F(MainWindow, AFailureAtTheFirstShowIsReportedInTheUsersSight)
+{
+    const std::wstring key = L"Software\\HalvetorTests\\BadTimeAtShow";
+    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, (key + L"\\Cas").c_str(), L"Hodnota", REG_SZ,
+                                                L"garbage", sizeof(L"garbage")));
+    testsupport::FakeSystem failing;
+    failing.timeKey.path = key;
+    ReportsSeen dialogs(failing.screen);
+    failing.dialogsRole = &dialogs;
+    {
+        TForm1 form(::GetModuleHandleW(nullptr), failing);
+        form.Show(SW_SHOWNOACTIVATE);
+    }
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
+    EXPECT_EQ(1u, dialogs.errors.size()) << "the bad stored time";
+    EXPECT_EQ(std::vector<bool>{false}, dialogs.cloakedAtReport);
+}
+
 // Started maximised (a shortcut can ask it), the window stays where Windows put it.
 TEST_F(MainWindow, StartedMaximisedIsNotMovedToBeCentred)
 {

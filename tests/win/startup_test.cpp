@@ -14,7 +14,10 @@
 #include <vector>
 
 #include "app/startup.h"
+#include "core/error.h"
+#include "system/system_error.h"
 #include "ui/Unit1.h"
+#include "ui/kit/application.h"
 #include "ui/kit/application.h"
 #include "win/support.h"
 
@@ -45,7 +48,10 @@ public:
         record_.calls.push_back("message filter");
         next_.AllowMessageFromShell(window, message);
     }
-    void WatchSuspendResume(HWND window) override { next_.WatchSuspendResume(window); }
+    std::unique_ptr<platform::SleepWatch> WatchSuspendResume(HWND window) override
+    {
+        return next_.WatchSuspendResume(window);
+    }
     void SetAccessibleName(HWND control, const std::wstring& name) override
     {
         record_.calls.push_back("accessible name");
@@ -71,6 +77,7 @@ public:
         return next_.WindowDpi(window);
     }
     platform::ScreenRect VisibleFrame(HWND window) override { return next_.VisibleFrame(window); }
+    void Cloak(HWND window, bool cloaked) override { next_.Cloak(window, cloaked); }
     platform::UniqueFont MakeFont(const LOGFONTW& description) override
     {
         record_.calls.push_back("font");
@@ -234,11 +241,12 @@ public:
     void LoadDllsOnlyFromSystem() override { next_.LoadDllsOnlyFromSystem(); }
     void Terminate() override { next_.Terminate(); }
     void AllowMessageFromShell(HWND window, UINT message) override { next_.AllowMessageFromShell(window, message); }
-    void WatchSuspendResume(HWND) override
+    std::unique_ptr<platform::SleepWatch> WatchSuspendResume(HWND window) override
     {
         DWORD cookie = 0;
         registered = SUCCEEDED(::CoRegisterClassObject(CLSID_TaskbarList, &standInFactory, CLSCTX_INPROC_SERVER,
                                                        REGCLS_MULTIPLEUSE, &cookie));
+        return next_.WatchSuspendResume(window);
     }
     void SetAccessibleName(HWND control, const std::wstring& name) override { next_.SetAccessibleName(control, name); }
     bool registered = false;
@@ -343,6 +351,52 @@ TEST(Startup, AWindowThatCanNotBeMadeIsReportedAndHalvetorExitsWithAFailure)
     EXPECT_EQ(0u, system.errors[0].rfind(L"Halvetor: ", 0)) << testsupport::Narrow(system.errors[0]);
     EXPECT_GT(system.errors[0].size(), 12u) << "a message from the system";
     EXPECT_EQ(nullptr, ::FindWindowW(L"HalvetorForm", nullptr));
+}
+
+// Windows asked for after the form was refused, and whether it was.
+bool formRefused = false;
+int madeAfterRefusal = 0;
+
+LRESULT CALLBACK RefuseTheFormAndCountTheRest(int code, WPARAM wParam, LPARAM lParam)
+{
+    if (code == HCBT_CREATEWND) {
+        wchar_t name[64] = {};
+        ::GetClassNameW(reinterpret_cast<HWND>(wParam), name, 64);
+        if (std::wstring(name) == L"HalvetorForm") {
+            formRefused = true;
+            ::SetLastError(ERROR_NOT_ENOUGH_MEMORY); // the form's own failure, as the report should say
+            return 1;
+        }
+        if (formRefused)
+            ++madeAfterRefusal;
+    }
+    return ::CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Nothing is made on a refused window: the report is the form's own failure,
+// not that of a control made for a window that isn't there.
+TEST(Startup, NothingIsMadeAfterTheRefusedWindowAndTheReportIsItsOwn)
+{
+    testsupport::FakeSystem system;
+    system.timeKey.path = L"Software\\HalvetorTests\\NoWindow";
+    formRefused = false;
+    madeAfterRefusal = 0;
+    int result = 0;
+    std::thread([&] {
+        using UniqueHook = platform::UniqueHandle<platform::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
+        const UniqueHook refuse(
+            ::SetWindowsHookExW(WH_CBT, RefuseTheFormAndCountTheRest, nullptr, ::GetCurrentThreadId()));
+        ::PostQuitMessage(0);
+        result = RunHalvetor(::GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE, system);
+    }).join();
+
+    ASSERT_TRUE(formRefused);
+    EXPECT_EQ(1, result);
+    EXPECT_EQ(0, madeAfterRefusal);
+    const std::wstring own =
+        L"Halvetor: " + platform::ErrorReportText(platform::SystemError(ERROR_NOT_ENOUGH_MEMORY).message());
+    ASSERT_EQ(1u, system.errors.size());
+    EXPECT_EQ(testsupport::Narrow(own), testsupport::Narrow(system.errors[0]));
 }
 
 // The names of the DLLs an executable imports, read from its import table.

@@ -45,13 +45,18 @@ static std::wstring Quote(const std::wstring& arg)
     return quoted + L"\"";
 }
 
-ChildProcess::ChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args)
+ChildProcess::ChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args,
+                           std::optional<WORD> showCommand)
 {
     std::wstring commandLine = Quote(exe);
     for (const auto& arg : args)
         commandLine += L" " + Quote(arg);
     STARTUPINFOW si{};
     si.cb = sizeof(si);
+    if (showCommand) {
+        si.dwFlags |= STARTF_USESHOWWINDOW;
+        si.wShowWindow = *showCommand;
+    }
     PROCESS_INFORMATION pi{};
     if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
         throw std::runtime_error("can't start " + Narrow(exe));

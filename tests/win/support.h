@@ -139,6 +139,8 @@ public:
         const int border = ::IsWindowVisible(window) ? invisibleBorder : 0;
         return {r.left + border, r.top, r.right - border, r.bottom - border};
     }
+    // Windows keeps a cloaked window out of the user's sight; Wine draws it all the same.
+    void Cloak(HWND, bool cloak) override { cloaked = cloak; }
     platform::UniqueFont MakeFont(const LOGFONTW& description) override
     {
         fonts.push_back(description);
@@ -154,6 +156,7 @@ public:
     std::optional<int> dpi;
     std::optional<platform::ScreenRect> workArea;
     int invisibleBorder = 0;
+    bool cloaked = false;
     bool failFonts = false;
     std::vector<LOGFONTW> fonts; // asked for, in order
     std::vector<HFONT> made;     // handed out, in order
@@ -175,7 +178,12 @@ public:
             ::PostQuitMessage(0);
     }
     void AllowMessageFromShell(HWND window, UINT message) override { allowed.emplace_back(window, message); }
-    void WatchSuspendResume(HWND window) override { watchedForSleep.push_back(window); }
+    std::unique_ptr<platform::SleepWatch> WatchSuspendResume(HWND window) override
+    {
+        watchedForSleep.push_back(window);
+        sleepNotices.push_back("watch");
+        return std::make_unique<RecordedSleepWatch>(window, sleepNotices);
+    }
     void SetAccessibleName(HWND control, const std::wstring& name) override { names.emplace_back(control, name); }
 
     int terminations = 0;
@@ -183,7 +191,23 @@ public:
     std::vector<std::string> calls;
     std::vector<std::pair<HWND, UINT>> allowed;
     std::vector<HWND> watchedForSleep;
+    // "watch", then "stop" with whether the window was still there.
+    std::vector<std::string> sleepNotices;
     std::vector<std::pair<HWND, std::wstring>> names;
+
+private:
+    class RecordedSleepWatch : public platform::SleepWatch {
+    public:
+        RecordedSleepWatch(HWND window, std::vector<std::string>& log) : window_(window), log_(log) {}
+        ~RecordedSleepWatch() override
+        {
+            log_.push_back(::IsWindow(window_) ? "stop, the window still there" : "stop, the window gone");
+        }
+
+    private:
+        HWND window_;
+        std::vector<std::string>& log_;
+    };
 };
 
 // Consoles as the test says Windows has them: Wine's differ (its console
@@ -276,7 +300,9 @@ bool UnderWine();
 // A fixture program started with arguments; ended when this goes.
 class ChildProcess {
 public:
-    explicit ChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args);
+    // A show command as a shortcut or `start /min` hands it (STARTUPINFO's wShowWindow).
+    explicit ChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args,
+                          std::optional<WORD> showCommand = std::nullopt);
     ChildProcess(ChildProcess&&) = default;
     ~ChildProcess();
     DWORD Id() const { return id_; }

@@ -155,16 +155,28 @@ void TForm::SetColor(COLORREF color)
 
 void TForm::Show(int showCommand)
 {
+    // Windows knows the invisible borders around a window's frame only once
+    // it shows: shown out of the user's sight, centred by the frame the user
+    // will see, painted, and only then seen, where it stays.
+    cloaked_ = true;
+    system_.screen.Cloak(handle_, true);
     ::ShowWindow(handle_, showCommand);
-    ::UpdateWindow(handle_);
-    // The invisible borders are known once the window shows: centred again
-    // by the frame the user sees. Minimised or maximised, it has no place of its own.
-    if (!::IsIconic(handle_) && !::IsZoomed(handle_))
+    // Minimised or maximised, it has no place of its own.
+    if (::IsWindowVisible(handle_) && !::IsIconic(handle_) && !::IsZoomed(handle_))
         CentreOnPrimaryWorkArea();
+    ::UpdateWindow(handle_);
+    Uncover();
+}
+
+void TForm::Uncover()
+{
+    if (std::exchange(cloaked_, false))
+        system_.screen.Cloak(handle_, false);
 }
 
 void TForm::ComeForward()
 {
+    Uncover();
     if (::IsIconic(handle_))
         ::ShowWindow(handle_, SW_RESTORE);
     if (!system_.foreground.BringToFront(handle_))

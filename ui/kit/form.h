@@ -41,6 +41,9 @@ public:
     // window comes to the front, or its taskbar button flashes until the user
     // comes where Windows won't bring it.
     void ComeForward();
+    // Into the user's sight now, where the first show still keeps it out:
+    // what the window owns, a message among them, is kept out with it.
+    void Uncover();
 
     // Paints the background and graphic controls: also into a memory DC.
     void PaintContent(HDC dc, const RECT& area);
@@ -88,6 +91,7 @@ private:
     TGraphicControl* ControlAt(POINT point) const;
 
     HWND handle_ = nullptr;
+    bool cloaked_ = false; // kept out of the user's sight while first shown
     UniqueBrush background_;
     std::vector<TGraphicControl*> graphics_;
     TGraphicControl* captured_ = nullptr;
