@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/desktop_shell.h"
+#include "platform/notifications.h"
 #include "platform/power.h"
 #include "platform/process_list.h"
 #include "platform/registry.h"
@@ -122,6 +123,7 @@ struct System {
     Settings& settings;
     Screen& screen;
     Session& session;
+    Notifications& notifications;
 };
 
 // ---- Windows itself
@@ -234,6 +236,7 @@ private:
     UserSettings settings_;
     Monitors screen_;
     WindowsSession session_;
+    ShellNotifications notifications_;
 };
 
 } // namespace platform

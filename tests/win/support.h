@@ -31,6 +31,46 @@ public:
     std::vector<std::string> calls;
 };
 
+// What the notification area was told, in order: "add <tip>", "tip <tip>",
+// "warn <title>: <text>", "remove"; with no area (no Explorer, a kiosk
+// shell) an add takes no icon.
+class RecordedNotifications : public platform::Notifications {
+public:
+    std::unique_ptr<platform::NotificationIcon> AddIcon(HWND window, int, const std::wstring& tip) override
+    {
+        calls.push_back(L"add " + tip);
+        if (!area)
+            return nullptr;
+        iconWindow = window;
+        return std::make_unique<Icon>(*this);
+    }
+    std::vector<std::wstring> Take() { return std::exchange(calls, {}); }
+
+    std::vector<std::wstring> calls;
+    bool area = true;
+    int icons = 0; // in the area now
+    HWND iconWindow = nullptr;
+
+private:
+    class Icon : public platform::NotificationIcon {
+    public:
+        explicit Icon(RecordedNotifications& area) : area_(area) { ++area_.icons; }
+        ~Icon() override
+        {
+            area_.calls.push_back(L"remove");
+            --area_.icons;
+        }
+        void SetTip(const std::wstring& tip) override { area_.calls.push_back(L"tip " + tip); }
+        void Warn(const std::wstring& title, const std::wstring& text) override
+        {
+            area_.calls.push_back(L"warn " + title + L": " + text);
+        }
+
+    private:
+        RecordedNotifications& area_;
+    };
+};
+
 // A clock the test moves by hand.
 class FakeClock : public platform::Clock {
 public:
@@ -198,7 +238,8 @@ public:
     platform::System Roles()
     {
         return {*clockRole,  *windowsRole,    *processesRole, *shellRole,  *dialogsRole,
-                *taskbarRole, *foregroundRole, *settingsRole,  *screenRole, *sessionRole};
+                *taskbarRole, *foregroundRole, *settingsRole,  *screenRole, *sessionRole,
+                *notificationsRole};
     }
     operator platform::System() { return Roles(); }
 
@@ -215,6 +256,7 @@ public:
     FakeSettings settings;
     FakeScreen screen;
     FakeSession session;
+    RecordedNotifications notifications;
 
     platform::Clock* clockRole = &fakeClock;
     platform::WindowList* windowsRole = &windows;
@@ -226,6 +268,7 @@ public:
     platform::Settings* settingsRole = &settings;
     platform::Screen* screenRole = &screen;
     platform::Session* sessionRole = &session;
+    platform::Notifications* notificationsRole = &notifications;
 
     // What tests look at most, by its short name.
     std::vector<std::wstring>& messages = dialogs.messages;
