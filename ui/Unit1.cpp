@@ -6,6 +6,7 @@
 #include "app/resource_ids.h"
 #include "countdown/end_program.h"
 #include "countdown/remembered_time.h"
+#include "countdown/warning_text.h"
 #include "halvetor_config.h"
 #include "platform/application.h"
 #include "platform/display.h"
@@ -357,17 +358,39 @@ void TForm1::Apply(const countdown::Answer& answer)
         Timer1.Start(answer.nextTickMs);
         taskbar.SetProgress(Handle(), answer.progress.completed, answer.progress.total);
         progressShown_ = true;
+        ShowCountdownIcon(answer);
         if (answer.flash && system_.foreground.ForegroundWindow() != Handle())
             taskbar.Flash(Handle());
         return;
     }
     Timer1.Stop();
+    // The icon goes before anything is ended or said.
+    countdownIcon_.reset();
+    iconRefused_ = false;
     // Only a countdown's progress and flash go: a flash that waits for the
     // user after a failed end stays.
     if (std::exchange(progressShown_, false))
         taskbar.Clear(Handle());
     if (over)
         EndChosenProgram(answer);
+}
+
+void TForm1::ShowCountdownIcon(const countdown::Answer& answer)
+{
+    const auto& target = countdown_.Target();
+    const std::wstring tip = countdown::IconTip(answer.shown, target ? target->text : std::wstring());
+    if (!countdownIcon_ && !iconRefused_) {
+        countdownIcon_ = system_.notifications.AddIcon(Handle(), IDI_MAIN, tip);
+        // No notification area: nothing to report, the countdown goes on.
+        iconRefused_ = !countdownIcon_;
+        iconTip_ = tip;
+    } else if (countdownIcon_ && tip != iconTip_) {
+        countdownIcon_->SetTip(tip);
+        iconTip_ = tip;
+    }
+    // A program gone since the last refresh is named by no warning.
+    if (answer.warn && countdownIcon_ && target && countdown::StillRuns(system_.processes.Known(), target->process))
+        countdownIcon_->Warn(countdown::kWarningTitle, countdown::WarningText(target->text));
 }
 
 void TForm1::EndChosenProgram(const countdown::Answer& end)
@@ -549,6 +572,9 @@ void TForm1::OnTaskbarCreated()
     // Explorer started again: the progress goes on the new taskbar.
     system_.taskbar.Reconnect();
     progressShown_ = false;
+    // Its notification area knows no icon of ours yet.
+    countdownIcon_.reset();
+    iconRefused_ = false;
     Apply(countdown_.Tick(Now()));
 }
 
@@ -556,6 +582,16 @@ void TForm1::OnTaskbarButtonCreated()
 {
     // A new button knows nothing of the progress.
     Apply(countdown_.Tick(Now()));
+}
+
+void TForm1::OnNotificationIcon(LPARAM event)
+{
+    if (!platform::ChoosesIcon(event))
+        return;
+    // The time is to be changed at once: in the picker, in front.
+    lastFocus_ = DateTimePicker1.Handle();
+    ComeForward();
+    ::SetFocus(DateTimePicker1.Handle());
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -607,6 +643,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE:
         OnActivate(LOWORD(wParam) != WA_INACTIVE);
         return 0;
+    case platform::kNotificationIconMessage:
+        OnNotificationIcon(lParam);
+        return 0;
+    case WM_DESTROY:
+        // The icon never outlives the window.
+        countdownIcon_.reset();
+        break;
     }
     return DefaultHandler(message, wParam, lParam);
 }
