@@ -152,6 +152,7 @@ TForm1::TForm1(HINSTANCE instance, const platform::System& system) : TForm(syste
     // An elevated window hears Explorer's news only when it lets it through.
     system_.session.AllowMessageFromShell(Handle(), TaskbarCreatedMessage());
     system_.session.AllowMessageFromShell(Handle(), TaskbarButtonCreatedMessage());
+    system_.session.AllowMessageFromShell(Handle(), platform::kNotificationIconMessage);
     // The countdown stands still while the machine sleeps, of whatever kind.
     system_.session.WatchSuspendResume(Handle());
 
@@ -364,13 +365,17 @@ void TForm1::Apply(const countdown::Answer& answer)
         return;
     }
     Timer1.Stop();
-    // The icon goes before anything is ended or said.
-    countdownIcon_.reset();
-    iconRefused_ = false;
     // Only a countdown's progress and flash go: a flash that waits for the
     // user after a failed end stays.
     if (std::exchange(progressShown_, false))
         taskbar.Clear(Handle());
+    iconRefused_ = false;
+    // The program is ended before Explorer, which may be slow to answer, hears
+    // that the icon goes; it goes before anything is said, a failure too.
+    struct IconGoes {
+        std::unique_ptr<platform::NotificationIcon>& icon;
+        ~IconGoes() { icon.reset(); }
+    } iconGoes{countdownIcon_};
     if (over)
         EndChosenProgram(answer);
 }
@@ -408,6 +413,7 @@ void TForm1::EndChosenProgram(const countdown::Answer& end)
             break;
         case countdown::EndOutcome::Refused:
         case countdown::EndOutcome::Failed:
+            countdownIcon_.reset();
             // Minimised, as it mostly is by now, its message would stay hidden.
             ComeForward();
             ShowUserMessage(kEndFailed);

@@ -875,10 +875,27 @@ TEST_F(EndStep, AProgramGoneBeforeTheMarkIsNamedByNoWarning)
     EXPECT_EQ(0u, notes[0].rfind(L"tip Halvetor: 0:01:00", 0)) << testsupport::Narrow(notes[0]);
 }
 
-// Whatever way the countdown or Halvetor ends, the icon goes, and before
-// anything is said.
-TEST_F(EndStep, TheIconGoesOnEveryRoadOutBeforeAnythingIsSaid)
+// Whatever way the countdown or Halvetor ends, the icon goes: after the
+// program is ended (Explorer may be slow to answer), before anything is said.
+TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
 {
+    // Notes whether an icon was still in the area when the program was ended.
+    class NotingEnd : public ScriptedProcesses {
+    public:
+        NotingEnd(platform::ProcessList& real, testsupport::RecordedNotifications& area)
+            : ScriptedProcesses(real), area_(area)
+        {
+        }
+        platform::EndResult End(const platform::ProcessIdentity& process) override
+        {
+            iconsWhenEnded.push_back(area_.icons);
+            return ScriptedProcesses::End(process);
+        }
+        std::vector<int> iconsWhenEnded;
+
+    private:
+        testsupport::RecordedNotifications& area_;
+    };
     // Notes whether an icon was still in the area when something was said.
     class Watching : public testsupport::RecordedDialogs {
     public:
@@ -912,14 +929,16 @@ TEST_F(EndStep, TheIconGoesOnEveryRoadOutBeforeAnythingIsSaid)
     for (const auto& r : roads) {
         SCOPED_TRACE(r.what);
         auto child = StartTestProgram({L"--window", L"Any road"});
-        ScriptedSystem roads;
+        testsupport::FakeSystem roads;
         roads.timeKey = location;
         Watching said(roads.notifications);
         roads.dialogsRole = &said;
+        NotingEnd ending(roads.processes, roads.notifications);
+        roads.processesRole = &ending;
         if (r.road == Road::FailedEnd)
-            roads.scripted.end = platform::EndResult{platform::EndStage::TerminateFailed, ERROR_ACCESS_DENIED};
+            ending.end = platform::EndResult{platform::EndStage::TerminateFailed, ERROR_ACCESS_DENIED};
         if (r.road == Road::ErrorReport)
-            roads.scripted.failure = L"Snapshot broke";
+            ending.failure = L"Snapshot broke";
         {
             TForm1 form(::GetModuleHandleW(nullptr), roads);
             Start(form, 2000, child.Id());
@@ -937,6 +956,8 @@ TEST_F(EndStep, TheIconGoesOnEveryRoadOutBeforeAnythingIsSaid)
         EXPECT_EQ(1, std::count(roads.notifications.calls.begin(), roads.notifications.calls.end(), L"remove"));
         const bool says = r.road == Road::FailedEnd || r.road == Road::ErrorReport;
         EXPECT_EQ(says ? std::vector<int>{0} : std::vector<int>{}, said.iconsWhenSaid);
+        const bool ends = r.road == Road::End || says;
+        EXPECT_EQ(ends ? std::vector<int>{1} : std::vector<int>{}, ending.iconsWhenEnded);
         MSG quit;
         ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE); // a closed main window's
     }

@@ -148,15 +148,16 @@ TEST_F(MainWindow, AsAdministratorTheManualOpensThroughTheDesktopShellOrItsAddre
     }
 }
 
-// Explorer's messages reach an elevated window only when let through; a new
-// button is told the progress again.
+// Explorer's messages, the icon's clicks among them, reach an elevated window only
+// when let through; a new button is told the progress again.
 TEST_F(MainWindow, LetsExplorersTaskbarMessagesThroughAndGivesANewButtonTheProgress)
 {
     testsupport::FakeSystem filter;
     TForm1 form(::GetModuleHandleW(nullptr), filter);
     const std::vector<std::pair<HWND, UINT>> expected{
         {form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated")},
-        {form.Handle(), ::RegisterWindowMessageW(L"TaskbarButtonCreated")}};
+        {form.Handle(), ::RegisterWindowMessageW(L"TaskbarButtonCreated")},
+        {form.Handle(), platform::kNotificationIconMessage}};
     EXPECT_EQ(expected, filter.session.allowed);
 
     form.FormShow();
