@@ -30,6 +30,18 @@ spustení Windows alebo po prihlásení to Windows programom oznámiť nemusí
 a odpočítavanie potom beží ďalej. Len zhasnutá obrazovka bez spánku
 odpočítavanie nezastaví.
 
+Minútu pred koncom Halvetor upozorní toho, kto vo zvolenom programe pracuje:
+keď zostávajúci čas prvýkrát dosiahne 0:01:00, Windows zobrazí oznámenie
+od ikony Halvetora v oznamovacej oblasti panela úloh (vo Windows 10 a 11
+vpravo dole), ktoré program pomenuje tak, ako je v zozname, a vyzve
+uložiť si prácu. Príde raz za odpočítavanie, znova len vtedy, keď čas
+zmeníte na viac ako minútu. Ak nastavíte minútu alebo menej, upozornenie
+nepríde. Ak počítač v tej chvíli spí, príde po prebudení. Program, ktorý
+sa medzitým zavrel, upozornenie nepomenuje. Ikona je v oznamovacej oblasti,
+len kým odpočítavanie beží; ukazuje zostávajúci čas a zvolený program
+a kliknutím na ňu alebo na oznámenie sa okno Halvetora vráti a čas môžete
+hneď zmeniť. Režim Nerušiť (Asistent sústredenia) môže oznámenie zadržať.
+
 Ktorý súbor spustiť:
 - 64-bitové Windows: x64\\Halvetor.exe (odporúčaný) alebo Halvetor.exe.
 - 32-bitové Windows: Halvetor.exe.

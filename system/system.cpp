@@ -207,7 +207,8 @@ void WindowsSession::SetAccessibleName(HWND control, const std::wstring& name)
 
 System WindowsSystem::Roles()
 {
-    return {clock_, windows_, processes_, shell_, dialogs_, taskbar_, foreground_, settings_, screen_, session_, consoles_};
+    return {clock_,    windows_,  processes_, shell_,   dialogs_,  taskbar_,
+            foreground_, settings_, screen_, session_, consoles_, notifications_};
 }
 
 } // namespace platform

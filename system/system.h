@@ -18,6 +18,7 @@
 #include "core/window_list.h"
 #include "core/window_placement.h"
 #include "system/desktop_shell.h"
+#include "system/notifications.h"
 #include "system/power.h"
 #include "system/registry.h"
 #include "system/system_consoles.h"
@@ -136,6 +137,7 @@ struct System {
     Screen& screen;
     Session& session;
     ConsoleList& consoles;
+    Notifications& notifications;
 };
 
 // ---- Windows itself
@@ -248,6 +250,7 @@ private:
     WindowsScreen screen_;
     WindowsSession session_;
     SystemConsoles consoles_;
+    ShellNotifications notifications_;
 };
 
 } // namespace platform

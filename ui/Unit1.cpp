@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "core/countdown/end_program.h"
+#include "core/countdown/warning_text.h"
 #include "core/form_layout.h"
 #include "core/programs/list_edits.h"
 #include "core/programs/program_list.h"
@@ -143,6 +144,7 @@ TForm1::TForm1(HINSTANCE instance, const platform::System& system) : TForm(syste
     // An elevated window hears Explorer's news only when it lets it through.
     system_.session.AllowMessageFromShell(Handle(), TaskbarCreatedMessage());
     system_.session.AllowMessageFromShell(Handle(), TaskbarButtonCreatedMessage());
+    system_.session.AllowMessageFromShell(Handle(), platform::kNotificationIconMessage);
     // The countdown stands still while the machine sleeps, of whatever kind.
     sleepWatch_ = system_.session.WatchSuspendResume(Handle());
 
@@ -350,6 +352,7 @@ void TForm1::Apply(const countdown::Answer& answer)
         Timer1.Start(answer.nextTickMs);
         taskbar.SetProgress(Handle(), answer.progress.completed, answer.progress.total);
         progressShown_ = true;
+        ShowCountdownIcon(answer);
         if (answer.flash && system_.foreground.ForegroundWindow() != Handle())
             taskbar.Flash(Handle());
         return;
@@ -359,8 +362,33 @@ void TForm1::Apply(const countdown::Answer& answer)
     // user after a failed end stays.
     if (std::exchange(progressShown_, false))
         taskbar.Clear(Handle());
+    iconRefused_ = false;
+    // The program is ended before Explorer, which may be slow to answer, hears
+    // that the icon goes; it goes before anything is said, a failure too.
+    struct IconGoes {
+        std::unique_ptr<platform::NotificationIcon>& icon;
+        ~IconGoes() { icon.reset(); }
+    } iconGoes{countdownIcon_};
     if (over)
         EndChosenProgram(answer);
+}
+
+void TForm1::ShowCountdownIcon(const countdown::Answer& answer)
+{
+    const auto& target = countdown_.Target();
+    const std::wstring tip = countdown::IconTip(answer.shown, target ? target->text : std::wstring());
+    if (!countdownIcon_ && !iconRefused_) {
+        countdownIcon_ = system_.notifications.AddIcon(Handle(), IDI_MAIN, tip);
+        // No notification area: nothing to report, the countdown goes on.
+        iconRefused_ = !countdownIcon_;
+        iconTip_ = tip;
+    } else if (countdownIcon_ && tip != iconTip_) {
+        countdownIcon_->SetTip(tip);
+        iconTip_ = tip;
+    }
+    // A program gone since the last refresh is named by no warning.
+    if (answer.warn && countdownIcon_ && target && countdown::StillRuns(system_.processes.Known(), target->process))
+        countdownIcon_->Warn(countdown::kWarningTitle, countdown::WarningText(target->text));
 }
 
 void TForm1::EndChosenProgram(const countdown::Answer& end)
@@ -379,6 +407,7 @@ void TForm1::EndChosenProgram(const countdown::Answer& end)
             break;
         case countdown::EndOutcome::Refused:
         case countdown::EndOutcome::Failed:
+            countdownIcon_.reset();
             // Minimised, as it mostly is by now, its message would stay hidden.
             ComeForward();
             ShowUserMessage(kEndFailed);
@@ -544,6 +573,9 @@ void TForm1::OnTaskbarCreated()
     // Explorer started again: the progress goes on the new taskbar.
     system_.taskbar.Reconnect();
     progressShown_ = false;
+    // Its notification area knows no icon of ours yet.
+    countdownIcon_.reset();
+    iconRefused_ = false;
     Apply(countdown_.Tick(Now()));
 }
 
@@ -551,6 +583,16 @@ void TForm1::OnTaskbarButtonCreated()
 {
     // A new button knows nothing of the progress.
     Apply(countdown_.Tick(Now()));
+}
+
+void TForm1::OnNotificationIcon(LPARAM event)
+{
+    if (!platform::ChoosesIcon(event))
+        return;
+    // The time is to be changed at once: in the picker, in front.
+    lastFocus_ = DateTimePicker1.Handle();
+    ComeForward();
+    ::SetFocus(DateTimePicker1.Handle());
 }
 
 LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
@@ -605,6 +647,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE:
         OnActivate(LOWORD(wParam) != WA_INACTIVE);
         return 0;
+    case platform::kNotificationIconMessage:
+        OnNotificationIcon(lParam);
+        return 0;
+    case WM_DESTROY:
+        // The icon never outlives the window.
+        countdownIcon_.reset();
+        break;
     }
     return DefaultHandler(message, wParam, lParam);
 }

@@ -2,6 +2,7 @@
 // The main window: the program list, the countdown time and the buttons.
 #include <windows.h>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -89,6 +90,8 @@ private:
     // Shows what the countdown answered and does what it asks.
     void Apply(const countdown::Answer& answer);
     void EndChosenProgram(const countdown::Answer& end);
+    // The icon in the notification area while a countdown runs, and the warning from it.
+    void ShowCountdownIcon(const countdown::Answer& answer);
     void RunCommand(WORD id, WORD code);
 
     // The window's messages, one handler each.
@@ -104,6 +107,7 @@ private:
     void OnActivate(bool active);
     void OnTaskbarCreated();
     void OnTaskbarButtonCreated();
+    void OnNotificationIcon(LPARAM event);
     void ShowUserMessage(const std::wstring& text);
     // Through the desktop's shell, so that the browser runs as the user.
     bool OpenAsUser(const std::wstring& address);
@@ -122,4 +126,8 @@ private:
     HWND lastFocus_ = nullptr;
     // A member, so that it goes before the window (~TForm): the notices stop first.
     std::unique_ptr<platform::SleepWatch> sleepWatch_;
+    // Goes before the window does, by the order of the members.
+    std::unique_ptr<platform::NotificationIcon> countdownIcon_;
+    std::wstring iconTip_;
+    bool iconRefused_ = false; // no notification area: asked again only by a new taskbar or countdown
 };

@@ -24,6 +24,8 @@ Answer Countdown::Start(platform::TimeOfDayMs shown, const std::optional<program
     if (!running_) {
         running_ = true;
         deadline_ = DeadlineFrom(now, shown);
+        // Whoever sets a minute or less knows the end is near.
+        warnArmed_ = deadline_.span > kWarnAtMs;
     }
     return Tick(now);
 }
@@ -33,8 +35,10 @@ std::optional<Answer> Countdown::Edit(platform::TimeOfDayMs shown, ClockTicks no
     if (!running_ || shown == lastShown_)
         return std::nullopt;
     // Past the deadline already: that is the end, however late anything looked.
-    if (!Due(now))
+    if (!Due(now)) {
         deadline_ = DeadlineFrom(Reading(now), shown);
+        warnArmed_ = deadline_.span > kWarnAtMs;
+    }
     return Tick(now);
 }
 
@@ -77,8 +81,15 @@ Answer Countdown::Tick(ClockTicks now)
     // Asleep, the clock may still run (a standby that keeps the system working).
     now = Reading(now);
     const std::int64_t remaining = RemainingMs(deadline_, now);
-    if (remaining > 0)
-        return Showing(remaining);
+    if (remaining > 0) {
+        Answer answer = Showing(remaining);
+        // Asleep, it waits for the resume; a gone target is named by no warning.
+        if (warnArmed_ && remaining <= kWarnAtMs && !suspendedAt_) {
+            warnArmed_ = false;
+            answer.warn = target_.has_value();
+        }
+        return answer;
+    }
 
     running_ = false;
     suspendedAt_.reset();

@@ -26,6 +26,9 @@ struct Answer {
     std::uint32_t nextTickMs = 0;    // when the next tick is due; 0 when none is
     Progress progress{0, 0};
     bool flash = false;              // the last ten seconds
+    // A minute is left: warn the person in the target, once a countdown. Not
+    // for a countdown set to a minute or less, nor asleep, nor with no target.
+    bool warn = false;
     Ending ending = Ending::NotYet;
     std::optional<programs::ProgramEntry> target; // with Ending::Program
 };
@@ -38,8 +41,8 @@ public:
     Answer Start(platform::TimeOfDayMs shown, const std::optional<programs::ProgramEntry>& selected,
                  ClockTicks now);
 
-    // The user edited the time: while running, the count goes on from it.
-    // Nothing to apply when no countdown runs, or when the picker only tells
+    // The user edited the time: while running, the count goes on from it, and
+    // the warning is to come again when more than a minute is left. Nothing to apply when no countdown runs, or when the picker only tells
     // of the time this value had it show (that is no edit).
     std::optional<Answer> Edit(platform::TimeOfDayMs shown, ClockTicks now);
 
@@ -83,6 +86,8 @@ private:
     // The clock as the countdown sees it: asleep, it stands at the suspend.
     ClockTicks Reading(ClockTicks now) const { return suspendedAt_.value_or(now); }
     std::optional<platform::TimeOfDayMs> lastShown_;
+    // The warning is still to come: set from a span of more than a minute.
+    bool warnArmed_ = false;
     std::optional<programs::ProgramEntry> target_;
     bool gone_ = false; // a target was chosen and has gone from the list
 };

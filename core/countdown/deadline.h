@@ -15,6 +15,8 @@ inline constexpr ClockTicks kTicksPerMs = 10'000;
 inline constexpr std::int64_t kTickMs = 1000;
 // The taskbar button flashes from here on.
 inline constexpr std::int64_t kFlashFromMs = 10'000;
+// The warning comes when this much is left.
+inline constexpr std::int64_t kWarnAtMs = 60'000;
 
 struct Deadline {
     ClockTicks at = 0;              // the program is ended once the clock reads this

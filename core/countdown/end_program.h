@@ -27,6 +27,10 @@ EndOutcome DecideEnd(const platform::EndResult& result);
 // program now has, is no refusal.
 bool EndRefused(const platform::ProcessIdentity& listed, const platform::EndAccess& access);
 
+// Whether the chosen program still runs, by the processes known to run: the
+// same id, and the same creation time where one was listed.
+bool StillRuns(const platform::ProcessTable& known, const platform::ProcessIdentity& chosen);
+
 // Ends the chosen process with exit code 0, when it is still the one listed.
 EndOutcome EndListedProcess(platform::ProcessList& processes, const platform::ProcessIdentity& chosen);
 

@@ -5,6 +5,7 @@
 #include <windows.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
@@ -12,8 +13,10 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include <tlhelp32.h>
 
 #include "e2e/halvetor_process.h"
@@ -448,6 +451,114 @@ TEST_F(Countdown, DISABLED_MeasureOneMinute)
     std::printf("one-minute countdown ended after %.3f s: %+.3f s from the shown time\n", seconds, seconds - 60.0);
     RecordProperty("ended_after_ms", static_cast<int>(seconds * 1000));
     EXPECT_EQ(0u, halvetor.WaitExit());
+}
+
+// ---- the warning a minute before the end, seen from outside ----
+
+// Whether the notification area holds the window's icon: the shell answers
+// a change of nothing for an icon it has, and refuses one it hasn't.
+bool HasNotificationIcon(HWND window)
+{
+    NOTIFYICONDATAW data{};
+    data.cbSize = sizeof(data);
+    data.hWnd = window;
+    data.uID = 1;
+    return ::Shell_NotifyIconW(NIM_MODIFY, &data) != FALSE;
+}
+
+// The texts of the visible tooltip windows of the process that holds the
+// notification area: a balloon is one of them.
+struct TooltipSearch {
+    DWORD tray;
+    std::vector<std::wstring> texts;
+};
+
+BOOL CALLBACK CollectShownTooltip(HWND w, LPARAM p)
+{
+    auto& search = *reinterpret_cast<TooltipSearch*>(p);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(w, &owner);
+    wchar_t name[64] = {};
+    ::GetClassNameW(w, name, 64);
+    if (owner == search.tray && ::IsWindowVisible(w) && ::lstrcmpiW(name, TOOLTIPS_CLASSW) == 0) {
+        wchar_t text[512] = {};
+        DWORD_PTR copied = 0;
+        ::SendMessageTimeoutW(w, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                              2000, &copied);
+        search.texts.push_back(text);
+    }
+    return TRUE;
+}
+
+// The texts of the visible tooltip windows of the process that holds the
+// notification area: a balloon is one of them.
+std::vector<std::wstring> ShownBalloonTexts()
+{
+    TooltipSearch search{0, {}};
+    ::GetWindowThreadProcessId(::FindWindowW(L"Shell_TrayWnd", nullptr), &search.tray);
+    ::EnumWindows(CollectShownTooltip, reinterpret_cast<LPARAM>(&search));
+    return search.texts;
+}
+
+bool Names(const std::vector<std::wstring>& texts, const std::wstring& entry)
+{
+    return std::any_of(texts.begin(), texts.end(), [&](const std::wstring& t) {
+        return t.find(entry) != std::wstring::npos && t.find(L"Uložte si prácu.") != std::wstring::npos;
+    });
+}
+
+// A countdown of 1:05: no notification names the program before a minute is
+// left, one does just after; the icon is there while it runs and gone once
+// Halvetor has exited. The balloon is looked for where Wine's explorer shows
+// it; Windows 10 and 11 show a toast, which is no window of Explorer's.
+TEST_F(Countdown, WarnsOfTheEndFromTheNotificationAreaOnceAMinuteIsLeft)
+{
+    const std::wstring entry = L"Warned a minute before (testprog.exe)";
+    e2e::SetStoredTime(e2e::LocaleTimeText(0, 1, 5));
+    auto target = e2e::StartTarget({L"--window", L"Warned a minute before"});
+    HalvetorProcess halvetor;
+    // Wine's explorer makes its desktop, and the area with it, for the first window shown.
+    for (int i = 0; i < 100 && !::FindWindowW(L"Shell_TrayWnd", nullptr); ++i)
+        ::Sleep(50);
+    if (!::FindWindowW(L"Shell_TrayWnd", nullptr))
+        GTEST_SKIP() << "this desktop has no notification area";
+    ASSERT_NO_FATAL_FAILURE(SelectOwn(halvetor, L"Warned a minute before"));
+    EXPECT_FALSE(HasNotificationIcon(halvetor.MainWindow())) << "before the countdown";
+
+    const ULONGLONG pressing = Now();
+    halvetor.PressStart();
+    const ULONGLONG pressed = Now();
+    EXPECT_TRUE(HasNotificationIcon(halvetor.MainWindow())) << "while the countdown runs";
+    // The mark lies between 5 s after pressing began and 5 s after the press was handled.
+    const ULONGLONG markFrom = pressing + 5000, markBy = pressed + 5000;
+    // Wine's explorer shows a balloon two seconds after it is asked for one.
+    const ULONGLONG wineBalloonDelay = 2000;
+    if (testsupport::UnderWine()) {
+        std::optional<ULONGLONG> seen;
+        while (Now() < markBy + 2000 + wineBalloonDelay + 500) {
+            if (Names(ShownBalloonTexts(), entry)) {
+                seen = Now();
+                break;
+            }
+            ::Sleep(50);
+        }
+        ASSERT_TRUE(seen) << "no notification named the program";
+        RecordProperty("balloon_after_mark_ms", static_cast<int>(*seen - markBy));
+        std::printf("balloon %lld ms after the mark\n", static_cast<long long>(*seen - markBy));
+        EXPECT_GE(*seen, markFrom) << "a notification named the program before a minute was left";
+        EXPECT_LE(*seen, markBy + 2000 + wineBalloonDelay);
+    } else {
+        ::Sleep(static_cast<DWORD>(markBy + 2000 - Now()));
+    }
+    EXPECT_TRUE(HasNotificationIcon(halvetor.MainWindow()));
+
+    const HWND window = halvetor.MainWindow();
+    halvetor.Close();
+    EXPECT_EQ(0u, halvetor.WaitExit());
+    // Wine's explorer drops the icons of a destroyed window itself; Windows
+    // keeps them until the pointer passes over them.
+    EXPECT_FALSE(HasNotificationIcon(window)) << "the icon outlived Halvetor";
+    EXPECT_TRUE(target.Running());
 }
 
 } // namespace

@@ -63,6 +63,7 @@ void ExpectSameAnswer(const Answer& want, const Answer& got)
     EXPECT_EQ(want.progress.completed, got.progress.completed);
     EXPECT_EQ(want.progress.total, got.progress.total);
     EXPECT_EQ(want.flash, got.flash);
+    EXPECT_EQ(want.warn, got.warn);
     EXPECT_EQ(Name(want.ending), Name(got.ending));
     EXPECT_EQ(Key(want.target), Key(got.target));
 }
@@ -437,6 +438,99 @@ TEST(Countdown, AnEditSetsANewDeadlineButTheEchoOfTheShownTimeIsNoEdit)
         Play(s);
 }
 
+// A minute before the end the countdown asks once for the warning: not for a
+// span of a minute or less, not asleep (after the resume instead), again
+// after an edit to more than a minute, never without a target to name.
+TEST(Countdown, AsksForTheWarningOnceWhenAMinuteIsLeft)
+{
+    enum class Do { Start, StartWithNothing, Edit, Tick, Suspend, Resume, TargetGone };
+    struct Move {
+        Do what;
+        std::int64_t atMs;
+        bool warns;
+        TimeOfDayMs time = 0; // Start and Edit: the picker's time
+    };
+    struct Case {
+        const char* what;
+        std::vector<Move> moves;
+    };
+    constexpr std::int64_t kHour = 3'600'000;
+    const Case cases[] = {
+        {"30 s", {{Do::Start, 0, false, 30'000}, {Do::Tick, 1'000, false}, {Do::Tick, 29'000, false}}},
+        {"60 s", {{Do::Start, 0, false, 60'000}, {Do::Tick, 1'000, false}, {Do::Tick, 59'000, false}}},
+        {"61 s",
+         {{Do::Start, 0, false, 61'000},
+          {Do::Tick, 999, false},
+          {Do::Tick, 1'000, true},
+          {Do::Tick, 2'000, false},
+          {Do::Tick, 60'000, false}}},
+        {"2 h",
+         {{Do::Start, 0, false, 2 * kHour},
+          {Do::Tick, 2 * kHour - 60'001, false},
+          {Do::Tick, 2 * kHour - 60'000, true},
+          {Do::Tick, 2 * kHour - 59'000, false},
+          {Do::Tick, 2 * kHour - 1'000, false}}},
+        {"ticks merged across the mark",
+         {{Do::Start, 0, false, 2 * kHour}, {Do::Tick, 2 * kHour - 45'500, true}, {Do::Tick, 2 * kHour - 45'000, false}}},
+        {"a full day, from 0:00:00", {{Do::Start, 0, false, 0}, {Do::Tick, 24 * kHour - 60'000, true}}},
+        {"edited down across the mark: whoever edits knows",
+         {{Do::Start, 0, false, 300'000},
+          {Do::Tick, 1'000, false},
+          {Do::Edit, 2'000, false, 30'000},
+          {Do::Tick, 3'000, false},
+          {Do::Tick, 31'000, false}}},
+        {"edited up across the mark: armed again",
+         {{Do::Start, 0, false, 61'000},
+          {Do::Tick, 1'000, true},
+          {Do::Edit, 2'000, false, 120'000},
+          {Do::Tick, 61'000, false},
+          {Do::Tick, 62'000, true},
+          {Do::Tick, 63'000, false}}},
+        {"edited up to a minute only: not again",
+         {{Do::Start, 0, false, 120'000},
+          {Do::Tick, 60'000, true},
+          {Do::Tick, 70'000, false},
+          {Do::Edit, 71'000, false, 60'000},
+          {Do::Tick, 72'000, false}}},
+        {"a sleep across the mark, the clock running on: after the resume",
+         {{Do::Start, 0, false, 120'000},
+          {Do::Suspend, 55'000, false},
+          {Do::Tick, kHour, false},
+          {Do::Resume, kHour, false},
+          {Do::Tick, kHour + 5'000, true},
+          {Do::Tick, kHour + 6'000, false}}},
+        {"the suspend notice after the mark, before its tick: at the resume",
+         {{Do::Start, 0, false, 120'000},
+          {Do::Suspend, 60'500, false},
+          {Do::Tick, kHour, false},
+          {Do::Resume, kHour, true},
+          {Do::Tick, kHour + 1'000, false}}},
+        {"the target gone", {{Do::Start, 0, false, 120'000}, {Do::TargetGone, 1'000, false}, {Do::Tick, 60'000, false}}},
+        {"nothing chosen", {{Do::StartWithNothing, 0, false, 120'000}, {Do::Tick, 60'000, false}}},
+    };
+    const ProgramEntry report = Entry(L"Report", 7, 70);
+    for (const Case& c : cases) {
+        Countdown countdown;
+        for (size_t i = 0; i < c.moves.size(); ++i) {
+            const Move& m = c.moves[i];
+            SCOPED_TRACE(testing::Message() << c.what << ", move " << i);
+            std::optional<Answer> got;
+            switch (m.what) {
+            case Do::Start: got = countdown.Start(m.time, report, AtMs(m.atMs)); break;
+            case Do::StartWithNothing: got = countdown.Start(m.time, std::nullopt, AtMs(m.atMs)); break;
+            case Do::Edit: got = countdown.Edit(m.time, AtMs(m.atMs)); break;
+            case Do::Tick: got = countdown.Tick(AtMs(m.atMs)); break;
+            case Do::Suspend: got = countdown.Suspend(AtMs(m.atMs)); break;
+            case Do::Resume: got = countdown.Resume(AtMs(m.atMs)); break;
+            case Do::TargetGone: EXPECT_EQ(-1, countdown.Rebuilt({})); continue;
+            }
+            ASSERT_TRUE(got.has_value());
+            EXPECT_TRUE(got->running);
+            EXPECT_EQ(m.warns, got->warn);
+        }
+    }
+}
+
 TEST(Countdown, StartPressedAgainKeepsTheFirstDeadlineAndAStopEndsNothing)
 {
     const Sequence sequences[] = {
@@ -786,6 +880,7 @@ struct Model {
     ClockTicks left = 0;    // while running; 0: the end is due
     std::int64_t spanMs = 0;
     std::optional<TimeOfDayMs> lastShown; // what the picker was last told to show
+    bool warnArmed = false;               // set from a span of more than a minute
     std::optional<ProgramEntry> choice;   // the entry the user chose last, or the first fill's
     bool choiceGone = false;              // ...and it left the list since
 };
@@ -903,6 +998,10 @@ Answer ModelLook(Model& m)
     want.nextTickMs = static_cast<std::uint32_t>(leftMs - (seconds - 1) * 1'000);
     want.progress = {static_cast<std::uint64_t>(m.spanMs - leftMs), static_cast<std::uint64_t>(m.spanMs)};
     want.flash = leftMs <= 10'000;
+    if (m.warnArmed && leftMs <= 60'000 && !m.asleep) {
+        m.warnArmed = false;
+        want.warn = m.choice.has_value();
+    }
     m.lastShown = want.shown;
     return want;
 }
@@ -913,6 +1012,7 @@ void ModelSetSpan(Model& m, TimeOfDayMs pickerTime)
     const std::int64_t wholeSeconds = pickerTime / 1'000 * 1'000;
     m.spanMs = wholeSeconds == 0 ? kDayMs : wholeSeconds;
     m.left = static_cast<ClockTicks>(m.spanMs) * kTicksPerMs;
+    m.warnArmed = m.spanMs > 60'000;
 }
 
 int ModelRebuild(Model& m, const ProgramList& list)
@@ -944,7 +1044,7 @@ int ModelRebuild(Model& m, const ProgramList& list)
 
 struct Tally {
     int ends[4] = {};
-    int edits = 0, echoes = 0, goneSelections = 0, movedSelections = 0, offSecondTicks = 0, resumes = 0;
+    int edits = 0, echoes = 0, goneSelections = 0, movedSelections = 0, offSecondTicks = 0, resumes = 0, warnings = 0;
 };
 
 std::uint64_t WalkSeed()
@@ -1114,6 +1214,7 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
                 ExpectSameAnswer(*want, *got);
                 if (want->ending != Ending::NotYet)
                     ++tally.ends[static_cast<int>(want->ending)];
+                tally.warnings += want->warn;
                 m.lastNextTickMs = want->nextTickMs;
                 if (op >= 53 && op < 80 && want->running && want->nextTickMs < 1'000)
                     ++tally.offSecondTicks;
@@ -1136,11 +1237,11 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
 
     std::printf("countdown random walk: %d rounds of %d steps; ends: %d program, %d gone, %d nothing chosen; "
                 "%d edits, %d echoes, %d gone selections, %d selections below the first, %d ticks off the whole second, "
-                "%d resumes\n",
+                "%d resumes, %d warnings\n",
                 kRounds, kSteps, tally.ends[static_cast<int>(Ending::Program)],
                 tally.ends[static_cast<int>(Ending::ProgramGone)],
                 tally.ends[static_cast<int>(Ending::NothingChosen)], tally.edits, tally.echoes,
-                tally.goneSelections, tally.movedSelections, tally.offSecondTicks, tally.resumes);
+                tally.goneSelections, tally.movedSelections, tally.offSecondTicks, tally.resumes, tally.warnings);
 }
 
 } // namespace

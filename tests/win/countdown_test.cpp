@@ -976,4 +976,218 @@ TEST_F(EndStep, ShowingTheWindowSwitchesTheCountdownOffAndLoadsTheStoredTime)
     EXPECT_TRUE(system.errors.empty());
 }
 
+// ---- the notification area's icon and the warning a minute before the end ----
+
+using Notes = std::vector<std::wstring>;
+
+// While the countdown runs, its icon shows the time left and the entry, told
+// only when that text changes; a minute before the end it warns once, naming
+// the entry; at the end it goes.
+TEST_F(EndStep, TheIconShowsTheTimeLeftWhileRunningAndWarnsOnceAMinuteBeforeTheEnd)
+{
+    auto child = StartTestProgram({L"--window", L"Report"});
+    const auto entry = Listed(child.Id());
+    ASSERT_TRUE(entry);
+    const std::wstring name = entry->text;
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    auto& area = system.notifications;
+    Start(form, 65'000, child.Id());
+    EXPECT_EQ(Notes{L"add Halvetor: 0:01:05, " + name}, area.Take());
+    EXPECT_EQ(form.Handle(), area.iconWindow);
+
+    TickAt(form, 1000);
+    EXPECT_EQ(Notes{L"tip Halvetor: 0:01:04, " + name}, area.Take());
+    TickAt(form, 1300); // the same text
+    EXPECT_TRUE(area.Take().empty());
+    TickAt(form, 4000);
+    EXPECT_EQ(Notes{L"tip Halvetor: 0:01:01, " + name}, area.Take());
+    TickAt(form, 5000);
+    const Notes warned{L"tip Halvetor: 0:01:00, " + name,
+                       L"warn Halvetor: O 1 minútu bude ukončený program " + name + L". Uložte si prácu."};
+    EXPECT_EQ(warned, area.Take());
+    TickAt(form, 6000);
+    EXPECT_EQ(Notes{L"tip Halvetor: 0:00:59, " + name}, area.Take());
+
+    TickAt(form, 65'000);
+    EXPECT_EQ(Notes{L"remove"}, area.Take());
+    EXPECT_EQ(0, area.icons);
+    EXPECT_EQ(0u, child.WaitExit(10000));
+}
+
+// A program that exited before the mark, the list not refreshed since, is
+// named by no warning.
+TEST_F(EndStep, AProgramGoneBeforeTheMarkIsNamedByNoWarning)
+{
+    auto child = StartTestProgram({L"--window", L"Leaves early"});
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    Start(form, 65'000, child.Id());
+    ::TerminateProcess(child.Handle(), 3);
+    ASSERT_EQ(3u, child.WaitExit(10000));
+    system.notifications.Take();
+    TickAt(form, 5000);
+    const Notes notes = system.notifications.Take();
+    ASSERT_EQ(1u, notes.size());
+    EXPECT_EQ(0u, notes[0].rfind(L"tip Halvetor: 0:01:00", 0)) << testsupport::Narrow(notes[0]);
+}
+
+// Whatever way the countdown or Halvetor ends, the icon goes: after the
+// program is ended (Explorer may be slow to answer), before anything is said.
+TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
+{
+    // Notes whether an icon was still in the area when the program was ended.
+    class NotingEnd : public ScriptedProcesses {
+    public:
+        NotingEnd(platform::ProcessList& real, testsupport::RecordedNotifications& area)
+            : ScriptedProcesses(real), area_(area)
+        {
+        }
+        platform::EndResult End(const platform::ProcessIdentity& process) override
+        {
+            iconsWhenEnded.push_back(area_.icons);
+            return ScriptedProcesses::End(process);
+        }
+        std::vector<int> iconsWhenEnded;
+
+    private:
+        testsupport::RecordedNotifications& area_;
+    };
+    // Notes whether an icon was still in the area when something was said.
+    class Watching : public testsupport::RecordedDialogs {
+    public:
+        explicit Watching(testsupport::RecordedNotifications& area) : area_(area) {}
+        void ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title) override
+        {
+            iconsWhenSaid.push_back(area_.icons);
+            RecordedDialogs::ShowMessage(owner, text, title);
+        }
+        void ShowError(HWND owner, const std::wstring& text, const std::wstring& title) override
+        {
+            iconsWhenSaid.push_back(area_.icons);
+            RecordedDialogs::ShowError(owner, text, title);
+        }
+        std::vector<int> iconsWhenSaid;
+
+    private:
+        testsupport::RecordedNotifications& area_;
+    };
+    enum class Road { End, FailedEnd, ErrorReport, WindowClosed, WindowGone };
+    const struct {
+        const char* what;
+        Road road;
+    } roads[] = {
+        {"the end", Road::End},
+        {"a failed end", Road::FailedEnd},
+        {"an error report", Road::ErrorReport},
+        {"the window closed", Road::WindowClosed},
+        {"the window gone with Halvetor", Road::WindowGone},
+    };
+    for (const auto& r : roads) {
+        SCOPED_TRACE(r.what);
+        auto child = StartTestProgram({L"--window", L"Any road"});
+        testsupport::FakeSystem roads;
+        roads.timeKey = location;
+        Watching said(roads.notifications);
+        roads.dialogsRole = &said;
+        NotingEnd ending(roads.processes, roads.notifications);
+        roads.processesRole = &ending;
+        if (r.road == Road::FailedEnd)
+            ending.end = platform::EndResult{platform::EndStage::TerminateFailed, ERROR_ACCESS_DENIED};
+        if (r.road == Road::ErrorReport)
+            ending.failure = L"Snapshot broke";
+        {
+            TForm1 form(::GetModuleHandleW(nullptr), roads);
+            Start(form, 2000, child.Id());
+            ASSERT_EQ(1, roads.notifications.icons);
+            if (r.road == Road::WindowClosed)
+                ::SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+            else if (r.road != Road::WindowGone)
+                TickAt(form, roads, 2000);
+            if (r.road != Road::WindowGone) {
+                EXPECT_EQ(0, roads.notifications.icons) << "with the window still there";
+            }
+        }
+        EXPECT_EQ(0, roads.notifications.icons);
+        EXPECT_EQ(L"remove", roads.notifications.calls.back());
+        EXPECT_EQ(1, std::count(roads.notifications.calls.begin(), roads.notifications.calls.end(), L"remove"));
+        const bool says = r.road == Road::FailedEnd || r.road == Road::ErrorReport;
+        EXPECT_EQ(says ? std::vector<int>{0} : std::vector<int>{}, said.iconsWhenSaid);
+        const bool ends = r.road == Road::End || says;
+        EXPECT_EQ(ends ? std::vector<int>{1} : std::vector<int>{}, ending.iconsWhenEnded);
+        MSG quit;
+        ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE); // a closed main window's
+    }
+}
+
+// No notification area (no Explorer, a kiosk shell): the icon is asked for
+// once, nothing is said, and the countdown runs to its end. A new taskbar is
+// asked again.
+TEST_F(EndStep, WithoutANotificationAreaNothingIsSaidAndTheCountdownGoesOn)
+{
+    auto child = StartTestProgram({L"--window", L"Kiosk"});
+    system.notifications.area = false;
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    Start(form, 65'000, child.Id());
+    TickAt(form, 1000);
+    TickAt(form, 5000);
+    EXPECT_EQ(Notes{L"add Halvetor: 0:01:05, " + Listed(child.Id())->text}, system.notifications.Take());
+    ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_EQ(1u, system.notifications.Take().size()) << "asked again";
+    TickAt(form, 65'000);
+    EXPECT_EQ(0u, child.WaitExit(10000));
+    EXPECT_EQ(1, system.terminations);
+    EXPECT_TRUE(system.messages.empty());
+    EXPECT_TRUE(system.errors.empty());
+}
+
+// Explorer started again: its notification area knows no icon of ours.
+TEST_F(EndStep, ANewTaskbarGetsTheIconAgain)
+{
+    system.listsWindows = false;
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    Start(form, 65'000);
+    TickAt(form, 2000);
+    system.notifications.Take();
+    ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_EQ((Notes{L"remove", L"add Halvetor: 0:01:03"}), system.notifications.Take());
+    EXPECT_EQ(1, system.notifications.icons);
+    TickAt(form, 3000);
+    EXPECT_EQ(Notes{L"tip Halvetor: 0:01:02"}, system.notifications.Take());
+}
+
+// A click on the icon or its notification, or the keyboard's choice of it,
+// brings the window back, forward, with the focus in the time picker.
+TEST_F(EndStep, ChoosingTheIconOrItsNotificationRestoresTheWindowWithTheFocusInThePicker)
+{
+    system.listsWindows = false;
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    form.Show(SW_SHOWNORMAL);
+    Start(form, 65'000);
+    const struct {
+        const char* what;
+        UINT event;
+        bool minimised; // or in front already, the focus in the list
+        bool chooses;
+    } events[] = {
+        {"a click", NIN_SELECT, true, true},
+        {"the keyboard", NIN_KEYSELECT, true, true},
+        {"a click on the notification", NIN_BALLOONUSERCLICK, true, true},
+        {"a click, the window in front", NIN_SELECT, false, true},
+        {"the pointer only passing", WM_MOUSEMOVE, true, false},
+    };
+    for (const auto& e : events) {
+        SCOPED_TRACE(e.what);
+        ::SetFocus(form.CB1.Handle());
+        if (e.minimised)
+            ::ShowWindow(form.Handle(), SW_MINIMIZE);
+        system.broughtToFront.clear();
+        ::SendMessageW(form.Handle(), platform::kNotificationIconMessage, MAKEWPARAM(10, 20), MAKELPARAM(e.event, 1));
+        EXPECT_EQ(!e.chooses, ::IsIconic(form.Handle()) != FALSE);
+        EXPECT_EQ(e.chooses ? std::vector<HWND>{form.Handle()} : std::vector<HWND>{}, system.broughtToFront);
+        if (e.chooses) {
+            EXPECT_EQ(form.DateTimePicker1.Handle(), ::GetFocus());
+        }
+        ::ShowWindow(form.Handle(), SW_RESTORE);
+    }
+}
+
 } // namespace

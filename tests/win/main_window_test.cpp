@@ -148,15 +148,16 @@ TEST_F(MainWindow, AsAdministratorTheManualOpensThroughTheDesktopShellOrItsAddre
     }
 }
 
-// Explorer's messages reach an elevated window only when let through; a new
-// button is told the progress again.
+// Explorer's messages, the icon's clicks among them, reach an elevated window only
+// when let through; a new button is told the progress again.
 TEST_F(MainWindow, LetsExplorersTaskbarMessagesThroughAndGivesANewButtonTheProgress)
 {
     testsupport::FakeSystem filter;
     TForm1 form(::GetModuleHandleW(nullptr), filter);
     const std::vector<std::pair<HWND, UINT>> expected{
         {form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated")},
-        {form.Handle(), ::RegisterWindowMessageW(L"TaskbarButtonCreated")}};
+        {form.Handle(), ::RegisterWindowMessageW(L"TaskbarButtonCreated")},
+        {form.Handle(), platform::kNotificationIconMessage}};
     EXPECT_EQ(expected, filter.session.allowed);
 
     form.FormShow();
@@ -1046,6 +1047,75 @@ TEST_F(MainWindow, ANewScaleWhileMinimisedIsLaidOutForTheRestoredWindow)
     ::GetClientRect(form.Handle(), &client);
     EXPECT_EQ(688, client.right);
     EXPECT_EQ(150, client.bottom);
+}
+
+// What the shell was asked for, as Windows takes it: an icon registered by
+// GUID is bound to the exe's path, and Halvetor is an exe that users move.
+struct ShellCall {
+    DWORD message;
+    NOTIFYICONDATAW data;
+    int iconWidth; // of the icon handed over, 0 without one
+};
+std::vector<ShellCall> shellCalls;
+bool shellHasArea = true;
+
+BOOL WINAPI RecordShellCall(DWORD message, NOTIFYICONDATAW* data)
+{
+    ICONINFO info{};
+    BITMAP mask{};
+    if (data->hIcon && ::GetIconInfo(data->hIcon, &info)) {
+        ::GetObjectW(info.hbmMask, sizeof(mask), &mask);
+        ::DeleteObject(info.hbmMask);
+        if (info.hbmColor)
+            ::DeleteObject(info.hbmColor);
+    }
+    shellCalls.push_back({message, *data, mask.bmWidth});
+    if (data->uFlags & NIF_GUID)
+        return FALSE; // registered from the exe's old place
+    return shellHasArea;
+}
+
+TEST_F(MainWindow, TheShellIsAskedForAnIconByWindowAndNumberAtTheAreasScaleWithTheWarningSign)
+{
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    platform::ShellNotifications shell(RecordShellCall);
+    shellCalls.clear();
+    shellHasArea = true;
+    auto icon = shell.AddIcon(form.Handle(), IDI_MAIN, L"Halvetor: 0:01:05");
+    ASSERT_TRUE(icon);
+    icon->SetTip(L"Halvetor: 0:01:04");
+    icon->Warn(L"Halvetor", L"O 1 minútu");
+    icon.reset();
+
+    const std::vector<DWORD> asked{NIM_ADD, NIM_SETVERSION, NIM_MODIFY, NIM_MODIFY, NIM_DELETE};
+    std::vector<DWORD> got;
+    for (const ShellCall& call : shellCalls) {
+        got.push_back(call.message);
+        EXPECT_EQ(sizeof(NOTIFYICONDATAW), call.data.cbSize);
+        EXPECT_EQ(form.Handle(), call.data.hWnd);
+        EXPECT_EQ(shellCalls[0].data.uID, call.data.uID);
+        EXPECT_EQ(0u, call.data.uFlags & NIF_GUID);
+    }
+    ASSERT_EQ(asked, got);
+    const NOTIFYICONDATAW& add = shellCalls[0].data;
+    EXPECT_EQ(static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP), add.uFlags);
+    EXPECT_EQ(platform::kNotificationIconMessage, add.uCallbackMessage);
+    EXPECT_STREQ(L"Halvetor: 0:01:05", add.szTip);
+    EXPECT_EQ(::GetSystemMetrics(SM_CXSMICON), shellCalls[0].iconWidth) << "the small size";
+    EXPECT_EQ(static_cast<UINT>(NOTIFYICON_VERSION_4), shellCalls[1].data.uVersion);
+    EXPECT_EQ(static_cast<UINT>(NIF_TIP | NIF_SHOWTIP), shellCalls[2].data.uFlags);
+    EXPECT_STREQ(L"Halvetor: 0:01:04", shellCalls[2].data.szTip);
+    const NOTIFYICONDATAW& warn = shellCalls[3].data;
+    EXPECT_EQ(static_cast<UINT>(NIF_INFO), warn.uFlags);
+    EXPECT_EQ(static_cast<DWORD>(NIIF_WARNING), warn.dwInfoFlags);
+    EXPECT_STREQ(L"Halvetor", warn.szInfoTitle);
+    EXPECT_STREQ(L"O 1 minútu", warn.szInfo);
+
+    // No notification area: no icon, and nothing else asked.
+    shellCalls.clear();
+    shellHasArea = false;
+    EXPECT_FALSE(shell.AddIcon(form.Handle(), IDI_MAIN, L"Halvetor"));
+    EXPECT_EQ(1u, shellCalls.size());
 }
 
 } // namespace

@@ -31,6 +31,46 @@ public:
     std::vector<std::string> calls;
 };
 
+// What the notification area was told, in order: "add <tip>", "tip <tip>",
+// "warn <title>: <text>", "remove"; with no area (no Explorer, a kiosk
+// shell) an add takes no icon.
+class RecordedNotifications : public platform::Notifications {
+public:
+    std::unique_ptr<platform::NotificationIcon> AddIcon(HWND window, int, const std::wstring& tip) override
+    {
+        calls.push_back(L"add " + tip);
+        if (!area)
+            return nullptr;
+        iconWindow = window;
+        return std::make_unique<Icon>(*this);
+    }
+    std::vector<std::wstring> Take() { return std::exchange(calls, {}); }
+
+    std::vector<std::wstring> calls;
+    bool area = true;
+    int icons = 0; // in the area now
+    HWND iconWindow = nullptr;
+
+private:
+    class Icon : public platform::NotificationIcon {
+    public:
+        explicit Icon(RecordedNotifications& area) : area_(area) { ++area_.icons; }
+        ~Icon() override
+        {
+            area_.calls.push_back(L"remove");
+            --area_.icons;
+        }
+        void SetTip(const std::wstring& tip) override { area_.calls.push_back(L"tip " + tip); }
+        void Warn(const std::wstring& title, const std::wstring& text) override
+        {
+            area_.calls.push_back(L"warn " + title + L": " + text);
+        }
+
+    private:
+        RecordedNotifications& area_;
+    };
+};
+
 // A clock the test moves by hand.
 class FakeClock : public platform::Clock {
 public:
@@ -236,7 +276,8 @@ public:
     platform::System Roles()
     {
         return {*clockRole,  *windowsRole,    *processesRole, *shellRole,  *dialogsRole,
-                *taskbarRole, *foregroundRole, *settingsRole,  *screenRole, *sessionRole, *consolesRole};
+                *taskbarRole, *foregroundRole, *settingsRole,  *screenRole, *sessionRole, *consolesRole,
+                *notificationsRole};
     }
     operator platform::System() { return Roles(); }
 
@@ -254,6 +295,7 @@ public:
     FakeScreen screen;
     FakeSession session;
     FakeConsoles consoles;
+    RecordedNotifications notifications;
 
     platform::Clock* clockRole = &fakeClock;
     platform::WindowList* windowsRole = &windows;
@@ -266,6 +308,7 @@ public:
     platform::Screen* screenRole = &screen;
     platform::Session* sessionRole = &session;
     platform::ConsoleList* consolesRole = &consoles;
+    platform::Notifications* notificationsRole = &notifications;
 
     // What tests look at most, by its short name.
     std::vector<std::wstring>& messages = dialogs.messages;

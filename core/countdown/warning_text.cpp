@@ -1,0 +1,44 @@
+#include "core/countdown/warning_text.h"
+
+namespace countdown {
+
+namespace {
+
+// A count of time left, whatever the user's clock looks like.
+const platform::TimeFormatSettings kTimeLeft{false, false, false, L"", L"", L":", L"."};
+
+const wchar_t kWarningBefore[] = L"O 1 minútu bude ukončený program ";
+const wchar_t kWarningAfter[] = L". Uložte si prácu.";
+
+bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+
+} // namespace
+
+std::wstring Shortened(const std::wstring& text, std::size_t maxChars)
+{
+    if (text.size() <= maxChars)
+        return text;
+    if (maxChars == 0)
+        return {};
+    std::size_t keep = maxChars - 1;
+    if (keep > 0 && IsHighSurrogate(text[keep - 1]))
+        --keep;
+    return text.substr(0, keep) + L'…';
+}
+
+std::wstring IconTip(platform::TimeOfDayMs left, const std::wstring& entry)
+{
+    std::wstring tip = std::wstring(kWarningTitle) + L": " + platform::FormatTimeText(left, kTimeLeft);
+    if (entry.empty())
+        return tip;
+    tip += L", ";
+    return tip + Shortened(entry, kTipMaxChars - tip.size());
+}
+
+std::wstring WarningText(const std::wstring& entry)
+{
+    const std::size_t room = kWarningMaxChars - (std::size(kWarningBefore) - 1) - (std::size(kWarningAfter) - 1);
+    return kWarningBefore + Shortened(entry, room) + kWarningAfter;
+}
+
+} // namespace countdown
