@@ -75,54 +75,46 @@ enum class Op { Start, Edit, Tick, Stop, Suspend, Resume };
 // Echo: the picker only told of the time just shown; nothing to apply, the count goes on.
 enum class Then { Counting, Over, Nothing, Echo };
 
+// What the window is told while the countdown runs.
+struct Shows {
+    TimeOfDayMs shown = 0;       // the time left, as the picker shows it
+    std::uint32_t next = 0;      // ms to the next tick
+    std::uint64_t completed = 0; // the taskbar's progress
+    std::uint64_t total = 0;
+    bool flash = false;          // the last ten seconds
+};
+
 struct Step {
     Op op;
     ClockTicks at;
-    TimeOfDayMs time;  // Start and Edit: the picker's time
+    TimeOfDayMs time; // Start and Edit: the picker's time
     Then then;
-    TimeOfDayMs shown;
-    std::uint32_t next;
-    std::uint64_t completed, total;
-    bool flash;
+    Shows shows;
 };
 
-// Columns: clock, [picker time,] then what is shown, the next tick, completed, total, flash.
-Step Started(ClockTicks at, TimeOfDayMs time, TimeOfDayMs shown, std::uint32_t next, std::uint64_t completed,
-             std::uint64_t total, bool flash = false)
-{
-    return {Op::Start, at, time, Then::Counting, shown, next, completed, total, flash};
-}
+// Each step: the clock, [the picker's time,] then what the window is told.
+Step Started(ClockTicks at, TimeOfDayMs time, Shows shows) { return {Op::Start, at, time, Then::Counting, shows}; }
 Step StartedAndOver(ClockTicks at, TimeOfDayMs time, std::uint64_t total)
 {
-    return {Op::Start, at, time, Then::Over, 0, 0, total, total, false};
+    return {Op::Start, at, time, Then::Over, {.completed = total, .total = total}};
 }
-Step Edited(ClockTicks at, TimeOfDayMs time, TimeOfDayMs shown, std::uint32_t next, std::uint64_t completed,
-            std::uint64_t total, bool flash = false)
+Step Edited(ClockTicks at, TimeOfDayMs time, Shows shows) { return {Op::Edit, at, time, Then::Counting, shows}; }
+Step EditIgnored(ClockTicks at, TimeOfDayMs time) { return {Op::Edit, at, time, Then::Nothing, {}}; }
+Step EditEchoed(ClockTicks at, TimeOfDayMs time) { return {Op::Edit, at, time, Then::Echo, {}}; }
+Step Ticked(ClockTicks at, Shows shows) { return {Op::Tick, at, 0, Then::Counting, shows}; }
+Step Ends(ClockTicks at, std::uint64_t total)
 {
-    return {Op::Edit, at, time, Then::Counting, shown, next, completed, total, flash};
+    return {Op::Tick, at, 0, Then::Over, {.completed = total, .total = total}};
 }
-Step EditIgnored(ClockTicks at, TimeOfDayMs time) { return {Op::Edit, at, time, Then::Nothing, 0, 0, 0, 0, false}; }
-Step EditEchoed(ClockTicks at, TimeOfDayMs time) { return {Op::Edit, at, time, Then::Echo, 0, 0, 0, 0, false}; }
-Step Ticked(ClockTicks at, TimeOfDayMs shown, std::uint32_t next, std::uint64_t completed, std::uint64_t total,
-            bool flash = false)
+Step Quiet(ClockTicks at) { return {Op::Tick, at, 0, Then::Nothing, {}}; }
+Step Stopped(ClockTicks at) { return {Op::Stop, at, 0, Then::Nothing, {}}; }
+Step Suspended(ClockTicks at, Shows shows) { return {Op::Suspend, at, 0, Then::Counting, shows}; }
+Step SuspendEnds(ClockTicks at, std::uint64_t total)
 {
-    return {Op::Tick, at, 0, Then::Counting, shown, next, completed, total, flash};
+    return {Op::Suspend, at, 0, Then::Over, {.completed = total, .total = total}};
 }
-Step Ends(ClockTicks at, std::uint64_t total) { return {Op::Tick, at, 0, Then::Over, 0, 0, total, total, false}; }
-Step Quiet(ClockTicks at) { return {Op::Tick, at, 0, Then::Nothing, 0, 0, 0, 0, false}; }
-Step Stopped(ClockTicks at) { return {Op::Stop, at, 0, Then::Nothing, 0, 0, 0, 0, false}; }
-Step Suspended(ClockTicks at, TimeOfDayMs shown, std::uint32_t next, std::uint64_t completed, std::uint64_t total,
-               bool flash = false)
-{
-    return {Op::Suspend, at, 0, Then::Counting, shown, next, completed, total, flash};
-}
-Step SuspendEnds(ClockTicks at, std::uint64_t total) { return {Op::Suspend, at, 0, Then::Over, 0, 0, total, total, false}; }
-Step Resumed(ClockTicks at, TimeOfDayMs shown, std::uint32_t next, std::uint64_t completed, std::uint64_t total,
-             bool flash = false)
-{
-    return {Op::Resume, at, 0, Then::Counting, shown, next, completed, total, flash};
-}
-Step ResumeQuiet(ClockTicks at) { return {Op::Resume, at, 0, Then::Nothing, 0, 0, 0, 0, false}; }
+Step Resumed(ClockTicks at, Shows shows) { return {Op::Resume, at, 0, Then::Counting, shows}; }
+Step ResumeQuiet(ClockTicks at) { return {Op::Resume, at, 0, Then::Nothing, {}}; }
 
 struct Sequence {
     const char* what;
@@ -135,13 +127,13 @@ Answer Expected(const Step& s)
     switch (s.then) {
     case Then::Counting:
         a.running = true;
-        a.shown = s.shown;
-        a.nextTickMs = s.next;
-        a.progress = {s.completed, s.total};
-        a.flash = s.flash;
+        a.shown = s.shows.shown;
+        a.nextTickMs = s.shows.next;
+        a.progress = {s.shows.completed, s.shows.total};
+        a.flash = s.shows.flash;
         break;
     case Then::Over:
-        a.progress = {s.total, s.total};
+        a.progress = {s.shows.total, s.shows.total};
         a.ending = Ending::NothingChosen; // these sequences choose nothing
         break;
     case Then::Nothing:
@@ -186,57 +178,63 @@ TEST(Countdown, TicksShowTheTimeLeftHoweverLateTheyComeAndTheEndIsTheFirstAtTheD
     const Sequence sequences[] = {
         {"on time, early, late and merged",
          {
-             Started(AtMs(0), 20'000, 20'000, 1'000, 0, 20'000),
-             Ticked(AtMs(1'003), 19'000, 997, 1'003, 20'000),   // 3 ms late: the next one makes it up
-             Ticked(AtMs(1'980), 18'000, 1'020, 1'980, 20'000), // 20 ms early: the second it was meant for
-             Ticked(AtMs(9'000), 11'000, 1'000, 9'000, 20'000), // seven ticks merged into one
-             Ticked(AtMs(10'000), 10'000, 1'000, 10'000, 20'000, true), // the last ten seconds flash
-             Ticked(AtMs(17'600), 2'000, 1'400, 17'600, 20'000, true), // the tick for 0:00:02, early
-             Ticked(AtMs(19'999), 1'000, 1, 19'999, 20'000, true),
-             Ticked(AtMs(20'000) - 1, 1'000, 1, 19'999, 20'000, true), // a hair before: a second still shows
+             Started(AtMs(0), 20'000, {.shown = 20'000, .next = 1'000, .completed = 0, .total = 20'000}),
+             // 3 ms late: the next one makes it up
+             Ticked(AtMs(1'003), {.shown = 19'000, .next = 997, .completed = 1'003, .total = 20'000}),
+             // 20 ms early: the second it was meant for
+             Ticked(AtMs(1'980), {.shown = 18'000, .next = 1'020, .completed = 1'980, .total = 20'000}),
+             // seven ticks merged into one
+             Ticked(AtMs(9'000), {.shown = 11'000, .next = 1'000, .completed = 9'000, .total = 20'000}),
+             // the last ten seconds flash
+             Ticked(AtMs(10'000), {.shown = 10'000, .next = 1'000, .completed = 10'000, .total = 20'000, .flash = true}),
+             // the tick for 0:00:02, early
+             Ticked(AtMs(17'600), {.shown = 2'000, .next = 1'400, .completed = 17'600, .total = 20'000, .flash = true}),
+             Ticked(AtMs(19'999), {.shown = 1'000, .next = 1, .completed = 19'999, .total = 20'000, .flash = true}),
+             // a hair before: a second still shows
+             Ticked(AtMs(20'000) - 1, {.shown = 1'000, .next = 1, .completed = 19'999, .total = 20'000, .flash = true}),
              Ends(AtMs(20'000), 20'000),
              Quiet(AtMs(21'000)),
              Quiet(AtMs(40'000)),
          }},
         {"ticks merged past the deadline end it at once, not a second per tick",
          {
-             Started(AtMs(0), 5'000, 5'000, 1'000, 0, 5'000, true),
-             Ticked(AtMs(1'000), 4'000, 1'000, 1'000, 5'000, true),
+             Started(AtMs(0), 5'000, {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
+             Ticked(AtMs(1'000), {.shown = 4'000, .next = 1'000, .completed = 1'000, .total = 5'000, .flash = true}),
              Ends(AtMs(12'000), 5'000),
              Quiet(AtMs(13'000)),
              Quiet(AtMs(14'000)),
          }},
         {"the nearest second either side of the half",
          {
-             Started(AtMs(0), 15'000, 15'000, 1'000, 0, 15'000),
-             Ticked(AtMs(5'499), 10'000, 501, 5'499, 15'000, true),
-             Ticked(AtMs(5'500), 10'000, 500, 5'500, 15'000, true),
-             Ticked(AtMs(5'501), 9'000, 1'499, 5'501, 15'000, true),
-             Ticked(AtMs(7'000), 8'000, 1'000, 7'000, 15'000, true),
+             Started(AtMs(0), 15'000, {.shown = 15'000, .next = 1'000, .completed = 0, .total = 15'000}),
+             Ticked(AtMs(5'499), {.shown = 10'000, .next = 501, .completed = 5'499, .total = 15'000, .flash = true}),
+             Ticked(AtMs(5'500), {.shown = 10'000, .next = 500, .completed = 5'500, .total = 15'000, .flash = true}),
+             Ticked(AtMs(5'501), {.shown = 9'000, .next = 1'499, .completed = 5'501, .total = 15'000, .flash = true}),
+             Ticked(AtMs(7'000), {.shown = 8'000, .next = 1'000, .completed = 7'000, .total = 15'000, .flash = true}),
          }},
         {"a tick held back into the last second",
          {
-             Started(AtMs(0), 3'000, 3'000, 1'000, 0, 3'000, true),
-             Ticked(AtMs(2'499), 1'000, 501, 2'499, 3'000, true),
+             Started(AtMs(0), 3'000, {.shown = 3'000, .next = 1'000, .completed = 0, .total = 3'000, .flash = true}),
+             Ticked(AtMs(2'499), {.shown = 1'000, .next = 501, .completed = 2'499, .total = 3'000, .flash = true}),
              Ends(AtMs(3'000) + 1, 3'000),
          }},
         {"a start at 0:00:05 ends at the fifth tick",
          {
-             Started(AtMs(0), 5'000, 5'000, 1'000, 0, 5'000, true),
-             Ticked(AtMs(1'000), 4'000, 1'000, 1'000, 5'000, true),
-             Ticked(AtMs(2'000), 3'000, 1'000, 2'000, 5'000, true),
-             Ticked(AtMs(3'000), 2'000, 1'000, 3'000, 5'000, true),
-             Ticked(AtMs(4'000), 1'000, 1'000, 4'000, 5'000, true),
+             Started(AtMs(0), 5'000, {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
+             Ticked(AtMs(1'000), {.shown = 4'000, .next = 1'000, .completed = 1'000, .total = 5'000, .flash = true}),
+             Ticked(AtMs(2'000), {.shown = 3'000, .next = 1'000, .completed = 2'000, .total = 5'000, .flash = true}),
+             Ticked(AtMs(3'000), {.shown = 2'000, .next = 1'000, .completed = 3'000, .total = 5'000, .flash = true}),
+             Ticked(AtMs(4'000), {.shown = 1'000, .next = 1'000, .completed = 4'000, .total = 5'000, .flash = true}),
              Ends(AtMs(5'000), 5'000),
          }},
         {"a start at 0:00:01 ends at the first tick",
          {
-             Started(AtMs(0), 1'000, 1'000, 1'000, 0, 1'000, true),
+             Started(AtMs(0), 1'000, {.shown = 1'000, .next = 1'000, .completed = 0, .total = 1'000, .flash = true}),
              Ends(AtMs(1'000), 1'000),
          }},
         {"a fraction of a second in the picker counts whole seconds",
          {
-             Started(AtMs(0), 2'700, 2'000, 1'000, 0, 2'000, true),
+             Started(AtMs(0), 2'700, {.shown = 2'000, .next = 1'000, .completed = 0, .total = 2'000, .flash = true}),
              Ends(AtMs(2'000), 2'000),
          }},
     };
@@ -250,24 +248,25 @@ TEST(Countdown, AStartAtMidnightRunsAFullDay)
     const Sequence sequences[] = {
         {"0:00:00",
          {
-             Started(AtMs(0), 0, 0, 1'000, 0, day), // a full day left shows midnight
-             Ticked(AtMs(1'000), 86'399'000, 1'000, 1'000, day),
-             Ticked(AtMs(1'000 + 3'600'000), 82'799'000, 1'000, 3'601'000, day),
-             Ticked(AtMs(kDayMs) - 1, 1'000, 1, day - 1, day, true),
+             // a full day left shows midnight
+             Started(AtMs(0), 0, {.shown = 0, .next = 1'000, .completed = 0, .total = day}),
+             Ticked(AtMs(1'000), {.shown = 86'399'000, .next = 1'000, .completed = 1'000, .total = day}),
+             Ticked(AtMs(1'000 + 3'600'000), {.shown = 82'799'000, .next = 1'000, .completed = 3'601'000, .total = day}),
+             Ticked(AtMs(kDayMs) - 1, {.shown = 1'000, .next = 1, .completed = day - 1, .total = day, .flash = true}),
              Ends(AtMs(kDayMs), day),
          }},
         {"less than a second shows 0:00:00 too",
          {
-             Started(AtMs(0), 400, 0, 1'000, 0, day),
-             Ticked(AtMs(1'000), 86'399'000, 1'000, 1'000, day),
+             Started(AtMs(0), 400, {.shown = 0, .next = 1'000, .completed = 0, .total = day}),
+             Ticked(AtMs(1'000), {.shown = 86'399'000, .next = 1'000, .completed = 1'000, .total = day}),
              Ends(AtMs(kDayMs), day),
          }},
         {"the first half second still shows the full day",
          {
-             Started(AtMs(0), 0, 0, 1'000, 0, day),
-             Ticked(AtMs(499), 0, 501, 499, day),
-             Ticked(AtMs(500), 0, 500, 500, day), // the half rounds up
-             Ticked(AtMs(501), 86'399'000, 1'499, 501, day),
+             Started(AtMs(0), 0, {.shown = 0, .next = 1'000, .completed = 0, .total = day}),
+             Ticked(AtMs(499), {.shown = 0, .next = 501, .completed = 499, .total = day}),
+             Ticked(AtMs(500), {.shown = 0, .next = 500, .completed = 500, .total = day}), // the half rounds up
+             Ticked(AtMs(501), {.shown = 86'399'000, .next = 1'499, .completed = 501, .total = day}),
          }},
     };
     for (const auto& s : sequences)
@@ -283,64 +282,65 @@ TEST(Countdown, ItStandsStillFromASuspendToTheResumeWhateverTheClockDid)
     const Sequence sequences[] = {
         {"the clock ran on through the sleep",
          {
-             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
-             Ticked(AtMs(10'000), 50'000, 1'000, 10'000, 60'000),
-             Suspended(AtMs(10'400), 50'000, 600, 10'400, 60'000),
-             Ticked(AtMs(10'400 + kHour), 50'000, 600, 10'400, 60'000), // a tick on the way to sleep
-             Resumed(AtMs(10'400 + kHour), 50'000, 600, 10'400, 60'000),
-             Ticked(AtMs(11'000 + kHour), 49'000, 1'000, 11'000, 60'000),
+             Started(AtMs(0), 60'000, {.shown = 60'000, .next = 1'000, .completed = 0, .total = 60'000}),
+             Ticked(AtMs(10'000), {.shown = 50'000, .next = 1'000, .completed = 10'000, .total = 60'000}),
+             Suspended(AtMs(10'400), {.shown = 50'000, .next = 600, .completed = 10'400, .total = 60'000}),
+             // a tick on the way to sleep
+             Ticked(AtMs(10'400 + kHour), {.shown = 50'000, .next = 600, .completed = 10'400, .total = 60'000}),
+             Resumed(AtMs(10'400 + kHour), {.shown = 50'000, .next = 600, .completed = 10'400, .total = 60'000}),
+             Ticked(AtMs(11'000 + kHour), {.shown = 49'000, .next = 1'000, .completed = 11'000, .total = 60'000}),
              Ends(AtMs(60'000 + kHour), 60'000),
          }},
         {"the clock stood still",
          {
-             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
-             Suspended(AtMs(10'400), 50'000, 600, 10'400, 60'000),
-             Resumed(AtMs(10'400), 50'000, 600, 10'400, 60'000),
+             Started(AtMs(0), 60'000, {.shown = 60'000, .next = 1'000, .completed = 0, .total = 60'000}),
+             Suspended(AtMs(10'400), {.shown = 50'000, .next = 600, .completed = 10'400, .total = 60'000}),
+             Resumed(AtMs(10'400), {.shown = 50'000, .next = 600, .completed = 10'400, .total = 60'000}),
              Ends(AtMs(60'000), 60'000),
          }},
         {"a resume without a suspend only looks at the clock",
          {
-             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
-             Resumed(AtMs(20'000), 40'000, 1'000, 20'000, 60'000),
+             Started(AtMs(0), 60'000, {.shown = 60'000, .next = 1'000, .completed = 0, .total = 60'000}),
+             Resumed(AtMs(20'000), {.shown = 40'000, .next = 1'000, .completed = 20'000, .total = 60'000}),
              Ends(AtMs(60'000), 60'000),
          }},
         {"a second suspend notice keeps the first, a second resume only looks at the clock",
          {
-             Started(AtMs(0), 30'000, 30'000, 1'000, 0, 30'000),
-             Suspended(AtMs(5'000), 25'000, 1'000, 5'000, 30'000),
-             Suspended(AtMs(9'000), 25'000, 1'000, 5'000, 30'000),
-             Resumed(AtMs(kHour), 25'000, 1'000, 5'000, 30'000),
-             Resumed(AtMs(kHour + 1'000), 24'000, 1'000, 6'000, 30'000),
+             Started(AtMs(0), 30'000, {.shown = 30'000, .next = 1'000, .completed = 0, .total = 30'000}),
+             Suspended(AtMs(5'000), {.shown = 25'000, .next = 1'000, .completed = 5'000, .total = 30'000}),
+             Suspended(AtMs(9'000), {.shown = 25'000, .next = 1'000, .completed = 5'000, .total = 30'000}),
+             Resumed(AtMs(kHour), {.shown = 25'000, .next = 1'000, .completed = 5'000, .total = 30'000}),
+             Resumed(AtMs(kHour + 1'000), {.shown = 24'000, .next = 1'000, .completed = 6'000, .total = 30'000}),
              Ends(AtMs(kHour + 25'000), 30'000),
          }},
         {"a suspend after the deadline had passed is the end, before the sleep",
          {
-             Started(AtMs(0), 5'000, 5'000, 1'000, 0, 5'000, true),
+             Started(AtMs(0), 5'000, {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
              SuspendEnds(AtMs(5'200), 5'000),
              ResumeQuiet(AtMs(kHour)),
              Quiet(AtMs(kHour + 1'000)),
          }},
         {"an edit while asleep counts from the sleep",
          {
-             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
-             Suspended(AtMs(10'000), 50'000, 1'000, 10'000, 60'000),
-             Edited(AtMs(20'000), 30'000, 30'000, 1'000, 0, 30'000),
-             Resumed(AtMs(kHour), 30'000, 1'000, 0, 30'000),
+             Started(AtMs(0), 60'000, {.shown = 60'000, .next = 1'000, .completed = 0, .total = 60'000}),
+             Suspended(AtMs(10'000), {.shown = 50'000, .next = 1'000, .completed = 10'000, .total = 60'000}),
+             Edited(AtMs(20'000), 30'000, {.shown = 30'000, .next = 1'000, .completed = 0, .total = 30'000}),
+             Resumed(AtMs(kHour), {.shown = 30'000, .next = 1'000, .completed = 0, .total = 30'000}),
              Ends(AtMs(kHour + 30'000), 30'000),
          }},
         {"stopped while asleep, the next countdown runs on the clock",
          {
-             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
-             Suspended(AtMs(10'000), 50'000, 1'000, 10'000, 60'000),
+             Started(AtMs(0), 60'000, {.shown = 60'000, .next = 1'000, .completed = 0, .total = 60'000}),
+             Suspended(AtMs(10'000), {.shown = 50'000, .next = 1'000, .completed = 10'000, .total = 60'000}),
              Stopped(AtMs(10'000)),
-             Started(AtMs(kHour), 5'000, 5'000, 1'000, 0, 5'000, true),
+             Started(AtMs(kHour), 5'000, {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
              Ends(AtMs(kHour + 5'000), 5'000),
          }},
         {"a suspend or a resume with no countdown running does nothing",
          {
              {Op::Suspend, AtMs(0), 0, Then::Nothing, 0, 0, 0, 0, false},
              ResumeQuiet(AtMs(kHour)),
-             Started(AtMs(kHour), 5'000, 5'000, 1'000, 0, 5'000, true),
+             Started(AtMs(kHour), 5'000, {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
              Ends(AtMs(kHour + 5'000), 5'000),
          }},
     };
@@ -354,65 +354,66 @@ TEST(Countdown, AnEditSetsANewDeadlineButTheEchoOfTheShownTimeIsNoEdit)
     const Sequence sequences[] = {
         {"an edit counts on from the edited time",
          {
-             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
-             Ticked(AtMs(1'000), 59'000, 1'000, 1'000, 60'000),
-             Edited(AtMs(2'300), 10'000, 10'000, 1'000, 0, 10'000, true),
-             Ticked(AtMs(3'300), 9'000, 1'000, 1'000, 10'000, true),
-             Ticked(AtMs(12'300) - 1, 1'000, 1, 9'999, 10'000, true),
+             Started(AtMs(0), 60'000, {.shown = 60'000, .next = 1'000, .completed = 0, .total = 60'000}),
+             Ticked(AtMs(1'000), {.shown = 59'000, .next = 1'000, .completed = 1'000, .total = 60'000}),
+             Edited(AtMs(2'300), 10'000, {.shown = 10'000, .next = 1'000, .completed = 0, .total = 10'000, .flash = true}),
+             Ticked(AtMs(3'300), {.shown = 9'000, .next = 1'000, .completed = 1'000, .total = 10'000, .flash = true}),
+             Ticked(AtMs(12'300) - 1, {.shown = 1'000, .next = 1, .completed = 9'999, .total = 10'000, .flash = true}),
              Ends(AtMs(12'300), 10'000),
          }},
         {"the picker telling of the time just shown changes nothing",
          {
-             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
-             Ticked(AtMs(3'000), 57'000, 1'000, 3'000, 60'000),
+             Started(AtMs(0), 60'000, {.shown = 60'000, .next = 1'000, .completed = 0, .total = 60'000}),
+             Ticked(AtMs(3'000), {.shown = 57'000, .next = 1'000, .completed = 3'000, .total = 60'000}),
              EditEchoed(AtMs(3'400), 57'000),
              EditEchoed(AtMs(3'900), 57'000),
-             Ticked(AtMs(3'900), 56'000, 1'100, 3'900, 60'000),
+             Ticked(AtMs(3'900), {.shown = 56'000, .next = 1'100, .completed = 3'900, .total = 60'000}),
              EditEchoed(AtMs(4'100), 56'000),
-             Ticked(AtMs(59'000), 1'000, 1'000, 59'000, 60'000, true),
+             Ticked(AtMs(59'000), {.shown = 1'000, .next = 1'000, .completed = 59'000, .total = 60'000, .flash = true}),
              Ends(AtMs(60'000), 60'000),
          }},
         {"the echo of the start's own time is no edit either",
          {
-             Started(AtMs(0), 30'000, 30'000, 1'000, 0, 30'000),
+             Started(AtMs(0), 30'000, {.shown = 30'000, .next = 1'000, .completed = 0, .total = 30'000}),
              EditEchoed(AtMs(200), 30'000),
-             Ticked(AtMs(200), 30'000, 800, 200, 30'000),
+             Ticked(AtMs(200), {.shown = 30'000, .next = 800, .completed = 200, .total = 30'000}),
              Ends(AtMs(30'000), 30'000),
          }},
         {"a time shown before, but not last, is an edit",
          {
-             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
-             Ticked(AtMs(1'000), 59'000, 1'000, 1'000, 60'000),
-             Ticked(AtMs(2'000), 58'000, 1'000, 2'000, 60'000),
-             Edited(AtMs(2'500), 59'000, 59'000, 1'000, 0, 59'000),
-             Ticked(AtMs(60'000), 2'000, 500, 57'500, 59'000, true),
-             Ticked(AtMs(61'500) - 1, 1'000, 1, 58'999, 59'000, true),
+             Started(AtMs(0), 60'000, {.shown = 60'000, .next = 1'000, .completed = 0, .total = 60'000}),
+             Ticked(AtMs(1'000), {.shown = 59'000, .next = 1'000, .completed = 1'000, .total = 60'000}),
+             Ticked(AtMs(2'000), {.shown = 58'000, .next = 1'000, .completed = 2'000, .total = 60'000}),
+             Edited(AtMs(2'500), 59'000, {.shown = 59'000, .next = 1'000, .completed = 0, .total = 59'000}),
+             Ticked(AtMs(60'000), {.shown = 2'000, .next = 500, .completed = 57'500, .total = 59'000, .flash = true}),
+             Ticked(AtMs(61'500) - 1, {.shown = 1'000, .next = 1, .completed = 58'999, .total = 59'000, .flash = true}),
              Ends(AtMs(61'500), 59'000),
          }},
         {"an edit to 0:00:01 ends at the next tick",
          {
-             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
-             Ticked(AtMs(1'000), 59'000, 1'000, 1'000, 60'000),
-             Edited(AtMs(1'500), 1'000, 1'000, 1'000, 0, 1'000, true),
+             Started(AtMs(0), 60'000, {.shown = 60'000, .next = 1'000, .completed = 0, .total = 60'000}),
+             Ticked(AtMs(1'000), {.shown = 59'000, .next = 1'000, .completed = 1'000, .total = 60'000}),
+             Edited(AtMs(1'500), 1'000, {.shown = 1'000, .next = 1'000, .completed = 0, .total = 1'000, .flash = true}),
              Ends(AtMs(2'500), 1'000),
          }},
         {"an edit to 0:00:00 runs a full day from then",
          {
-             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
-             Edited(AtMs(5'000), 0, 0, 1'000, 0, day),
-             Ticked(AtMs(6'000), 86'399'000, 1'000, 1'000, day),
-             Ticked(AtMs(60'000), 86'345'000, 1'000, 55'000, day), // the old deadline is gone
+             Started(AtMs(0), 60'000, {.shown = 60'000, .next = 1'000, .completed = 0, .total = 60'000}),
+             Edited(AtMs(5'000), 0, {.shown = 0, .next = 1'000, .completed = 0, .total = day}),
+             Ticked(AtMs(6'000), {.shown = 86'399'000, .next = 1'000, .completed = 1'000, .total = day}),
+             // the old deadline is gone
+             Ticked(AtMs(60'000), {.shown = 86'345'000, .next = 1'000, .completed = 55'000, .total = day}),
              Ends(AtMs(5'000 + kDayMs), day),
          }},
         {"an edit with a fraction counts its whole seconds",
          {
-             Started(AtMs(0), 60'000, 60'000, 1'000, 0, 60'000),
-             Edited(AtMs(2'000), 7'250, 7'000, 1'000, 0, 7'000, true),
+             Started(AtMs(0), 60'000, {.shown = 60'000, .next = 1'000, .completed = 0, .total = 60'000}),
+             Edited(AtMs(2'000), 7'250, {.shown = 7'000, .next = 1'000, .completed = 0, .total = 7'000, .flash = true}),
              Ends(AtMs(9'000), 7'000),
          }},
         {"an edit after the end starts nothing",
          {
-             Started(AtMs(0), 2'000, 2'000, 1'000, 0, 2'000, true),
+             Started(AtMs(0), 2'000, {.shown = 2'000, .next = 1'000, .completed = 0, .total = 2'000, .flash = true}),
              Ends(AtMs(2'000), 2'000),
              EditIgnored(AtMs(2'500), 10'000),
              Quiet(AtMs(3'000)),
@@ -426,11 +427,11 @@ TEST(Countdown, AnEditSetsANewDeadlineButTheEchoOfTheShownTimeIsNoEdit)
          }},
         {"an edit after a stop starts nothing, and a start later uses its own time",
          {
-             Started(AtMs(0), 10'000, 10'000, 1'000, 0, 10'000, true),
+             Started(AtMs(0), 10'000, {.shown = 10'000, .next = 1'000, .completed = 0, .total = 10'000, .flash = true}),
              Stopped(AtMs(1'000)),
              EditIgnored(AtMs(1'500), 3'000),
              Quiet(AtMs(10'000)),
-             Started(AtMs(20'000), 5'000, 5'000, 1'000, 0, 5'000, true),
+             Started(AtMs(20'000), 5'000, {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
              Ends(AtMs(25'000), 5'000),
          }},
     };
@@ -536,38 +537,38 @@ TEST(Countdown, StartPressedAgainKeepsTheFirstDeadlineAndAStopEndsNothing)
     const Sequence sequences[] = {
         {"start pressed again during the countdown",
          {
-             Started(AtMs(0), 10'000, 10'000, 1'000, 0, 10'000, true),
-             Ticked(AtMs(1'000), 9'000, 1'000, 1'000, 10'000, true),
-             Started(AtMs(4'200), 30'000, 6'000, 800, 4'200, 10'000, true),
+             Started(AtMs(0), 10'000, {.shown = 10'000, .next = 1'000, .completed = 0, .total = 10'000, .flash = true}),
+             Ticked(AtMs(1'000), {.shown = 9'000, .next = 1'000, .completed = 1'000, .total = 10'000, .flash = true}),
+             Started(AtMs(4'200), 30'000, {.shown = 6'000, .next = 800, .completed = 4'200, .total = 10'000, .flash = true}),
              Ends(AtMs(10'000), 10'000),
          }},
         {"start pressed at the deadline before the tick got there answers the end",
          {
-             Started(AtMs(0), 10'000, 10'000, 1'000, 0, 10'000, true),
+             Started(AtMs(0), 10'000, {.shown = 10'000, .next = 1'000, .completed = 0, .total = 10'000, .flash = true}),
              StartedAndOver(AtMs(10'000), 30'000, 10'000),
              Quiet(AtMs(11'000)),
          }},
         {"a start after the end counts anew",
          {
-             Started(AtMs(0), 2'000, 2'000, 1'000, 0, 2'000, true),
+             Started(AtMs(0), 2'000, {.shown = 2'000, .next = 1'000, .completed = 0, .total = 2'000, .flash = true}),
              Ends(AtMs(2'000), 2'000),
-             Started(AtMs(12'000), 3'000, 3'000, 1'000, 0, 3'000, true),
-             Ticked(AtMs(13'000), 2'000, 1'000, 1'000, 3'000, true),
+             Started(AtMs(12'000), 3'000, {.shown = 3'000, .next = 1'000, .completed = 0, .total = 3'000, .flash = true}),
+             Ticked(AtMs(13'000), {.shown = 2'000, .next = 1'000, .completed = 1'000, .total = 3'000, .flash = true}),
              Ends(AtMs(15'000), 3'000),
          }},
         {"a stop leaves nothing due, however late",
          {
-             Started(AtMs(0), 5'000, 5'000, 1'000, 0, 5'000, true),
+             Started(AtMs(0), 5'000, {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
              Stopped(AtMs(1'000)),
              Quiet(AtMs(5'000)),
              Quiet(AtMs(60'000)),
          }},
         {"a start after a stop takes the new time",
          {
-             Started(AtMs(0), 5'000, 5'000, 1'000, 0, 5'000, true),
+             Started(AtMs(0), 5'000, {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
              Stopped(AtMs(1'000)),
-             Started(AtMs(2'000), 20'000, 20'000, 1'000, 0, 20'000),
-             Ticked(AtMs(7'000), 15'000, 1'000, 5'000, 20'000),
+             Started(AtMs(2'000), 20'000, {.shown = 20'000, .next = 1'000, .completed = 0, .total = 20'000}),
+             Ticked(AtMs(7'000), {.shown = 15'000, .next = 1'000, .completed = 5'000, .total = 20'000}),
              Ends(AtMs(22'000), 20'000),
          }},
     };
