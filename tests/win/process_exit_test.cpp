@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -273,6 +275,106 @@ TEST(HeldProcesses, AListedProgramThatExitsIsLetGoWithoutARefresh)
             EXPECT_EQ(1, system.terminations);
             EXPECT_TRUE(system.messages.empty());
         }
+    }
+    ::RegDeleteTreeW(HKEY_CURRENT_USER, timeKey.path.c_str());
+}
+
+// Windows as the test tells it: one titled window, "Report", of process 40,
+// and a process 40 that exits and whose id Windows then gives to a newer
+// program, with a window of the same title.
+class ReusedId : public platform::WindowList, public platform::ProcessList, public platform::LoopWaits {
+public:
+    static constexpr platform::ProcessId kId = 40;
+    platform::TitledWindows Titled(const std::vector<platform::ProcessId>&) override
+    {
+        return {{{1, L"Report", kId, std::nullopt}}, true};
+    }
+    platform::WindowDetails Details(platform::WindowId) override { return {}; }
+
+    platform::ProcessTable Known() override
+    {
+        return held ? platform::ProcessTable{{kId, Facts()}} : platform::ProcessTable{};
+    }
+    platform::ProcessFacts Facts(platform::ProcessId) override
+    {
+        held = true;
+        return Facts();
+    }
+    platform::EndAccess Access(platform::ProcessId) override { return {0, true, created}; }
+    platform::EndResult End(const platform::ProcessIdentity& process) override
+    {
+        ended.push_back(process);
+        return {platform::EndStage::Ended};
+    }
+    platform::LoopWaits* ExitWaits() override { return this; }
+
+    platform::LoopWait Waits() override
+    {
+        return {held ? std::span<const HANDLE>(&exited, 1) : std::span<const HANDLE>(), INFINITE};
+    }
+    void Woken(std::optional<size_t> signalled) override
+    {
+        if (signalled) {
+            held = false;
+            ::PostQuitMessage(0);
+        }
+    }
+
+    // The first process exits, and a newer one, made at 901, gets its id.
+    void ExitAndReuse()
+    {
+        ::SetEvent(exited);
+        created = 901;
+    }
+
+    HANDLE exited = nullptr;
+    std::uint64_t created = 900;
+    bool held = false;
+    std::vector<platform::ProcessIdentity> ended;
+
+private:
+    platform::ProcessFacts Facts() const { return {L"C:\\Tools\\report.exe", created}; }
+};
+
+// A countdown's target that exits is let go at once, and its id may then go
+// to a newer program, even one with a window of the same title: a refresh
+// selects nothing, and at zero nothing is ended. While it runs it stays the
+// target.
+TEST(HeldProcesses, ACountdownsTargetIsNeverANewerProgramWithItsId)
+{
+    platform::Application.Title = L"Halvetor";
+    const platform::RegistryPath timeKey{HKEY_CURRENT_USER,
+                                         L"Software\\HalvetorTests\\Reuse" + std::to_wstring(::GetCurrentProcessId())};
+    for (const bool reused : {false, true}) {
+        SCOPED_TRACE(reused ? "exited, its id reused" : "running on");
+        const auto exited = ManualResetEvents(1);
+        ReusedId windows;
+        windows.exited = exited[0].get();
+        testsupport::FakeSystem system;
+        system.timeKey = timeKey;
+        system.windowsRole = &windows;
+        system.processesRole = &windows;
+        TForm1 form(::GetModuleHandleW(nullptr), system);
+        form.FormShow();
+        ASSERT_EQ(0, form.CB1.ItemIndex());
+        form.DateTimePicker1.SetTime(60'000);
+        form.BitBtn1Click();
+        ASSERT_TRUE(form.CountdownState().Running());
+
+        if (reused) {
+            windows.ExitAndReuse();
+            EXPECT_TRUE(RunLoop(form)) << "not let go after 10 s of the message loop";
+        }
+        form.NaplnCB();
+        EXPECT_EQ(reused ? -1 : 0, form.CB1.ItemIndex());
+        system.SetClockMs(60'000);
+        form.KeepDeadline();
+        EXPECT_FALSE(form.CountdownState().Running());
+        ASSERT_EQ(reused ? 0u : 1u, windows.ended.size());
+        if (!reused) {
+            EXPECT_EQ(900u, windows.ended[0].creationTime.value_or(0));
+        }
+        EXPECT_EQ(1, system.terminations);
     }
     ::RegDeleteTreeW(HKEY_CURRENT_USER, timeKey.path.c_str());
 }
