@@ -9,6 +9,8 @@
 
 namespace platform {
 
+class LoopWaits;
+
 using ProcessId = std::uint32_t;
 
 // One process, told apart from a later one that got its id.
@@ -79,6 +81,9 @@ public:
     // Ends the process with exit code 0 when it is still the one identified,
     // and waits a while for it to be gone.
     virtual EndResult End(const ProcessIdentity& process) = 0;
+    // What the message loop waits on to let go of a process held open as
+    // soon as it exits; none where nothing is held.
+    virtual LoopWaits* ExitWaits() { return nullptr; }
 };
 
 } // namespace platform

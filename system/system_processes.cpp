@@ -19,6 +19,8 @@ using ProcessWalkFn = BOOL(WINAPI*)(HANDLE, LPPROCESSENTRY32W);
 constexpr DWORD kLongPathBuffer = 32'768; // the longest path there is, with its NUL
 // How long an ended program may take to be gone.
 constexpr DWORD kEndWaitMs = 5000;
+// How often the processes held beyond one wait's are looked at.
+constexpr DWORD kLookAtTheRestMs = 1000;
 
 std::optional<std::uint64_t> CreationTime(HANDLE process)
 {
@@ -91,30 +93,74 @@ ProcessTable SystemProcesses::Known()
 {
     // A listing begins: names of processes that can't be opened are read anew.
     namesOfUnopened_.reset();
-    // Those that exited let their ids go. One wait looks at up to 64 at once:
-    // each look is a round trip under Wine, and most refreshes find none gone.
-    std::vector<ProcessId> ids;
-    std::vector<HANDLE> handles;
-    for (const auto& [id, held] : held_) {
-        ids.push_back(id);
-        handles.push_back(held.process.get());
-    }
-    for (size_t from = 0; from < handles.size();) {
-        const auto count = static_cast<DWORD>(std::min<size_t>(MAXIMUM_WAIT_OBJECTS, handles.size() - from));
-        const DWORD woken = ::WaitForMultipleObjects(count, handles.data() + from, FALSE, 0);
+    // The loop lets go of those that exit, but it may not have run since.
+    LetGoOfExited();
+    ProcessTable table;
+    for (const Held& held : held_)
+        table.emplace(held.id, held.facts);
+    return table;
+}
+
+void SystemProcesses::LetGoOfExited()
+{
+    // One look takes up to 64 at once: each look is a round trip under Wine,
+    // and mostly none has exited.
+    lastLook_ = ::GetTickCount64();
+    for (size_t from = 0; from < handles_.size();) {
+        const auto count = static_cast<DWORD>(std::min<size_t>(MAXIMUM_WAIT_OBJECTS, handles_.size() - from));
+        const DWORD woken = ::WaitForMultipleObjects(count, handles_.data() + from, FALSE, 0);
         if (woken >= WAIT_OBJECT_0 && woken < WAIT_OBJECT_0 + count) {
             const size_t gone = from + (woken - WAIT_OBJECT_0);
-            held_.erase(ids[gone]);
-            ids.erase(ids.begin() + static_cast<std::ptrdiff_t>(gone));
-            handles.erase(handles.begin() + static_cast<std::ptrdiff_t>(gone));
+            LetGo(gone); // the look goes on from the same place
         } else {
-            from += count; // none of these has exited (or the wait failed: looked at next time)
+            from += count; // none of these has exited (or the look failed: looked at next time)
         }
     }
-    ProcessTable table;
-    for (const auto& [id, held] : held_)
-        table.emplace(id, held.facts);
-    return table;
+}
+
+void SystemProcesses::LetGo(size_t index)
+{
+    // Its facts go with the handle: once let go, its id may go to another process.
+    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(index));
+    handles_.erase(handles_.begin() + static_cast<std::ptrdiff_t>(index));
+}
+
+void SystemProcesses::Hold(ProcessId id, UniqueProcess process, const ProcessFacts& facts)
+{
+    const auto same = std::find_if(held_.begin(), held_.end(), [&](const Held& held) { return held.id == id; });
+    if (same != held_.end()) {
+        handles_[static_cast<size_t>(same - held_.begin())] = process.get();
+        *same = Held{id, std::move(process), facts};
+        return;
+    }
+    // Room in both first: they stay in step whatever fails.
+    held_.reserve(held_.size() + 1);
+    handles_.reserve(handles_.size() + 1);
+    handles_.push_back(process.get());
+    held_.push_back(Held{id, std::move(process), facts});
+}
+
+LoopWait SystemProcesses::Waits()
+{
+    // The processes beyond what one wait takes are looked at each second:
+    // chained waits would need threads of their own, each closing what it
+    // waits on. The second counts from the last look, not from the last
+    // message: a timer more frequent would put the look off for ever.
+    const size_t waited = std::min(handles_.size(), kMaxLoopWaits);
+    DWORD timeoutMs = INFINITE;
+    if (handles_.size() > waited) {
+        const ULONGLONG since = ::GetTickCount64() - lastLook_;
+        timeoutMs = since >= kLookAtTheRestMs ? 0 : static_cast<DWORD>(kLookAtTheRestMs - since);
+    }
+    return {std::span<const HANDLE>(handles_.data(), waited), timeoutMs};
+}
+
+void SystemProcesses::Woken(std::optional<size_t> signalled)
+{
+    if (signalled && *signalled < handles_.size())
+        LetGo(*signalled);
+    else
+        LetGoOfExited();
 }
 
 std::wstring SystemProcesses::ImageName(HANDLE process) const
@@ -175,7 +221,7 @@ ProcessFacts SystemProcesses::Facts(ProcessId id)
     // Held only while it runs and once its facts are whole; else asked again next time.
     if (holdable && !facts.imagePath.empty() && facts.creationTime) {
         try {
-            held_.insert_or_assign(id, Held{std::move(limited), facts});
+            Hold(id, std::move(limited), facts);
         } catch (...) {
             // out of memory: asked again next time
         }

@@ -63,6 +63,8 @@ public:
     void KeepDeadline();
     void AfterMessage() override { KeepDeadline(); }
     HACCEL Accelerators() const override { return accelerators_.get(); }
+    // The processes the list asked about, let go as each exits.
+    platform::LoopWaits* Waits() override { return system_.processes.ExitWaits(); }
 
     static std::wstring CaptionText();
     static std::wstring ManualAddress();

@@ -102,6 +102,7 @@ public:
     platform::ProcessFacts Facts(platform::ProcessId id) override { return real.Facts(id); }
     platform::EndAccess Access(platform::ProcessId id) override { return real.Access(id); }
     platform::EndResult End(const platform::ProcessIdentity& process) override;
+    platform::LoopWaits* ExitWaits() override { return real.ExitWaits(); }
 
     platform::SystemProcesses real;
     std::vector<platform::ProcessId> ended;

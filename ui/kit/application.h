@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "system/loop_waits.h"
+
 namespace platform {
 
 class TForm;
@@ -21,6 +23,10 @@ public:
     int Run(TForm& mainForm);
     // Posts the quit message: the loop ends after the current message.
     void Terminate();
+
+private:
+    // Until a message comes, or what the form waits on besides is signalled.
+    static void WaitForMore(LoopWaits* waits);
 };
 
 extern TApplication Application;
