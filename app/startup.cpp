@@ -9,7 +9,7 @@ int RunHalvetor(HINSTANCE instance, int showCommand, const platform::System& sys
     using platform::Application;
     // Before anything loads a DLL by name: one planted beside the program
     // (a Downloads folder) would run inside it, elevated when it is.
-    system.session.LoadDllsOnlyFromSystem();
+    system.processControl.LoadDllsOnlyFromSystem();
     // The shell's ShellExecute, behind the manual button, wants one on the
     // thread. What holds COM objects (the taskbar button, the desktop's shell)
     // holds the apartment too, for as long as it holds them.

@@ -1,7 +1,8 @@
-// The desktop's top-level windows, read for the program list.
-#include <algorithm>
+#include "system/desktop_windows.h"
 
-#include "system/system.h"
+#include <windows.h>
+
+#include <algorithm>
 
 namespace platform {
 

@@ -78,4 +78,19 @@ bool HighContrastOn()
            && (contrast.dwFlags & HCF_HIGHCONTRASTON);
 }
 
+std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts)
+{
+    const WindowDC dc(window);
+    std::vector<int> widths(texts.size(), -1);
+    if (!dc)
+        return widths;
+    const SelectGuard select(dc.get(), font);
+    for (size_t i = 0; i < texts.size(); ++i) {
+        SIZE extent{};
+        if (::GetTextExtentPoint32W(dc.get(), texts[i].c_str(), static_cast<int>(texts[i].size()), &extent))
+            widths[i] = extent.cx;
+    }
+    return widths;
+}
+
 } // namespace platform

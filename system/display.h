@@ -3,6 +3,9 @@
 // The per-monitor calls are looked up at run time: Windows 7 and 8 lack them.
 #include <windows.h>
 
+#include <string>
+#include <vector>
+
 namespace platform {
 
 // Sent to a per-monitor aware window before WM_DPICHANGED (Windows 10 1703 on).
@@ -24,5 +27,8 @@ HICON LoadIconOfSize(HINSTANCE instance, int resourceId, int side);
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi);
 
 bool HighContrastOn();
+
+// How wide each text is in a font, drawn in a window; -1 where it could not be measured.
+std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts);
 
 } // namespace platform

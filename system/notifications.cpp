@@ -116,8 +116,13 @@ std::unique_ptr<NotificationIcon> ShellNotifications::AddIcon(HWND window, int i
     data.uCallbackMessage = kNotificationIconMessage;
     data.hIcon = icon.get();
     CopyText(data.szTip, tip);
-    if (!notify_(NIM_ADD, &data))
+    if (!notify_(NIM_ADD, &data)) {
+        // Explorer may give up waiting yet add the icon later (busy at sign-in):
+        // none of ours is left behind for the next try.
+        NOTIFYICONDATAW stale = IconData(window);
+        notify_(NIM_DELETE, &stale);
         return nullptr; // no notification area: the countdown goes on without
+    }
     data.uVersion = NOTIFYICON_VERSION_4;
     // Refused, the clicks come as an older version tells them.
     notify_(NIM_SETVERSION, &data);

@@ -1,4 +1,5 @@
-// The system's processes: their names and creation times, and ending one.
+#include "system/system_processes.h"
+
 #include <windows.h>
 #include <tlhelp32.h>
 
@@ -6,15 +7,12 @@
 #include <cstddef>
 
 #include "system/modules.h"
-#include "system/system.h"
 
 namespace platform {
 
 namespace {
 
 using ModuleFileNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
-using CreateSnapshotFn = HANDLE(WINAPI*)(DWORD, DWORD);
-using ProcessWalkFn = BOOL(WINAPI*)(HANDLE, LPPROCESSENTRY32W);
 
 constexpr DWORD kLongPathBuffer = 32'768; // the longest path there is, with its NUL
 // How long an ended program may take to be gone.
@@ -52,15 +50,7 @@ bool HasExited(HANDLE process, DWORD waitMs)
 template <typename Visit>
 bool WalkSnapshot(Visit visit, DWORD& error)
 {
-    static const auto createSnapshot =
-        SystemFunction<CreateSnapshotFn>(L"kernel32.dll", "CreateToolhelp32Snapshot");
-    static const auto first = SystemFunction<ProcessWalkFn>(L"kernel32.dll", "Process32FirstW");
-    static const auto next = SystemFunction<ProcessWalkFn>(L"kernel32.dll", "Process32NextW");
-    if (!createSnapshot || !first || !next) {
-        error = ERROR_PROC_NOT_FOUND;
-        return false;
-    }
-    const UniqueSnapshot snapshot(createSnapshot(TH32CS_SNAPPROCESS, 0));
+    const UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     if (!snapshot) {
         error = ::GetLastError();
         return false;
@@ -68,11 +58,11 @@ bool WalkSnapshot(Visit visit, DWORD& error)
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
     // A snapshot of all processes holds this one at least.
-    if (!first(snapshot.get(), &entry)) {
+    if (!::Process32FirstW(snapshot.get(), &entry)) {
         error = ::GetLastError();
         return false;
     }
-    for (BOOL more = TRUE; more; more = next(snapshot.get(), &entry))
+    for (BOOL more = TRUE; more; more = ::Process32NextW(snapshot.get(), &entry))
         visit(entry);
     return true;
 }

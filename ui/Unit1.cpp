@@ -142,11 +142,11 @@ TForm1::TForm1(HINSTANCE instance, const platform::System& system) : TForm(syste
     CentreOnPrimaryWorkArea();
 
     // An elevated window hears Explorer's news only when it lets it through.
-    system_.session.AllowMessageFromShell(Handle(), TaskbarCreatedMessage());
-    system_.session.AllowMessageFromShell(Handle(), TaskbarButtonCreatedMessage());
-    system_.session.AllowMessageFromShell(Handle(), platform::kNotificationIconMessage);
+    system_.windowNotices.AllowMessageFromShell(Handle(), TaskbarCreatedMessage());
+    system_.windowNotices.AllowMessageFromShell(Handle(), TaskbarButtonCreatedMessage());
+    system_.windowNotices.AllowMessageFromShell(Handle(), platform::kNotificationIconMessage);
     // The countdown stands still while the machine sleeps, of whatever kind.
-    sleepWatch_ = system_.session.WatchSuspendResume(Handle());
+    sleepWatch_ = system_.windowNotices.WatchSuspendResume(Handle());
 
     ACCEL keys[] = {{FVIRTKEY, VK_F5, kRefreshCommand}, {FVIRTKEY, VK_F1, kManualCommand}};
     accelerators_.reset(::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
@@ -185,9 +185,9 @@ void TForm1::NameForScreenReaders(HWND control)
     // After the labels beside them; only once a screen reader asks, so that
     // nothing is made for it before the first paint.
     if (control == CB1.Handle())
-        system_.session.SetAccessibleName(control, NameFromCaption(Label1.Caption));
+        system_.accessibleNames.SetAccessibleName(control, NameFromCaption(Label1.Caption));
     else if (control == DateTimePicker1.Handle())
-        system_.session.SetAccessibleName(control, NameFromCaption(Label2.Caption));
+        system_.accessibleNames.SetAccessibleName(control, NameFromCaption(Label2.Caption));
 }
 
 void TForm1::AddPictureButton(platform::TJvTransparentButton& button, Command command)
@@ -281,6 +281,7 @@ void TForm1::ApplyTimeSettings()
 
 void TForm1::FormShow()
 {
+    shown_ = true;
     countdown_.Stop();
     Apply({});
     NaplnCB();
@@ -362,7 +363,7 @@ void TForm1::Apply(const countdown::Answer& answer)
     // user after a failed end stays.
     if (std::exchange(progressShown_, false))
         taskbar.Clear(Handle());
-    iconRefused_ = false;
+    iconRetryTicks_ = 0;
     // The program is ended before Explorer, which may be slow to answer, hears
     // that the icon goes; it goes before anything is said, a failure too.
     struct IconGoes {
@@ -377,10 +378,16 @@ void TForm1::ShowCountdownIcon(const countdown::Answer& answer)
 {
     const auto& target = countdown_.Target();
     const std::wstring tip = countdown::IconTip(answer.shown, target ? target->text : std::wstring());
-    if (!countdownIcon_ && !iconRefused_) {
+    // The countdown running from the window's creation is the design time's,
+    // which the first show stops: a window started hidden shows no icon for it.
+    if (!shown_)
+        return;
+    if (!countdownIcon_ && (iconRetryTicks_ == 0 || --iconRetryTicks_ == 0)) {
         countdownIcon_ = system_.notifications.AddIcon(Handle(), IDI_MAIN, tip);
-        // No notification area: nothing to report, the countdown goes on.
-        iconRefused_ = !countdownIcon_;
+        // No notification area, or Explorer too busy to answer (at sign-in):
+        // nothing to report, the countdown goes on, and the area is asked
+        // again now and then.
+        iconRetryTicks_ = countdownIcon_ ? 0 : kIconRetryTicks;
         iconTip_ = tip;
     } else if (countdownIcon_ && tip != iconTip_) {
         countdownIcon_->SetTip(tip);
@@ -415,7 +422,7 @@ void TForm1::EndChosenProgram(const countdown::Answer& end)
         }
         break;
     }
-    system_.session.Terminate();
+    system_.processControl.Terminate();
 }
 
 void TForm1::BitBtn1Click()
@@ -485,7 +492,7 @@ void TForm1::OnWindowPosChanged(const WINDOWPOS& position)
 {
     // The first show, whatever its command: Windows sends no WM_SHOWWINDOW
     // for a show that maximises, nor for a first one that minimises.
-    if ((position.flags & SWP_SHOWWINDOW) && !std::exchange(shown_, true))
+    if ((position.flags & SWP_SHOWWINDOW) && !shown_)
         FormShow();
 }
 
@@ -575,7 +582,7 @@ void TForm1::OnTaskbarCreated()
     progressShown_ = false;
     // Its notification area knows no icon of ours yet.
     countdownIcon_.reset();
-    iconRefused_ = false;
+    iconRetryTicks_ = 0;
     Apply(countdown_.Tick(Now()));
 }
 
@@ -651,8 +658,9 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnNotificationIcon(lParam);
         return 0;
     case WM_DESTROY:
-        // The icon never outlives the window.
+        // Neither the icon nor the sleep notices outlive the window.
         countdownIcon_.reset();
+        sleepWatch_.reset();
         break;
     }
     return DefaultHandler(message, wParam, lParam);

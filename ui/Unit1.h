@@ -131,5 +131,7 @@ private:
     // Goes before the window does, by the order of the members.
     std::unique_ptr<platform::NotificationIcon> countdownIcon_;
     std::wstring iconTip_;
-    bool iconRefused_ = false; // no notification area: asked again only by a new taskbar or countdown
+    // Refused: asked again after this many ticks, at once by a new taskbar or countdown.
+    static constexpr int kIconRetryTicks = 10;
+    int iconRetryTicks_ = 0;
 };

@@ -190,7 +190,8 @@ int Run()
     platform::WindowsScreen screen;
     const platform::System real = windows.Roles();
     const platform::System system{real.clock,   real.windows,    real.processes, real.shell,  quiet,
-                                  real.taskbar, real.foreground, real.settings,  real.screen, real.session, real.consoles,
+                                  real.taskbar, real.foreground, real.settings,  real.screen, real.processControl, real.windowNotices,
+                                  real.accessibleNames, real.consoles,
                                   real.notifications};
     TForm1 form(::GetModuleHandleW(nullptr), system);
     // Shown and active, the focus in the list, as a user has it; showing

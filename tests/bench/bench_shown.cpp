@@ -12,6 +12,7 @@
 //                                desktop as it is and among a crowd
 #include <windows.h>
 #include <commctrl.h>
+#include <mmsystem.h>
 
 #include <algorithm>
 #include <array>
@@ -332,6 +333,9 @@ int RunForKit(int rounds)
 
 int main(int argc, char** argv)
 {
+    // The polls' Sleep(1) would wait a whole clock tick (about 15.6 ms on
+    // Windows) without it, and round every start to that.
+    ::timeBeginPeriod(1);
     if (argc > 1 && std::string(argv[1]) == "--kit") {
         const int rounds = argc > 2 ? std::max(1, std::atoi(argv[2])) : kKitRounds;
         return bench::Main("bench_shown", [rounds] { return RunForKit(rounds); });

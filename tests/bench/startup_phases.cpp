@@ -12,7 +12,7 @@
 #include "app/startup.h"
 #include "bench/startup_phases.h"
 #include "bench/timing.h"
-#include "system/system.h"
+#include "system/windows_system.h"
 
 namespace {
 
@@ -171,7 +171,8 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
     TimedProcesses processes;
     const platform::System real = windows.Roles();
     const platform::System system{real.clock,   real.windows,    processes, real.shell,  real.dialogs,
-                                  real.taskbar, real.foreground, settings,  screen,      real.session, real.consoles,
+                                  real.taskbar, real.foreground, settings,  screen,      real.processControl, real.windowNotices,
+                                  real.accessibleNames, real.consoles,
                                   real.notifications};
     // Its own cost is small next to the phase it falls in.
     hook = ::SetWindowsHookExW(WH_CBT, WatchWindows, nullptr, ::GetCurrentThreadId());

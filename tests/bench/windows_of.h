@@ -13,6 +13,20 @@ inline std::wstring FullPath(const std::wstring& path)
     return buffer;
 }
 
+// Whether the window manager keeps a window out of sight (DWMWA_CLOAKED):
+// such a window counts as visible to IsWindowVisible.
+inline bool Cloaked(HWND window)
+{
+    using GetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+    static const auto getAttribute = [] {
+        const HMODULE dwmapi = ::LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+        return dwmapi ? reinterpret_cast<GetAttributeFn>(reinterpret_cast<void*>(::GetProcAddress(dwmapi, "DwmGetWindowAttribute"))) : nullptr;
+    }();
+    DWORD cloaked = 0;
+    constexpr DWORD kCloaked = 14; // DWMWA_CLOAKED
+    return getAttribute && SUCCEEDED(getAttribute(window, kCloaked, &cloaked, sizeof(cloaked))) && cloaked != 0;
+}
+
 // A visible top-level window of that class and process; the class is ours
 // alone, so the system finds it in one look-up, not a walk over the crowd.
 inline HWND ShownWindowOf(DWORD processId, const wchar_t* className)
@@ -20,7 +34,7 @@ inline HWND ShownWindowOf(DWORD processId, const wchar_t* className)
     for (HWND w = nullptr; (w = ::FindWindowExW(nullptr, w, className, nullptr)) != nullptr;) {
         DWORD owner = 0;
         ::GetWindowThreadProcessId(w, &owner);
-        if (owner == processId && ::IsWindowVisible(w))
+        if (owner == processId && ::IsWindowVisible(w) && !Cloaked(w))
             return w;
     }
     return nullptr;

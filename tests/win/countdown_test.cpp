@@ -395,7 +395,7 @@ void CALLBACK LoopGuard(HWND, UINT, UINT_PTR, DWORD)
 TEST_F(EndStep, TheMessageLoopEndsTheCountdownWhileTimerMessagesAreHeldBack)
 {
     testsupport::FakeSystem quitting;
-    quitting.session.quitOnTerminate = true;
+    quitting.processControl.quitOnTerminate = true;
     quitting.timeKey = location;
     auto child = StartTestProgram({L"--window", L"Ended by the loop"});
     TForm1 form(::GetModuleHandleW(nullptr), quitting);
@@ -643,22 +643,6 @@ TEST_F(EndStep, FromSuspendToResumeTheCountdownStandsStillWhateverTheClockDid)
     }
 }
 
-// The desktop's windows, each listing counted.
-class CountedWindows : public platform::WindowList {
-public:
-    explicit CountedWindows(platform::WindowList& real) : real_(real) {}
-    platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
-    {
-        ++listings;
-        return real_.Titled(detailsFor);
-    }
-    platform::WindowDetails Details(platform::WindowId window) override { return real_.Details(window); }
-    int listings = 0;
-
-private:
-    platform::WindowList& real_;
-};
-
 using FirstShow = RegistryFixture;
 
 // Windows sends no WM_SHOWWINDOW for a show that maximises, nor for a first
@@ -682,7 +666,7 @@ TEST_F(FirstShow, ListsLoadsTheStoredTimeAndStopsTheCountdownOnceWhateverTheShow
     auto child = StartTestProgram({L"--window", L"Listed at the first show"});
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        CountedWindows windows(system.windows);
+        testsupport::CountedWindows windows(system.windows);
         system.windowsRole = &windows;
         TForm1 form(::GetModuleHandleW(nullptr), system);
         form.Show(c.show);
@@ -734,10 +718,10 @@ TEST_F(EndStep, TheSleepNoticesStopBeforeTheWindowGoes)
 {
     {
         TForm1 form(::GetModuleHandleW(nullptr), system);
-        EXPECT_EQ(std::vector<std::string>{"watch"}, system.session.sleepNotices);
+        EXPECT_EQ(std::vector<std::string>{"watch"}, system.windowNotices.sleepNotices);
     }
     const std::vector<std::string> order{"watch", "stop, the window still there"};
-    EXPECT_EQ(order, system.session.sleepNotices);
+    EXPECT_EQ(order, system.windowNotices.sleepNotices);
 }
 
 // The suspend notice must be handled at once: an end already due comes after it.
@@ -1137,6 +1121,22 @@ TEST_F(EndStep, WithoutANotificationAreaNothingIsSaidAndTheCountdownGoesOn)
     EXPECT_EQ(1, system.terminations);
     EXPECT_TRUE(system.messages.empty());
     EXPECT_TRUE(system.errors.empty());
+}
+
+// Explorer may be too busy to answer at sign-in: the area is asked again
+// now and then, and the icon comes once it answers.
+TEST_F(EndStep, AnAreaThatRefusedIsAskedAgainLater)
+{
+    system.listsWindows = false;
+    system.notifications.area = false;
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    Start(form, 65'000);
+    system.notifications.Take();
+    system.notifications.area = true;
+    for (int second = 1; second <= 10 && system.notifications.icons == 0; ++second)
+        TickAt(form, second * 1000);
+    EXPECT_EQ(1, system.notifications.icons);
+    EXPECT_EQ(Notes{L"add Halvetor: 0:00:55"}, system.notifications.Take());
 }
 
 // Explorer started again: its notification area knows no icon of ours.

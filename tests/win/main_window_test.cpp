@@ -158,7 +158,7 @@ TEST_F(MainWindow, LetsExplorersTaskbarMessagesThroughAndGivesANewButtonTheProgr
         {form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated")},
         {form.Handle(), ::RegisterWindowMessageW(L"TaskbarButtonCreated")},
         {form.Handle(), platform::kNotificationIconMessage}};
-    EXPECT_EQ(expected, filter.session.allowed);
+    EXPECT_EQ(expected, filter.windowNotices.allowed);
 
     form.FormShow();
     form.DateTimePicker1.SetTime(60'000);
@@ -240,22 +240,8 @@ TEST_F(MainWindow, AFailureIsReportedWithTheWindowRestoredAndInFront)
 TEST_F(MainWindow, EveryCommandReachesItsHandlerThroughTheWindow)
 {
     auto child = testsupport::StartTestProgram({L"--window", L"Appears later"});
-    class CountingLists : public platform::WindowList {
-    public:
-        explicit CountingLists(platform::WindowList& real) : real_(real) {}
-        platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
-        {
-            ++rebuilds;
-            return real_.Titled(detailsFor);
-        }
-        platform::WindowDetails Details(platform::WindowId window) override { return real_.Details(window); }
-        int rebuilds = 0;
-
-    private:
-        platform::WindowList& real_;
-    };
     testsupport::FakeSystem counting;
-    CountingLists lists(counting.windows);
+    testsupport::CountedWindows lists(counting.windows);
     counting.windowsRole = &lists;
     counting.timeKey = system.timeKey;
     TForm1 form(::GetModuleHandleW(nullptr), counting);
@@ -265,7 +251,7 @@ TEST_F(MainWindow, EveryCommandReachesItsHandlerThroughTheWindow)
     };
     ClickAt(form.Handle(), refresh);
     key(form.DateTimePicker1.Handle(), VK_F5);
-    EXPECT_EQ(2, lists.rebuilds);
+    EXPECT_EQ(2, lists.listings);
     ClickAt(form.Handle(), help); // manual
     key(form.BitBtn1.Handle(), VK_F1);
     EXPECT_EQ(2u, counting.opened.size());
@@ -751,7 +737,7 @@ TEST_F(MainWindow, InHighContrastTakesTheSystemColoursAndFollowsTheSwitch)
 TEST_F(MainWindow, NamesTheListAndThePickerForScreenReadersAfterTheirLabelsWhenFirstAsked)
 {
     testsupport::FakeSystem named;
-    auto& names = named.session.names;
+    auto& names = named.accessibleNames.names;
     TForm1 form(::GetModuleHandleW(nullptr), named);
     form.Show(SW_SHOWNOACTIVATE);
     EXPECT_TRUE(names.empty()) << "named before anyone asked";
@@ -767,9 +753,9 @@ TEST_F(MainWindow, TheRealAnnotationFailsQuietlyWhereTheSystemLacksIt)
 {
     // Wine creates the service but does not implement the call.
     const platform::ComApartment com;
-    platform::WindowsSession session;
+    platform::WindowsAccessibleNames names;
     testsupport::FakeSystem real;
-    real.sessionRole = &session;
+    real.accessibleNamesRole = &names;
     TForm1 form(::GetModuleHandleW(nullptr), real);
     ::SendMessageW(form.CB1.Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
     EXPECT_TRUE(::IsWindow(form.CB1.Handle()));
@@ -1111,11 +1097,15 @@ TEST_F(MainWindow, TheShellIsAskedForAnIconByWindowAndNumberAtTheAreasScaleWithT
     EXPECT_STREQ(L"Halvetor", warn.szInfoTitle);
     EXPECT_STREQ(L"O 1 minútu", warn.szInfo);
 
-    // No notification area: no icon, and nothing else asked.
+    // No notification area, or Explorer gave up waiting: no icon, and one
+    // that Explorer might still add late is taken away again.
     shellCalls.clear();
     shellHasArea = false;
     EXPECT_FALSE(shell.AddIcon(form.Handle(), IDI_MAIN, L"Halvetor"));
-    EXPECT_EQ(1u, shellCalls.size());
+    ASSERT_EQ(2u, shellCalls.size());
+    EXPECT_EQ(static_cast<DWORD>(NIM_DELETE), shellCalls[1].message);
+    EXPECT_EQ(form.Handle(), shellCalls[1].data.hWnd);
+    EXPECT_EQ(shellCalls[0].data.uID, shellCalls[1].data.uID);
 }
 
 } // namespace

@@ -96,12 +96,12 @@ public:
     static constexpr UINT kQuit = WM_APP + 1;
     explicit WaitingForm(const platform::System& system) : TForm(system)
     {
-        Layout layout;
-        layout.caption = L"Waiting form";
-        layout.clientWidth = 100;
-        layout.clientHeight = 50;
-        layout.style = WS_OVERLAPPED | WS_CAPTION;
-        CreateForm(::GetModuleHandleW(nullptr), layout);
+        CreateOptions options;
+        options.caption = L"Waiting form";
+        options.clientWidth = 100;
+        options.clientHeight = 50;
+        options.style = WS_OVERLAPPED | WS_CAPTION;
+        CreateForm(::GetModuleHandleW(nullptr), options);
     }
     platform::LoopWaits* Waits() override { return waitsFrom; }
     void AfterMessage() override { ++afterMessages; }

@@ -31,9 +31,9 @@ struct StartupRecord {
     bool windowsBefore = true;
 };
 
-class RecordingSession : public platform::Session {
+class RecordingProcessControl : public platform::ProcessControl {
 public:
-    RecordingSession(StartupRecord& record, platform::Session& next) : record_(record), next_(next) {}
+    RecordingProcessControl(StartupRecord& record, platform::ProcessControl& next) : record_(record), next_(next) {}
     void LoadDllsOnlyFromSystem() override
     {
         record_.calls.push_back("dll search");
@@ -43,6 +43,15 @@ public:
         record_.windowsBefore = ::FindWindowW(L"HalvetorForm", nullptr) != nullptr;
     }
     void Terminate() override { next_.Terminate(); }
+
+private:
+    StartupRecord& record_;
+    platform::ProcessControl& next_;
+};
+
+class RecordingNotices : public platform::WindowNotices {
+public:
+    RecordingNotices(StartupRecord& record, platform::WindowNotices& next) : record_(record), next_(next) {}
     void AllowMessageFromShell(HWND window, UINT message) override
     {
         record_.calls.push_back("message filter");
@@ -52,6 +61,15 @@ public:
     {
         return next_.WatchSuspendResume(window);
     }
+
+private:
+    StartupRecord& record_;
+    platform::WindowNotices& next_;
+};
+
+class RecordingNames : public platform::AccessibleNames {
+public:
+    RecordingNames(StartupRecord& record, platform::AccessibleNames& next) : record_(record), next_(next) {}
     void SetAccessibleName(HWND control, const std::wstring& name) override
     {
         record_.calls.push_back("accessible name");
@@ -60,7 +78,7 @@ public:
 
 private:
     StartupRecord& record_;
-    platform::Session& next_;
+    platform::AccessibleNames& next_;
 };
 
 class RecordingScreen : public platform::Screen {
@@ -114,10 +132,14 @@ TEST(Startup, RestrictsTheDllSearchBeforeAnythingElse)
     testsupport::FakeSystem system;
     system.timeKey.path = L"Software\\HalvetorTests\\Startup";
     StartupRecord recording;
-    RecordingSession session(recording, system.session);
+    RecordingProcessControl processControl(recording, system.processControl);
+    RecordingNotices notices(recording, system.windowNotices);
+    RecordingNames names(recording, system.accessibleNames);
     RecordingScreen screen(recording, system.screen);
     RecordingWindows windows(recording, system.windows);
-    system.sessionRole = &session;
+    system.processControlRole = &processControl;
+    system.windowNoticesRole = &notices;
+    system.accessibleNamesRole = &names;
     system.screenRole = &screen;
     system.windowsRole = &windows;
     // A thread of its own: no COM, no window, and a loop that ends at once.
@@ -235,11 +257,9 @@ public:
 
 // Our stand-in is registered for the taskbar object in Halvetor's apartment,
 // at the first call once the window is made.
-class RegisteringSession : public platform::Session {
+class RegisteringNotices : public platform::WindowNotices {
 public:
-    explicit RegisteringSession(platform::Session& next) : next_(next) {}
-    void LoadDllsOnlyFromSystem() override { next_.LoadDllsOnlyFromSystem(); }
-    void Terminate() override { next_.Terminate(); }
+    explicit RegisteringNotices(platform::WindowNotices& next) : next_(next) {}
     void AllowMessageFromShell(HWND window, UINT message) override { next_.AllowMessageFromShell(window, message); }
     std::unique_ptr<platform::SleepWatch> WatchSuspendResume(HWND window) override
     {
@@ -248,11 +268,10 @@ public:
                                                        REGCLS_MULTIPLEUSE, &cookie));
         return next_.WatchSuspendResume(window);
     }
-    void SetAccessibleName(HWND control, const std::wstring& name) override { next_.SetAccessibleName(control, name); }
     bool registered = false;
 
 private:
-    platform::Session& next_;
+    platform::WindowNotices& next_;
 };
 
 TEST(Startup, EveryComObjectGoesWhileItsApartmentIsUpAlsoAfterACountdownThatEnded)
@@ -272,16 +291,16 @@ TEST(Startup, EveryComObjectGoesWhileItsApartmentIsUpAlsoAfterACountdownThatEnde
             system.timeKey.path = L"Software\\HalvetorTests\\StartupCom";
             platform::ShellTaskbar taskbar;
             SharedClock clock;
-            RegisteringSession session(system.session);
-            system.session.quitOnTerminate = true;
+            RegisteringNotices notices(system.windowNotices);
+            system.processControl.quitOnTerminate = true;
             system.taskbarRole = &taskbar;
             system.clockRole = &clock;
-            system.sessionRole = &session;
+            system.windowNoticesRole = &notices;
             running = &clock;
             result = RunHalvetor(::GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE, system);
             running = nullptr;
             terminations = system.terminations;
-            registered = session.registered;
+            registered = notices.registered;
         }
         done = true;
     });

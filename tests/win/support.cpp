@@ -9,18 +9,6 @@
 
 namespace testsupport {
 
-platform::EndResult GuardedProcesses::End(const platform::ProcessIdentity& process)
-{
-    ended.push_back(process.id);
-    if (process.id == ::GetCurrentProcessId()) {
-        ADD_FAILURE() << "the test was about to end its own process";
-        return {platform::EndStage::TerminateFailed, ERROR_ACCESS_DENIED};
-    }
-    return real.End(process);
-}
-
-FakeSettings::FakeSettings() : time(platform::ReadTimeFormatSettings()) {}
-
 std::wstring BinDirectory()
 {
     wchar_t path[MAX_PATH] = {};

@@ -1,0 +1,18 @@
+#pragma once
+// The message dialog and the standard error report, as a role.
+#include <windows.h>
+
+#include <string>
+
+namespace platform {
+
+class Dialogs {
+public:
+    virtual ~Dialogs() = default;
+    // The simple message dialog: one OK button.
+    virtual void ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title) = 0;
+    // The standard error report: the error icon.
+    virtual void ShowError(HWND owner, const std::wstring& text, const std::wstring& title) = 0;
+};
+
+} // namespace platform

@@ -1,0 +1,15 @@
+#include "system/message_boxes.h"
+
+namespace platform {
+
+void MessageBoxes::ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title)
+{
+    ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK);
+}
+
+void MessageBoxes::ShowError(HWND owner, const std::wstring& text, const std::wstring& title)
+{
+    ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
+}
+
+} // namespace platform

@@ -1,0 +1,12 @@
+#include "system/system_clock.h"
+
+namespace platform {
+
+std::uint64_t SystemClock::UnbiasedTime()
+{
+    ULONGLONG now = 0;
+    ::QueryUnbiasedInterruptTime(&now);
+    return now;
+}
+
+} // namespace platform

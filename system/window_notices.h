@@ -1,0 +1,29 @@
+#pragma once
+// The messages and notices Windows sends the window, as a role.
+#include <windows.h>
+
+#include <memory>
+
+namespace platform {
+
+// Held by a window for as long as it hears of the machine's sleep and
+// waking: the notices stop when this goes.
+class SleepWatch {
+public:
+    virtual ~SleepWatch() = default;
+};
+
+// What Windows tells the window beyond its own messages.
+class WindowNotices {
+public:
+    virtual ~WindowNotices() = default;
+    // Lets a message through the filter that keeps lower-integrity processes'
+    // messages away from an elevated window (Explorer's taskbar is one).
+    virtual void AllowMessageFromShell(HWND window, UINT message) = 0;
+    // Tells the window of the machine's sleep and waking (WM_POWERBROADCAST),
+    // also where a standby keeps the system in its working state, until the
+    // answer goes: the window holds it, and lets it go before it goes itself.
+    virtual std::unique_ptr<SleepWatch> WatchSuspendResume(HWND window) = 0;
+};
+
+} // namespace platform
