@@ -1035,25 +1035,7 @@ TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
     private:
         testsupport::RecordedNotifications& area_;
     };
-    // Notes whether an icon was still in the area when something was said.
-    class Watching : public testsupport::RecordedDialogs {
-    public:
-        explicit Watching(testsupport::RecordedNotifications& area) : area_(area) {}
-        void ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title) override
-        {
-            iconsWhenSaid.push_back(area_.icons);
-            RecordedDialogs::ShowMessage(owner, text, title);
-        }
-        void ShowError(HWND owner, const std::wstring& text, const std::wstring& title) override
-        {
-            iconsWhenSaid.push_back(area_.icons);
-            RecordedDialogs::ShowError(owner, text, title);
-        }
-        std::vector<int> iconsWhenSaid;
 
-    private:
-        testsupport::RecordedNotifications& area_;
-    };
     enum class Road { End, FailedEnd, ErrorReport, WindowClosed, WindowGone };
     const struct {
         const char* what;
@@ -1070,8 +1052,9 @@ TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
         auto child = StartTestProgram({L"--window", L"Any road"});
         testsupport::FakeSystem roads;
         roads.timeKey = location;
-        Watching said(roads.notifications);
-        roads.dialogsRole = &said;
+        // Whether an icon was still in the area when something was said.
+        std::vector<int> iconsWhenSaid;
+        roads.dialogs.beforeEach = [&] { iconsWhenSaid.push_back(roads.notifications.icons); };
         NotingEnd ending(roads.processes, roads.notifications);
         roads.processesRole = &ending;
         if (r.road == Road::FailedEnd)
@@ -1094,7 +1077,7 @@ TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
         EXPECT_EQ(L"remove", roads.notifications.calls.back());
         EXPECT_EQ(1, std::count(roads.notifications.calls.begin(), roads.notifications.calls.end(), L"remove"));
         const bool says = r.road == Road::FailedEnd || r.road == Road::ErrorReport;
-        EXPECT_EQ(says ? std::vector<int>{0} : std::vector<int>{}, said.iconsWhenSaid);
+        EXPECT_EQ(says ? std::vector<int>{0} : std::vector<int>{}, iconsWhenSaid);
         const bool ends = r.road == Road::End || says;
         EXPECT_EQ(ends ? std::vector<int>{1} : std::vector<int>{}, ending.iconsWhenEnded);
         MSG quit;

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -116,17 +117,23 @@ class RecordedDialogs : public platform::Dialogs {
 public:
     void ShowMessage(HWND owner, const std::wstring& text, const std::wstring&) override
     {
+        if (beforeEach)
+            beforeEach();
         messages.push_back(text);
         iconicOwners.push_back(owner && ::IsIconic(owner));
     }
     void ShowError(HWND owner, const std::wstring& text, const std::wstring& title) override
     {
+        if (beforeEach)
+            beforeEach();
         errors.push_back(title + L": " + text);
         iconicOwners.push_back(owner && ::IsIconic(owner));
     }
     std::vector<std::wstring> messages;
     std::vector<std::wstring> errors; // "title: text" of each error report
     std::vector<bool> iconicOwners;   // of each message and report, in order
+    // Called as each message or report is shown: a test notes what it needs then.
+    std::function<void()> beforeEach;
 };
 
 // Addresses recorded instead of opened. Wine runs everything with an

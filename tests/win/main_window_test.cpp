@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "core/countdown/remembered_time.h"
 #include "core/error.h"
 #include "system/com.h"
 #include "system/display.h"
@@ -404,16 +405,23 @@ TEST_F(MainWindow, IsPlacedOnThePrimaryMonitorsWorkAreaCentredOrAtItsTopLeftWhen
     }
 }
 
+// The system's roles with a primary work area of 1920 x 1040 and, around
+// each shown window's frame, the invisible borders Windows 10 keeps.
+testsupport::FakeSystem& Bordered(testsupport::FakeSystem& system, TwoMonitors& screen)
+{
+    screen.invisibleBorder = 7;
+    system.screenRole = &screen;
+    primaryWork = {0, 0, 1920, 1040};
+    return system;
+}
+
 // Windows 10 and later keep invisible resize borders left, right and below a
 // window's visible frame: the window is centred as the user sees it.
 TEST_F(MainWindow, OnceShownIsCentredByTheFrameTheUserSees)
 {
     TwoMonitors screen;
-    screen.invisibleBorder = 7;
     testsupport::FakeSystem bordered;
-    bordered.screenRole = &screen;
-    primaryWork = {0, 0, 1920, 1040};
-    TForm1 form(::GetModuleHandleW(nullptr), bordered);
+    TForm1 form(::GetModuleHandleW(nullptr), Bordered(bordered, screen));
     form.Show(SW_SHOWNOACTIVATE);
     const platform::ScreenRect seen = screen.VisibleFrame(form.Handle());
     EXPECT_NEAR(1920, seen.left + seen.right, 1);
@@ -455,11 +463,8 @@ LRESULT CALLBACK NoteMoves(int code, WPARAM wParam, LPARAM lParam)
 TEST_F(MainWindow, IsFirstSeenAtItsFinalPlaceAndDoesNotMove)
 {
     SeenPlaces screen;
-    screen.invisibleBorder = 7;
     testsupport::FakeSystem bordered;
-    bordered.screenRole = &screen;
-    primaryWork = {0, 0, 1920, 1040};
-    TForm1 form(::GetModuleHandleW(nullptr), bordered);
+    TForm1 form(::GetModuleHandleW(nullptr), Bordered(bordered, screen));
     watchedScreen = &screen;
     watchedWindow = form.Handle();
     {
@@ -481,56 +486,35 @@ TEST_F(MainWindow, IsFirstSeenAtItsFinalPlaceAndDoesNotMove)
     EXPECT_NEAR(1040, frame.top + frame.bottom, 1);
 }
 
-// Whether the form was out of the user's sight at each report: Windows
-// cloaks what a cloaked window owns, a message box among them.
-class ReportsSeen : public testsupport::RecordedDialogs {
-public:
-    explicit ReportsSeen(const testsupport::FakeScreen& screen) : screen_(screen) {}
-    void ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title) override
-    {
-        cloakedAtReport.push_back(screen_.cloaked);
-        RecordedDialogs::ShowMessage(owner, text, title);
-    }
-    void ShowError(HWND owner, const std::wstring& text, const std::wstring& title) override
-    {
-        cloakedAtReport.push_back(screen_.cloaked);
-        RecordedDialogs::ShowError(owner, text, title);
-    }
-    std::vector<bool> cloakedAtReport;
-
-private:
-    const testsupport::FakeScreen& screen_;
-};
-
 // A failure met while the window is first shown, out of sight, is reported
 // with the window in sight: its message box would be out of sight too.
 TEST_F(MainWindow, AFailureAtTheFirstShowIsReportedInTheUsersSight)
 {
     const std::wstring key = L"Software\\HalvetorTests\\BadTimeAtShow";
-    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, (key + L"\\Cas").c_str(), L"Hodnota", REG_SZ,
+    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, (key + L"\\" + countdown::kRememberedTimeSection).c_str(),
+                                                countdown::kRememberedTimeValue, REG_SZ,
                                                 L"garbage", sizeof(L"garbage")));
     testsupport::FakeSystem failing;
     failing.timeKey.path = key;
-    ReportsSeen dialogs(failing.screen);
-    failing.dialogsRole = &dialogs;
+    // Whether the form was out of the user's sight at each report: Windows
+    // cloaks what a cloaked window owns, a message box among them.
+    std::vector<bool> cloakedAtReport;
+    failing.dialogs.beforeEach = [&] { cloakedAtReport.push_back(failing.screen.cloaked); };
     {
         TForm1 form(::GetModuleHandleW(nullptr), failing);
         form.Show(SW_SHOWNOACTIVATE);
     }
     ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
-    EXPECT_EQ(1u, dialogs.errors.size()) << "the bad stored time";
-    EXPECT_EQ(std::vector<bool>{false}, dialogs.cloakedAtReport);
+    EXPECT_EQ(1u, failing.errors.size()) << "the bad stored time";
+    EXPECT_EQ(std::vector<bool>{false}, cloakedAtReport);
 }
 
 // Started maximised (a shortcut can ask it), the window stays where Windows put it.
 TEST_F(MainWindow, StartedMaximisedIsNotMovedToBeCentred)
 {
     TwoMonitors screen;
-    screen.invisibleBorder = 7;
     testsupport::FakeSystem bordered;
-    bordered.screenRole = &screen;
-    primaryWork = {0, 0, 1920, 1040};
-    TForm1 form(::GetModuleHandleW(nullptr), bordered);
+    TForm1 form(::GetModuleHandleW(nullptr), Bordered(bordered, screen));
     form.Show(SW_SHOWMAXIMIZED);
     RECT shown{};
     ::GetWindowRect(form.Handle(), &shown);
