@@ -356,12 +356,22 @@ TEST_F(Countdown, ABusyQueueDoesNotMoveTheEnd)
     std::atomic<bool> flooding{true};
     std::atomic<long long> posted{0};
     const HWND window = halvetor.MainWindow();
+    const HWND list = halvetor.Child(WC_COMBOBOXW).handle;
+    // Windows keeps at most 10,000 posted messages in a queue and refuses
+    // more; Wine keeps them all, and a flood faster than Halvetor could
+    // bury its quit at zero behind hundreds of thousands. As a refused post
+    // would on Windows, the driver lets Halvetor catch up now and then.
+    constexpr long long kBacklog = 5'000;
     std::thread flood([&] {
-        while (flooding) {
-            if (::PostMessageW(window, WM_NULL, 0, 0))
-                ++posted;
-            else
-                ::Sleep(1); // the queue is full: it stays busy all the same
+        try {
+            while (flooding) {
+                if (!::PostMessageW(window, WM_NULL, 0, 0))
+                    ::Sleep(1); // the queue is full: it stays busy all the same
+                else if (++posted % kBacklog == 0)
+                    e2e::PostAndWait(list, [] {});
+            }
+        } catch (const std::runtime_error&) {
+            // Halvetor closed at the end, and its list with it.
         }
     });
     LARGE_INTEGER frequency{}, start{}, end{};
