@@ -1,6 +1,8 @@
 #pragma once
 // The processes attached to a console, as the end step sees them: an
 // interface that answers with ids. No Windows header here.
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -9,13 +11,21 @@
 
 namespace platform {
 
+// The whole of a console's process list from a call that fills a buffer and
+// answers how many there are, as GetConsoleProcessList does: asked again with
+// room for them all for as long as the console gained processes meanwhile;
+// none when the call fails.
+std::vector<ProcessId> WholeProcessList(const std::function<std::uint32_t(ProcessId* ids, std::uint32_t room)>& list);
+
 class ConsoleList {
 public:
     virtual ~ConsoleList() = default;
     // Every process attached to the console whose window this is, reached
-    // through the window's owner, in the console's order; none when the
-    // console can't be asked or the owner's console has another window.
-    virtual std::optional<std::vector<ProcessId>> Attached(WindowId window, ProcessId owner) = 0;
+    // through a process attached to it (the window's owner), in the
+    // console's order, each with its creation time read while attached;
+    // none when the console can't be asked or that process's console has
+    // another window.
+    virtual std::optional<std::vector<ProcessIdentity>> Attached(WindowId window, ProcessId through) = 0;
 };
 
 } // namespace platform

@@ -9,8 +9,6 @@
 
 namespace platform {
 
-class LoopWaits;
-
 using ProcessId = std::uint32_t;
 
 // One process, told apart from a later one that got its id.
@@ -59,14 +57,21 @@ enum class EndStage {
     OpenFailed,      // it could not be opened to be ended
     OtherProcess,    // its id belongs to another process now
     TerminateFailed, // the system refused to end it
-    StillRunning,    // ended, but still there after the wait
-    Ended,
+    StillRunning,    // its end begun, but still there when the wait ran out
+    Ended,           // the end has begun: whether it is gone is known from its exit
 };
 
 struct EndResult {
     EndStage stage = EndStage::SnapshotFailed;
     std::uint32_t error = 0; // the system's, where a call failed
     bool exited = false;     // TerminateFailed: it had exited by itself meanwhile
+};
+
+// Whether a process still runs, as far as can be told.
+enum class RunState {
+    Running,
+    Gone,    // exited, or its id belongs to another process now
+    Unknown, // it can't be opened: whether it runs is not known
 };
 
 class ProcessList {
@@ -78,12 +83,17 @@ public:
     // One process asked by itself, and known from then on.
     virtual ProcessFacts Facts(ProcessId id) = 0;
     virtual EndAccess Access(ProcessId id) = 0;
-    // Ends the process with exit code 0 when it is still the one identified,
-    // and waits a while for it to be gone.
-    virtual EndResult End(const ProcessIdentity& process) = 0;
-    // What the message loop waits on to let go of a process held open as
-    // soon as it exits; none where nothing is held.
-    virtual LoopWaits* ExitWaits() { return nullptr; }
+    // Whether the process identified still runs; a running one is held from
+    // now on, so that its exit is told.
+    virtual RunState Watch(const ProcessIdentity& process) = 0;
+    // Begins to end the process with exit code 0 when it is still the one
+    // identified; does not wait for it to be gone, which its exit tells.
+    virtual EndResult Terminate(const ProcessIdentity& process) = 0;
+    // The exits of held processes are told to this window with this message,
+    // posted from another thread; the window then calls LetGoOfExited.
+    virtual void TellExitsTo(std::uintptr_t window, std::uint32_t message) = 0;
+    // Closes what is held of the processes that have exited.
+    virtual void LetGoOfExited() = 0;
 };
 
 } // namespace platform

@@ -31,6 +31,20 @@ struct TitledWindows {
     bool complete = true;              // false when the enumeration failed part way
 };
 
+// What the end asks of a top-level window: whether its user could close it.
+struct WindowState {
+    WindowId window = 0;
+    bool exists = false;
+    ProcessId owner = 0;
+    std::wstring className;
+    bool visible = false;
+    bool caption = false;    // a title bar
+    bool systemMenu = false; // and a close button in it
+    bool toolWindow = false;
+    bool owned = false;     // it has an owner window
+    bool appWindow = false; // on the taskbar though owned
+};
+
 class WindowList {
 public:
     virtual ~WindowList() = default;
@@ -38,6 +52,15 @@ public:
     // is among detailsFor.
     virtual TitledWindows Titled(const std::vector<ProcessId>& detailsFor) = 0;
     virtual WindowDetails Details(WindowId window) = 0;
+    // One window as it is now; exists is false once it has gone.
+    virtual WindowState State(WindowId window) = 0;
+    // Every top-level window of a process, titled or not.
+    virtual std::vector<WindowState> TopLevelOf(ProcessId owner) = 0;
+    // Whether the window's thread has taken no message for a while.
+    virtual bool NotResponding(WindowId window) = 0;
+    // Asks the window to close, as its close button does, without waiting
+    // for it; false when the request was refused.
+    virtual bool AskToClose(WindowId window) = 0;
 };
 
 } // namespace platform

@@ -44,6 +44,51 @@ BOOL CALLBACK AddTitledWindow(HWND window, LPARAM context) noexcept
     }
 }
 
+WindowState StateOf(HWND window)
+{
+    WindowState state;
+    state.window = reinterpret_cast<WindowId>(window);
+    // Asked of the window: a console window reports its console's first process.
+    DWORD owner = 0;
+    if (!::IsWindow(window) || !::GetWindowThreadProcessId(window, &owner))
+        return state;
+    state.exists = true;
+    state.owner = owner;
+    wchar_t className[kClassBuffer] = {};
+    const int length = ::GetClassNameW(window, className, kClassBuffer);
+    state.className.assign(className, static_cast<size_t>(std::max(length, 0)));
+    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
+    const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
+    state.visible = ::IsWindowVisible(window) != FALSE;
+    state.caption = (style & WS_CAPTION) == WS_CAPTION;
+    state.systemMenu = (style & WS_SYSMENU) != 0;
+    state.toolWindow = (exStyle & WS_EX_TOOLWINDOW) != 0;
+    state.appWindow = (exStyle & WS_EX_APPWINDOW) != 0;
+    state.owned = ::GetWindow(window, GW_OWNER) != nullptr;
+    return state;
+}
+
+struct OwnedBy {
+    DWORD owner;
+    std::vector<WindowState> found;
+};
+
+BOOL CALLBACK AddWindowOf(HWND window, LPARAM context) noexcept
+{
+    auto& of = *reinterpret_cast<OwnedBy*>(context);
+    DWORD owner = 0;
+    ::GetWindowThreadProcessId(window, &owner);
+    if (owner != of.owner)
+        return TRUE;
+    try {
+        of.found.push_back(StateOf(window));
+        return TRUE;
+    } catch (...) {
+        // Out of memory: no exception may cross EnumWindows. Those found so far are asked.
+        return FALSE;
+    }
+}
+
 } // namespace
 
 TitledWindows DesktopWindows::Titled(const std::vector<ProcessId>& detailsFor)
@@ -82,6 +127,36 @@ WindowDetails DesktopWindows::Details(WindowId id)
     }
     details.appOwner = appOwner;
     return details;
+}
+
+WindowState DesktopWindows::State(WindowId window)
+{
+    return StateOf(reinterpret_cast<HWND>(window));
+}
+
+std::vector<WindowState> DesktopWindows::TopLevelOf(ProcessId owner)
+{
+    OwnedBy of{owner, {}};
+    // Part way, those found are asked; what they leave is ended at the grace.
+    ::EnumWindows(AddWindowOf, reinterpret_cast<LPARAM>(&of));
+    return std::move(of.found);
+}
+
+bool DesktopWindows::NotResponding(WindowId window)
+{
+    // Windows answers from what it knows of the window's thread, without
+    // sending it anything: a hung program can't hold Halvetor up.
+    return ::IsHungAppWindow(reinterpret_cast<HWND>(window)) != FALSE;
+}
+
+bool DesktopWindows::AskToClose(WindowId window)
+{
+    // Posted, never sent: a program that doesn't answer must not hold Halvetor up.
+    if (::PostMessageW(reinterpret_cast<HWND>(window), WM_CLOSE, 0, 0))
+        return true;
+    // A window gone meanwhile is closing anyway; refused is a window of a
+    // program above this one's integrity, or a full queue.
+    return ::GetLastError() == ERROR_INVALID_WINDOW_HANDLE;
 }
 
 } // namespace platform

@@ -10,6 +10,10 @@ class DesktopWindows final : public WindowList {
 public:
     TitledWindows Titled(const std::vector<ProcessId>& detailsFor) override;
     WindowDetails Details(WindowId window) override;
+    WindowState State(WindowId window) override;
+    std::vector<WindowState> TopLevelOf(ProcessId owner) override;
+    bool NotResponding(WindowId window) override;
+    bool AskToClose(WindowId window) override;
 };
 
 } // namespace platform

@@ -1,7 +1,9 @@
 // The processes attached to a console, asked by attaching to it for a moment.
 #include "system/system_consoles.h"
 
-#include <windows.h>
+#include <algorithm>
+
+#include "system/unique_handle.h"
 
 namespace platform {
 
@@ -16,17 +18,19 @@ BOOL WINAPI IgnoreBreak(DWORD event)
 
 class BreakIgnored {
 public:
-    BreakIgnored() : added_(::SetConsoleCtrlHandler(IgnoreBreak, TRUE)) {}
+    explicit BreakIgnored(ConsoleCalls& calls) : calls_(calls), added_(calls.SetCtrlHandler(IgnoreBreak, true)) {}
     BreakIgnored(const BreakIgnored&) = delete;
     BreakIgnored& operator=(const BreakIgnored&) = delete;
     ~BreakIgnored()
     {
+        // Attaching or leaving a console may have reset the handlers already.
         if (added_)
-            ::SetConsoleCtrlHandler(IgnoreBreak, FALSE);
+            calls_.SetCtrlHandler(IgnoreBreak, false);
     }
     explicit operator bool() const { return added_; }
 
 private:
+    ConsoleCalls& calls_;
     bool added_;
 };
 
@@ -53,46 +57,99 @@ private:
 // Another process's console, left when this goes.
 class AttachedConsole {
 public:
-    explicit AttachedConsole(DWORD processId) : attached_(::AttachConsole(processId)) {}
+    AttachedConsole(ConsoleCalls& calls, ProcessId id) : calls_(calls), attached_(calls.Attach(id)) {}
     AttachedConsole(const AttachedConsole&) = delete;
     AttachedConsole& operator=(const AttachedConsole&) = delete;
     ~AttachedConsole()
     {
         if (attached_)
-            ::FreeConsole();
+            calls_.Free();
     }
     explicit operator bool() const { return attached_; }
 
 private:
+    ConsoleCalls& calls_;
     bool attached_;
 };
 
 } // namespace
 
-std::optional<std::vector<ProcessId>> SystemConsoles::Attached(WindowId window, ProcessId owner)
+HWND Kernel32ConsoleCalls::ConsoleWindow()
 {
-    if (::GetConsoleWindow())
+    return ::GetConsoleWindow();
+}
+
+bool Kernel32ConsoleCalls::Attach(ProcessId id)
+{
+    return ::AttachConsole(id) != FALSE;
+}
+
+void Kernel32ConsoleCalls::Free()
+{
+    ::FreeConsole();
+}
+
+bool Kernel32ConsoleCalls::SetCtrlHandler(PHANDLER_ROUTINE handler, bool add)
+{
+    return ::SetConsoleCtrlHandler(handler, add ? TRUE : FALSE) != FALSE;
+}
+
+std::uint32_t Kernel32ConsoleCalls::ProcessList(ProcessId* ids, std::uint32_t room)
+{
+    static_assert(sizeof(ProcessId) == sizeof(DWORD));
+    return ::GetConsoleProcessList(reinterpret_cast<DWORD*>(ids), room);
+}
+
+std::optional<std::uint64_t> Kernel32ConsoleCalls::CreationTime(ProcessId id)
+{
+    const UniqueProcess process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+    FILETIME created{}, exited{}, kernel{}, user{};
+    if (!process || !::GetProcessTimes(process.get(), &created, &exited, &kernel, &user))
         return std::nullopt;
-    std::vector<DWORD> ids(16);
-    DWORD count = 0;
+    return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+}
+
+std::optional<std::vector<ProcessIdentity>> SystemConsoles::Attached(WindowId window, ProcessId through)
+{
+    if (calls_.ConsoleWindow())
+        return std::nullopt;
+    std::vector<ProcessIdentity> attached;
     {
         // The user closing that console while we are attached would end us
         // with the rest, whatever a handler answers: nothing else is done
         // while attached, and the console is left before anything is ended.
-        const BreakIgnored breakIgnored;
-        if (!breakIgnored)
+        // Wine keeps this handler through the attach.
+        const BreakIgnored beforeAttach(calls_);
+        if (!beforeAttach)
             return std::nullopt;
         const StandardHandlesKept standardHandles;
-        const AttachedConsole console(owner);
-        if (!console || ::GetConsoleWindow() != reinterpret_cast<HWND>(window))
+        const AttachedConsole console(calls_, through);
+        if (!console)
             return std::nullopt;
-        // A console that gained processes since is asked again with room for them all.
-        while ((count = ::GetConsoleProcessList(ids.data(), static_cast<DWORD>(ids.size()))) > ids.size())
-            ids.resize(count + 8);
+        // Windows resets the handlers on attaching, to the default that ends
+        // the process: set again at once, and removed before the console is left.
+        const BreakIgnored whileAttached(calls_);
+        if (calls_.ConsoleWindow() != reinterpret_cast<HWND>(window))
+            return std::nullopt;
+        const auto list = [this](ProcessId* ids, std::uint32_t room) { return calls_.ProcessList(ids, room); };
+        const std::vector<ProcessId> first = WholeProcessList(list);
+        // Each with its creation time, so that an id that goes to another
+        // program before the end is not taken for it. One that can't be
+        // opened is left out: nothing could end it either.
+        for (ProcessId id : first) {
+            if (const auto created = calls_.CreationTime(id))
+                attached.push_back({id, created});
+        }
+        // Still in the console once opened: what had exited before, and
+        // another program that took its id, is not.
+        const std::vector<ProcessId> again = WholeProcessList(list);
+        std::erase_if(attached, [&](const ProcessIdentity& p) {
+            return std::find(again.begin(), again.end(), p.id) == again.end();
+        });
     }
-    if (count == 0)
+    if (attached.empty())
         return std::nullopt;
-    return std::vector<ProcessId>(ids.begin(), ids.begin() + count);
+    return attached;
 }
 
 } // namespace platform

@@ -15,10 +15,6 @@ namespace {
 using ModuleFileNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
 
 constexpr DWORD kLongPathBuffer = 32'768; // the longest path there is, with its NUL
-// How long an ended program may take to be gone.
-constexpr DWORD kEndWaitMs = 5000;
-// How often the processes held beyond one wait's are looked at.
-constexpr DWORD kLookAtTheRestMs = 1000;
 
 std::optional<std::uint64_t> CreationTime(HANDLE process)
 {
@@ -39,10 +35,10 @@ DWORD ModuleFileName(HANDLE process, wchar_t* path, DWORD size)
     return fromPsapi ? fromPsapi(process, nullptr, path, size) : 0;
 }
 
-// A wait, not the exit code: a program may exit with the code that means "still active".
-bool HasExited(HANDLE process, DWORD waitMs)
+// A look, not the exit code: a program may exit with the code that means "still active".
+bool HasExited(HANDLE process)
 {
-    return ::WaitForSingleObject(process, waitMs) == WAIT_OBJECT_0;
+    return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
 }
 
 // Every process in a snapshot of all of them, visited in turn; false, with
@@ -79,78 +75,63 @@ std::optional<bool> InSnapshot(ProcessId id, DWORD& error)
 
 } // namespace
 
+SystemProcesses::ExitWait::ExitWait(HANDLE process, const ExitNotices& notices)
+    : notices_(notices), wait_(::CreateThreadpoolWait(Signalled, this, nullptr))
+{
+    if (wait_)
+        ::SetThreadpoolWait(wait_, process, nullptr);
+}
+
+SystemProcesses::ExitWait::~ExitWait()
+{
+    if (!wait_)
+        return;
+    ::SetThreadpoolWait(wait_, nullptr, nullptr);
+    // A callback under way only posts: this waits no longer than that.
+    ::WaitForThreadpoolWaitCallbacks(wait_, TRUE);
+    ::CloseThreadpoolWait(wait_);
+}
+
+VOID CALLBACK SystemProcesses::ExitWait::Signalled(PTP_CALLBACK_INSTANCE, PVOID self, PTP_WAIT, TP_WAIT_RESULT)
+{
+    auto& wait = *static_cast<ExitWait*>(self);
+    wait.exited_.store(true);
+    // The window lets it go on its own thread; a window gone takes no post.
+    if (HWND window = wait.notices_.window.load())
+        ::PostMessageW(window, wait.notices_.message.load(), 0, 0);
+}
+
+void SystemProcesses::TellExitsTo(std::uintptr_t window, std::uint32_t message)
+{
+    notices_.message.store(message);
+    notices_.window.store(reinterpret_cast<HWND>(window));
+}
+
 ProcessTable SystemProcesses::Known()
 {
     // A listing begins: names of processes that can't be opened are read anew.
     namesOfUnopened_.reset();
-    // The loop lets go of those that exit, but it may not have run since.
+    // An exit may be told but not yet taken.
     LetGoOfExited();
     ProcessTable table;
-    for (const Held& held : held_)
-        table.emplace(held.id, held.facts);
+    for (const auto& [id, held] : held_)
+        table.emplace(id, held.facts);
     return table;
 }
 
 void SystemProcesses::LetGoOfExited()
 {
-    // One look takes up to 64 at once: each look is a round trip under Wine,
-    // and mostly none has exited.
-    lastLook_ = ::GetTickCount64();
-    for (size_t from = 0; from < handles_.size();) {
-        const auto count = static_cast<DWORD>(std::min<size_t>(MAXIMUM_WAIT_OBJECTS, handles_.size() - from));
-        const DWORD woken = ::WaitForMultipleObjects(count, handles_.data() + from, FALSE, 0);
-        if (woken >= WAIT_OBJECT_0 && woken < WAIT_OBJECT_0 + count) {
-            const size_t gone = from + (woken - WAIT_OBJECT_0);
-            LetGo(gone); // the look goes on from the same place
-        } else {
-            from += count; // none of these has exited (or the look failed: looked at next time)
-        }
-    }
-}
-
-void SystemProcesses::LetGo(size_t index)
-{
     // Its facts go with the handle: once let go, its id may go to another process.
-    held_.erase(held_.begin() + static_cast<std::ptrdiff_t>(index));
-    handles_.erase(handles_.begin() + static_cast<std::ptrdiff_t>(index));
+    std::erase_if(held_, [](const auto& held) { return held.second.wait->Exited(); });
 }
 
-void SystemProcesses::Hold(ProcessId id, UniqueProcess process, const ProcessFacts& facts)
+bool SystemProcesses::Hold(ProcessId id, UniqueProcess process, const ProcessFacts& facts)
 {
-    const auto same = std::find_if(held_.begin(), held_.end(), [&](const Held& held) { return held.id == id; });
-    if (same != held_.end()) {
-        handles_[static_cast<size_t>(same - held_.begin())] = process.get();
-        *same = Held{id, std::move(process), facts};
-        return;
-    }
-    // Room in both first: they stay in step whatever fails.
-    held_.reserve(held_.size() + 1);
-    handles_.reserve(handles_.size() + 1);
-    handles_.push_back(process.get());
-    held_.push_back(Held{id, std::move(process), facts});
-}
-
-LoopWait SystemProcesses::Waits()
-{
-    // The processes beyond what one wait takes are looked at each second:
-    // chained waits would need threads of their own, each closing what it
-    // waits on. The second counts from the last look, not from the last
-    // message: a timer more frequent would put the look off for ever.
-    const size_t waited = std::min(handles_.size(), kMaxLoopWaits);
-    DWORD timeoutMs = INFINITE;
-    if (handles_.size() > waited) {
-        const ULONGLONG since = ::GetTickCount64() - lastLook_;
-        timeoutMs = since >= kLookAtTheRestMs ? 0 : static_cast<DWORD>(kLookAtTheRestMs - since);
-    }
-    return {std::span<const HANDLE>(handles_.data(), waited), timeoutMs};
-}
-
-void SystemProcesses::Woken(std::optional<size_t> signalled)
-{
-    if (signalled && *signalled < handles_.size())
-        LetGo(*signalled);
-    else
-        LetGoOfExited();
+    auto wait = std::make_unique<ExitWait>(process.get(), notices_);
+    if (!*wait)
+        return false;
+    held_.insert_or_assign(id, Held{std::move(process), facts, std::move(wait)});
+    return true;
 }
 
 std::wstring SystemProcesses::ImageName(HANDLE process) const
@@ -246,7 +227,30 @@ EndAccess SystemProcesses::Access(ProcessId id)
     return access;
 }
 
-EndResult SystemProcesses::End(const ProcessIdentity& chosen)
+RunState SystemProcesses::Watch(const ProcessIdentity& identity)
+{
+    auto held = held_.find(identity.id);
+    if (held == held_.end()) {
+        Facts(identity.id);
+        held = held_.find(identity.id);
+    }
+    if (held != held_.end()) {
+        if (HasExited(held->second.process.get())) {
+            held_.erase(held);
+            return RunState::Gone;
+        }
+        return IsTheChosen(identity, held->second.facts.creationTime) ? RunState::Running : RunState::Gone;
+    }
+    // Not to be held: its exit can't be told, only looked for.
+    const UniqueProcess process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, identity.id));
+    if (!process)
+        return ::GetLastError() == ERROR_INVALID_PARAMETER ? RunState::Gone : RunState::Unknown;
+    if (HasExited(process.get()) || !IsTheChosen(identity, CreationTime(process.get())))
+        return RunState::Gone;
+    return RunState::Unknown;
+}
+
+EndResult SystemProcesses::Terminate(const ProcessIdentity& chosen)
 {
     DWORD error = ERROR_SUCCESS;
     const auto running = InSnapshot(chosen.id, error);
@@ -268,14 +272,26 @@ EndResult SystemProcesses::End(const ProcessIdentity& chosen)
         if (!process)
             return {EndStage::OpenFailed, error};
     }
-    if (!IsTheChosen(chosen, CreationTime(process.get())))
+    const auto created = CreationTime(process.get());
+    if (!IsTheChosen(chosen, created))
         return {EndStage::OtherProcess};
     // Ending only begins with the call: a program stuck in a driver lives on.
-    if (::TerminateProcess(process.get(), 0))
-        return {HasExited(process.get(), kEndWaitMs) ? EndStage::Ended : EndStage::StillRunning};
-    error = ::GetLastError();
-    // Refused also to one that is already on its way out: give it the same while.
-    return {EndStage::TerminateFailed, error, HasExited(process.get(), kEndWaitMs)};
+    // Held, so that its going is told like any exit.
+    EndResult result{EndStage::Ended};
+    if (!::TerminateProcess(process.get(), 0)) {
+        error = ::GetLastError();
+        // Refused also to one that is already on its way out.
+        result = {EndStage::TerminateFailed, error, HasExited(process.get())};
+    }
+    if (!held_.contains(chosen.id)) {
+        ProcessFacts facts{ImageName(process.get()), created};
+        try {
+            Hold(chosen.id, std::move(process), facts);
+        } catch (...) {
+            // out of memory: its exit is looked for at the next look
+        }
+    }
+    return result;
 }
 
 } // namespace platform

@@ -2,61 +2,82 @@
 // The system's processes: their names and creation times, and ending one.
 #include <windows.h>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
-#include <vector>
 
 #include "core/process_list.h"
-#include "system/loop_waits.h"
 #include "system/unique_handle.h"
 
 namespace platform {
 
-// The system's processes. A process once asked is held open (its id can't go
-// to another while held) and its facts kept until it exits: each question
+// The system's processes. A process once asked is held open (its id can't
+// go to another while held) and its facts kept until it exits: each question
 // about another process costs a round trip under Wine. It is let go as soon
-// as the message loop sees it exit: on Windows a handle keeps an exited
-// process's object, and with it its exe, which then can't be deleted or
-// replaced. The first path buffer is as large as it is asked to be, so that
-// a test can make it small and try the retry a long path needs.
-class SystemProcesses final : public ProcessList, public LoopWaits {
+// as it exits, whatever loop runs the window's messages then (a message
+// box's, a menu's, a move's): on Windows a handle keeps an exited process's
+// object, and with it its exe, which then can't be deleted or replaced. A
+// pool wait on each held process posts the notice; nothing runs while none
+// exits. The first path buffer is as large as it is asked to be, so that a
+// test can make it small and try the retry a long path needs.
+class SystemProcesses final : public ProcessList {
 public:
     explicit SystemProcesses(unsigned firstPathChars = MAX_PATH) : firstPathChars_(firstPathChars) {}
     ProcessTable Known() override;
     ProcessFacts Facts(ProcessId id) override;
     EndAccess Access(ProcessId id) override;
-    EndResult End(const ProcessIdentity& process) override;
-    LoopWaits* ExitWaits() override { return this; }
-
-    // The first processes held are waited on; more than one wait takes are
-    // looked at now and then.
-    LoopWait Waits() override;
-    void Woken(std::optional<size_t> signalled) override;
+    RunState Watch(const ProcessIdentity& process) override;
+    EndResult Terminate(const ProcessIdentity& process) override;
+    void TellExitsTo(std::uintptr_t window, std::uint32_t message) override;
+    void LetGoOfExited() override;
 
     // Either way to a process's path, each on its own.
     std::wstring ImageName(HANDLE process) const;
     std::wstring MainModulePath(HANDLE process) const;
 
 private:
+    // Where exits are told; read by the pool's threads.
+    struct ExitNotices {
+        std::atomic<HWND> window{nullptr};
+        std::atomic<UINT> message{0};
+    };
+
+    // A pool wait on one held process. Its callback only marks the exit and
+    // posts the notice; the wait is cancelled, and a callback under way
+    // waited for, before the handle it waits on is closed.
+    class ExitWait {
+    public:
+        ExitWait(HANDLE process, const ExitNotices& notices);
+        ExitWait(const ExitWait&) = delete;
+        ExitWait& operator=(const ExitWait&) = delete;
+        ~ExitWait();
+        explicit operator bool() const { return wait_ != nullptr; }
+        bool Exited() const { return exited_.load(); }
+
+    private:
+        static VOID CALLBACK Signalled(PTP_CALLBACK_INSTANCE, PVOID self, PTP_WAIT, TP_WAIT_RESULT);
+
+        const ExitNotices& notices_;
+        std::atomic<bool> exited_{false};
+        PTP_WAIT wait_ = nullptr;
+    };
+
     struct Held {
-        ProcessId id = 0;
         UniqueProcess process; // SYNCHRONIZE: whether it still runs
         ProcessFacts facts;
+        std::unique_ptr<ExitWait> wait; // last, so that it goes before the handle
     };
 
     // The exe names of all processes, from one snapshot a listing, for those that can't be opened.
     std::wstring NameOfUnopened(ProcessId id);
-    void Hold(ProcessId id, UniqueProcess process, const ProcessFacts& facts);
-    // Those that exited are let go, and their ids with them.
-    void LetGoOfExited();
-    void LetGo(size_t index);
+    // False when no wait can be had: then it is not held, and asked again next time.
+    bool Hold(ProcessId id, UniqueProcess process, const ProcessFacts& facts);
 
     unsigned firstPathChars_;
-    // In the order they were asked: the first ones are those waited on.
-    std::vector<Held> held_;
-    std::vector<HANDLE> handles_; // held_'s handles in the same order, for the waits
-    ULONGLONG lastLook_ = 0; // when all of them were last looked at
+    ExitNotices notices_; // before held_: it outlives every wait
+    std::unordered_map<ProcessId, Held> held_;
     std::optional<std::unordered_map<ProcessId, std::wstring>> namesOfUnopened_;
 };
 

@@ -21,6 +21,7 @@ enum ControlId { kComboId = 101, kPickerId = 102 };
 // The notification code of a command that came from a shortcut key.
 constexpr WORD kFromAccelerator = 1;
 constexpr UINT_PTR kTimerId = 1;
+constexpr UINT_PTR kCloseTimerId = 2;
 constexpr UINT kDefaultIntervalMs = 1000;
 constexpr COLORREF kSkyBlue = RGB(166, 202, 240);
 
@@ -147,6 +148,8 @@ TForm1::TForm1(HINSTANCE instance, const platform::System& system) : TForm(syste
     system_.windowNotices.AllowMessageFromShell(Handle(), platform::kNotificationIconMessage);
     // The countdown stands still while the machine sleeps, of whatever kind.
     sleepWatch_ = system_.windowNotices.WatchSuspendResume(Handle());
+    // A listed program that exits is let go at once, in whatever loop runs then.
+    system_.processes.TellExitsTo(reinterpret_cast<std::uintptr_t>(Handle()), kProcessExitedMessage);
 
     ACCEL keys[] = {{FVIRTKEY, VK_F5, kRefreshCommand}, {FVIRTKEY, VK_F1, kManualCommand}};
     accelerators_.reset(::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
@@ -162,6 +165,7 @@ void TForm1::CreateControls()
     AddGraphicControl(&Label2);
 
     Timer1.Attach(Handle(), kTimerId);
+    closeTimer_.Attach(Handle(), kCloseTimerId);
 
     // Creation order is the tab order: list, picker, start button.
     CB1.Create(Handle(), kComboId);
@@ -341,6 +345,8 @@ void TForm1::KeepDeadline()
     // Handled as a timer message, so that a late tick and a real one run the same code.
     if (countdown_.Due(Now()))
         ::SendMessageW(Handle(), WM_TIMER, Timer1.Id(), 0);
+    else if (closing_.Due(Now()))
+        ::SendMessageW(Handle(), WM_TIMER, closeTimer_.Id(), 0);
 }
 
 void TForm1::Apply(const countdown::Answer& answer)
@@ -364,14 +370,10 @@ void TForm1::Apply(const countdown::Answer& answer)
     if (std::exchange(progressShown_, false))
         taskbar.Clear(Handle());
     iconRetryTicks_ = 0;
-    // The program is ended before Explorer, which may be slow to answer, hears
-    // that the icon goes; it goes before anything is said, a failure too.
-    struct IconGoes {
-        std::unique_ptr<platform::NotificationIcon>& icon;
-        ~IconGoes() { icon.reset(); }
-    } iconGoes{countdownIcon_};
     if (over)
         EndChosenProgram(answer);
+    else if (!closing_.Active())
+        countdownIcon_.reset();
 }
 
 void TForm1::ShowCountdownIcon(const countdown::Answer& answer)
@@ -403,30 +405,93 @@ void TForm1::EndChosenProgram(const countdown::Answer& end)
     switch (end.ending) {
     case countdown::Ending::NotYet:
     case countdown::Ending::NothingChosen:
+        countdownIcon_.reset();
         return; // an empty list: nothing to end, and Halvetor stays open
     case countdown::Ending::ProgramGone:
-        break;
+        countdownIcon_.reset();
+        system_.processControl.Terminate();
+        return;
     case countdown::Ending::Program:
-        switch (countdown::EndEntry({system_.processes, system_.windows, system_.consoles}, *end.target,
-                                    ::GetCurrentProcessId())) {
-        case countdown::EndOutcome::Ended:
-        case countdown::EndOutcome::Gone:
-            break;
-        case countdown::EndOutcome::Refused:
-        case countdown::EndOutcome::Failed:
-            countdownIcon_.reset();
-            // Minimised, as it mostly is by now, its message would stay hidden.
-            ComeForward();
-            ShowUserMessage(kEndFailed);
-            return;
-        }
         break;
     }
-    system_.processControl.Terminate();
+    // Asked to close as its user would close it, the program can keep its
+    // work; what won't go is ended after the grace. The window stays alive
+    // meanwhile, the picker at 0:00:00.
+    BitBtn1.SetEnabled(false);
+    DateTimePicker1.SetEnabled(false);
+    ApplyClosing([&] { return closing_.Begin(CloseRoles(), *end.target, Now()); });
+    if (closing_.Active())
+        ShowClosingIcon(end.target->text);
+}
+
+countdown::CloseRoles TForm1::CloseRoles() const
+{
+    return {system_.processes, system_.windows, system_.consoles, ::GetCurrentProcessId()};
+}
+
+void TForm1::LookAtClosing()
+{
+    if (closing_.Active())
+        ApplyClosing([&] { return closing_.Look(CloseRoles(), Now()); });
+}
+
+void TForm1::ApplyClosing(const std::function<countdown::CloseStep()>& next)
+{
+    countdown::CloseStep step;
+    try {
+        step = next();
+    } catch (...) {
+        ClosingOver();
+        throw;
+    }
+    if (!step.over) {
+        // At the grace's end or the forced ends' wait at the latest; exits are told.
+        closeTimer_.Start(static_cast<UINT>(std::clamp<std::int64_t>(step.lookInMs, USER_TIMER_MINIMUM, 60'000)));
+        return;
+    }
+    ClosingOver();
+    switch (step.outcome) {
+    case countdown::EndOutcome::Ended:
+    case countdown::EndOutcome::Gone:
+        system_.processControl.Terminate();
+        return;
+    case countdown::EndOutcome::Refused:
+    case countdown::EndOutcome::Failed:
+        // Minimised, as it mostly is by now, its message would stay hidden.
+        ComeForward();
+        ShowUserMessage(kEndFailed);
+        return;
+    }
+}
+
+void TForm1::ClosingOver()
+{
+    closeTimer_.Stop();
+    // Explorer may be slow to hear that the icon goes: only once the program
+    // has gone, and before anything is said.
+    countdownIcon_.reset();
+    BitBtn1.SetEnabled(true);
+    DateTimePicker1.SetEnabled(true);
+}
+
+void TForm1::ShowClosingIcon(const std::wstring& entry)
+{
+    if (!shown_)
+        return;
+    const std::wstring tip = countdown::ClosingTip(entry);
+    if (!countdownIcon_) {
+        countdownIcon_ = system_.notifications.AddIcon(Handle(), IDI_MAIN, tip);
+    } else if (tip != iconTip_) {
+        countdownIcon_->SetTip(tip);
+    }
+    iconTip_ = tip;
 }
 
 void TForm1::BitBtn1Click()
 {
+    // The program is being closed: nothing is started until that is over.
+    if (closing_.Active())
+        return;
     platform::Settings& settings = system_.settings;
     countdown::StoreCountdownTime(settings.RememberedTimeKey(), DateTimePicker1.Time(), settings.TimeSettings());
     const auto chosen = ChosenEntry();
@@ -500,6 +565,15 @@ void TForm1::OnTimer(UINT_PTR id)
 {
     if (id == Timer1.Id())
         Timer1Timer();
+    else if (id == closeTimer_.Id())
+        LookAtClosing();
+}
+
+void TForm1::OnProcessExited()
+{
+    system_.processes.LetGoOfExited();
+    // The chosen program may be what has gone.
+    LookAtClosing();
 }
 
 void TForm1::OnNotify(const NMHDR& header)
@@ -556,8 +630,12 @@ void TForm1::OnPowerBroadcast(WPARAM event)
             ::PostMessageW(Handle(), WM_TIMER, Timer1.Id(), 0);
         else
             Apply(countdown_.Suspend(Now()));
+        // Asleep, nobody can answer the program's question: the grace waits too.
+        closing_.Suspend(Now());
     } else if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) {
+        closing_.Resume(Now());
         Apply(countdown_.Resume(Now()));
+        LookAtClosing();
     }
 }
 
@@ -584,6 +662,10 @@ void TForm1::OnTaskbarCreated()
     countdownIcon_.reset();
     iconRetryTicks_ = 0;
     Apply(countdown_.Tick(Now()));
+    if (closing_.Active()) {
+        const std::wstring tip = iconTip_;
+        countdownIcon_ = system_.notifications.AddIcon(Handle(), IDI_MAIN, tip);
+    }
 }
 
 void TForm1::OnTaskbarButtonCreated()
@@ -657,10 +739,16 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case platform::kNotificationIconMessage:
         OnNotificationIcon(lParam);
         return 0;
+    case kProcessExitedMessage:
+        OnProcessExited();
+        return 0;
     case WM_DESTROY:
-        // Neither the icon nor the sleep notices outlive the window.
+        // Neither the icon nor the sleep notices outlive the window, nor the
+        // exit notices. Closed during the grace, Halvetor ends nothing more:
+        // the program has been asked, and decides.
         countdownIcon_.reset();
         sleepWatch_.reset();
+        system_.processes.TellExitsTo(0, 0);
         break;
     }
     return DefaultHandler(message, wParam, lParam);

@@ -2,10 +2,12 @@
 // The main window: the program list, the countdown time and the buttons.
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "core/countdown/closing.h"
 #include "core/countdown/countdown.h"
 #include "core/programs/program_entry.h"
 #include "core/programs/width_rule.h"
@@ -40,6 +42,8 @@ class TForm1 : public TForm1Components, public platform::TForm {
 public:
     // What the buttons and the shortcut keys send: start, F5 and refresh, F1 and manual.
     enum Command : WORD { kStartCommand = 103, kRefreshCommand = 201, kManualCommand = 202 };
+    // Posted by the processes from another thread when a held one exits.
+    static constexpr UINT kProcessExitedMessage = WM_APP + 3;
 
     // Everything outside the window goes through system, which outlives it.
     // Throws when the window can't be made.
@@ -58,13 +62,13 @@ public:
     // What the last rebuild found; CB1 shows it entry by entry.
     const programs::ProgramList& Programs() const { return programs_; }
     const countdown::Countdown& CountdownState() const { return countdown_; }
-    // Ends the countdown once its deadline has passed, also while timer
-    // messages are held back.
+    // Whether the chosen program is being closed: from zero until it has gone.
+    bool Closing() const { return closing_.Active(); }
+    // Ends the countdown once its deadline has passed, and looks at the
+    // closing once its grace or wait has, also while timer messages are held back.
     void KeepDeadline();
     void AfterMessage() override { KeepDeadline(); }
     HACCEL Accelerators() const override { return accelerators_.get(); }
-    // The processes the list asked about, let go as each exits.
-    platform::LoopWaits* Waits() override { return system_.processes.ExitWaits(); }
 
     static std::wstring CaptionText();
     static std::wstring ManualAddress();
@@ -92,13 +96,22 @@ private:
     // Shows what the countdown answered and does what it asks.
     void Apply(const countdown::Answer& answer);
     void EndChosenProgram(const countdown::Answer& end);
+    // What the closing answers: wait on, or close Halvetor, or say it failed.
+    // A failure ends it as a failed end does, before it is reported.
+    void ApplyClosing(const std::function<countdown::CloseStep()>& next);
+    void ClosingOver();
+    void LookAtClosing();
+    countdown::CloseRoles CloseRoles() const;
     // The icon in the notification area while a countdown runs, and the warning from it.
     void ShowCountdownIcon(const countdown::Answer& answer);
+    // The icon while the program is being closed: its tip says so.
+    void ShowClosingIcon(const std::wstring& entry);
     void RunCommand(WORD id, WORD code);
 
     // The window's messages, one handler each.
     void OnWindowPosChanged(const WINDOWPOS& position);
     void OnTimer(UINT_PTR id);
+    void OnProcessExited();
     void OnNotify(const NMHDR& header);
     void OnSettingChange();
     void OnSysColorChange(WPARAM wParam, LPARAM lParam);
@@ -119,6 +132,8 @@ private:
     programs::ProgramList programs_;
     programs::MeasuredWidths widths_; // of the entries, in the list's font
     countdown::Countdown countdown_;
+    countdown::Closing closing_;
+    platform::TTimer closeTimer_; // the closing's next look
     HINSTANCE instance_;
     int dpi_ = 96;
     bool restoring_ = false; // minimised: the next restore looks at the scale again

@@ -43,11 +43,6 @@ bool StillRuns(const platform::ProcessTable& known, const platform::ProcessIdent
     return found != known.end() && platform::SameProcess(chosen, {chosen.id, found->second.creationTime});
 }
 
-EndOutcome EndListedProcess(platform::ProcessList& processes, const platform::ProcessIdentity& chosen)
-{
-    return DecideEnd(processes.End(chosen));
-}
-
 bool IsConsoleWindow(const std::wstring& className)
 {
     // Class names compare case aside, as Windows compares them.
@@ -56,37 +51,12 @@ bool IsConsoleWindow(const std::wstring& className)
                       [](wchar_t a, wchar_t b) { return std::towupper(a) == std::towupper(b); });
 }
 
-std::vector<platform::ProcessIdentity> ProcessesToEnd(const platform::ProcessIdentity& owner,
-                                                      const std::optional<std::vector<platform::ProcessId>>& attached,
-                                                      platform::ProcessId self)
-{
-    std::vector<platform::ProcessIdentity> ended;
-    for (platform::ProcessId id : attached.value_or(std::vector<platform::ProcessId>{})) {
-        const bool listed = std::any_of(ended.begin(), ended.end(), [&](const auto& p) { return p.id == id; });
-        if (id != owner.id && id != self && id != 0 && !listed)
-            ended.push_back({id, std::nullopt});
-    }
-    ended.push_back(owner);
-    return ended;
-}
-
 EndOutcome CombinedOutcome(const std::vector<EndOutcome>& outcomes)
 {
     for (EndOutcome told : {EndOutcome::Failed, EndOutcome::Refused, EndOutcome::Ended})
         if (std::find(outcomes.begin(), outcomes.end(), told) != outcomes.end())
             return told;
     return EndOutcome::Gone;
-}
-
-EndOutcome EndEntry(const EndRoles& roles, const programs::ProgramEntry& chosen, platform::ProcessId self)
-{
-    std::optional<std::vector<platform::ProcessId>> attached;
-    if (chosen.window != 0 && IsConsoleWindow(roles.windows.Details(chosen.window).className))
-        attached = roles.consoles.Attached(chosen.window, chosen.process.id);
-    std::vector<EndOutcome> outcomes;
-    for (const platform::ProcessIdentity& process : ProcessesToEnd(chosen.process, attached, self))
-        outcomes.push_back(EndListedProcess(roles.processes, process));
-    return CombinedOutcome(outcomes);
 }
 
 bool AskEndRefused(platform::ProcessList& processes, const platform::ProcessIdentity& chosen)

@@ -9,6 +9,7 @@ const platform::TimeFormatSettings kTimeLeft{false, false, false, L"", L"", L":"
 
 const wchar_t kWarningBefore[] = L"O 1 minútu bude ukončený program ";
 const wchar_t kWarningAfter[] = L". Uložte si prácu.";
+const wchar_t kClosing[] = L"Halvetor: zatváram ";
 
 bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 
@@ -33,6 +34,11 @@ std::wstring IconTip(platform::TimeOfDayMs left, const std::wstring& entry)
         return tip;
     tip += L", ";
     return tip + Shortened(entry, kTipMaxChars - tip.size());
+}
+
+std::wstring ClosingTip(const std::wstring& entry)
+{
+    return kClosing + Shortened(entry, kTipMaxChars - (std::size(kClosing) - 1));
 }
 
 std::wstring WarningText(const std::wstring& entry)

@@ -22,6 +22,10 @@ std::wstring Shortened(const std::wstring& text, std::size_t maxChars);
 // list shows it, the entry shortened to fit; without an entry, the time alone.
 std::wstring IconTip(platform::TimeOfDayMs left, const std::wstring& entry);
 
+// "Halvetor: zatváram Report (edit.exe)": while the program is being closed,
+// the entry shortened to fit.
+std::wstring ClosingTip(const std::wstring& entry);
+
 // The warning naming the entry, the entry shortened so the whole sentence fits.
 std::wstring WarningText(const std::wstring& entry);
 

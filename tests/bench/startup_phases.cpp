@@ -89,7 +89,13 @@ public:
     }
     platform::ProcessFacts Facts(platform::ProcessId id) override { return real_.Facts(id); }
     platform::EndAccess Access(platform::ProcessId id) override { return real_.Access(id); }
-    platform::EndResult End(const platform::ProcessIdentity& process) override { return real_.End(process); }
+    platform::RunState Watch(const platform::ProcessIdentity& process) override { return real_.Watch(process); }
+    platform::EndResult Terminate(const platform::ProcessIdentity& process) override
+    {
+        return real_.Terminate(process);
+    }
+    void TellExitsTo(std::uintptr_t window, std::uint32_t message) override { real_.TellExitsTo(window, message); }
+    void LetGoOfExited() override { real_.LetGoOfExited(); }
 
 private:
     platform::SystemProcesses real_;

@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -100,13 +101,38 @@ TEST_F(Countdown, EndsThePickedProgramAtZeroAndKeepsTheTimeItStartedWith)
     halvetor.PressStart();
     EXPECT_EQ(Show(fiveSeconds), Show(e2e::StoredTime())) << "stored on start";
 
-    EXPECT_EQ(0u, target.WaitExit(5000 + e2e::kPatience)) << "the picked program was not ended";
+    EXPECT_EQ(e2e::kClosedAsAsked, target.WaitExit(5000 + e2e::kPatience)) << "the picked program was not closed";
     const ULONGLONG ended = Now() - pressed;
     EXPECT_GE(ended, 4000u) << "ended too early for a five-second countdown";
     EXPECT_EQ("0x00000000", e2e::ExitCodeText(halvetor.WaitExit())) << "Halvetor's own exit code at zero";
     // The countdown ran from what was stored, not from the one-minute default.
     EXPECT_LT(ended, 50000u);
     EXPECT_EQ(Show(fiveSeconds), Show(e2e::StoredTime())) << "the start time, not the time at zero";
+}
+
+// A program that keeps its work when its window is closed keeps it at zero:
+// it is asked to close as its close button would, writes its file, and exits
+// with its own code; Halvetor closes as soon as it has gone.
+TEST_F(Countdown, AProgramThatKeepsItsWorkWhenClosedKeepsItAtZero)
+{
+    const std::wstring saved = testsupport::BinDirectory() + L"e2e_saved_" +
+                               std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    ::DeleteFileW(saved.c_str());
+    e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, 3));
+    auto target = e2e::StartTarget({L"--window", L"Keeps its work", L"--close-writes", saved});
+    HalvetorProcess halvetor;
+    ASSERT_NO_FATAL_FAILURE(SelectOwn(halvetor, L"Keeps its work"));
+    halvetor.PressStart();
+
+    EXPECT_EQ(e2e::kClosedAsAsked, target.WaitExit(3000 + e2e::kPatience)) << "not closed as asked";
+    const ULONGLONG exited = Now();
+    std::ifstream file(testsupport::Narrow(saved), std::ios::binary);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    file.close();
+    ::DeleteFileW(saved.c_str());
+    EXPECT_FALSE(written.empty()) << "its work was not written";
+    EXPECT_EQ("0x00000000", e2e::ExitCodeText(halvetor.WaitExit())) << "Halvetor's own exit code at zero";
+    EXPECT_LT(Now() - exited, 1000u) << "Halvetor closed long after the program had gone";
 }
 
 // The console window of a process, as Windows names its owner: the console's first process.
@@ -136,15 +162,19 @@ DWORD ChildRunning(DWORD parent, const wchar_t* exe)
 }
 
 // On Windows a console window is listed under the console's first process,
-// here cmd.exe; a program started in it is ended at zero too, as closing the
-// window would, and the window goes with them.
-TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowEndsAtZero)
+// here cmd.exe. At zero the window is asked to close, as its close button
+// does: Windows closes every program in it (CTRL_CLOSE_EVENT), the program
+// started in it too, well within the grace, and the window goes with them.
+TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowClosesWithItAtZero)
 {
     if (testsupport::UnderWine())
         GTEST_SKIP() << "Windows only: Wine's console host owns its console windows";
     e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, 3));
+    const std::wstring record = testsupport::BinDirectory() + L"console_close_" +
+                                std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    ::DeleteFileW(record.c_str());
     std::wstring command = L"cmd.exe /k \"title Halvetor console test& \"" + testsupport::BinDirectory()
-                           + L"console_testprog.exe\" --hidden \"In the console\"\"";
+                           + L"console_testprog.exe\" --hidden \"In the console\" --record-close \"" + record + L"\"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
@@ -158,8 +188,9 @@ TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowEndsAtZero)
     DWORD childId = 0;
     testsupport::PumpUntil([&] { return (childId = ChildRunning(started.dwProcessId, L"console_testprog.exe")); },
                            e2e::kPatience);
-    const platform::UniqueProcess child(childId ? ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE, FALSE, childId)
-                                                : nullptr);
+    const platform::UniqueProcess child(
+        childId ? ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, childId)
+                : nullptr);
     ASSERT_TRUE(child) << "the program in the console did not start";
     e2e::EndWithDriver(child.get());
     HWND window = nullptr;
@@ -179,12 +210,25 @@ TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowEndsAtZero)
             index = static_cast<int>(i);
     ASSERT_GE(index, 0) << "the console window is not listed under cmd.exe:" << Show(entries);
     halvetor.Select(index);
+    const ULONGLONG pressed = Now();
     halvetor.PressStart();
 
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(child.get(), 3000 + e2e::kPatience))
         << "the program in the console lives on";
     EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(shell.get(), e2e::kPatience))
         << "cmd.exe lives on";
+    const ULONGLONG gone = Now() - pressed;
+    EXPECT_LT(gone, 3000u + 10'000u) << "gone only once the grace was over: ended by force";
+    DWORD childCode = 0, shellCode = 0;
+    ::GetExitCodeProcess(child.get(), &childCode);
+    ::GetExitCodeProcess(shell.get(), &shellCode);
+    // A forced end's code is 0; the console's close ends them otherwise.
+    EXPECT_EQ(e2e::kClosedAsAsked, childCode) << "the program in it was not closed with the console";
+    EXPECT_NE(0u, shellCode) << "cmd.exe was ended by force";
+    std::ifstream recorded(testsupport::Narrow(record));
+    EXPECT_TRUE(recorded.good()) << "the program in it was never told of the console's close";
+    recorded.close();
+    ::DeleteFileW(record.c_str());
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(window); }, e2e::kPatience)) << "the window stays";
     EXPECT_EQ("0x00000000", e2e::ExitCodeText(halvetor.WaitExit())) << "Halvetor's own exit code at zero";
 }
@@ -252,7 +296,8 @@ TEST_F(Countdown, RefreshMidwayKeepsTheChosenProgram)
     EXPECT_EQ("Picked first (testprog.exe)", Narrow(entries.at(static_cast<size_t>(selection))));
     EXPECT_LT(Now() - pressed, seconds * 1000u - 1000) << "the refresh came late; the test needs more seconds";
 
-    EXPECT_EQ(0u, picked.WaitExit(seconds * 1000 + e2e::kPatience)) << "the chosen program was not ended";
+    EXPECT_EQ(e2e::kClosedAsAsked, picked.WaitExit(seconds * 1000 + e2e::kPatience))
+        << "the chosen program was not closed";
     EXPECT_GE(Now() - pressed, (seconds - 1) * 1000u) << "ended before zero";
     EXPECT_EQ("0x00000000", e2e::ExitCodeText(halvetor.WaitExit())) << "Halvetor's own exit code at zero";
     EXPECT_TRUE(newest.Running()) << "the program opened during the countdown was ended";
@@ -387,7 +432,7 @@ TEST_F(Countdown, ABusyQueueDoesNotMoveTheEnd)
     std::printf("with a busy queue the %d-second countdown ended %+.3f s from its deadline (%lld messages posted)\n",
                 seconds, late, static_cast<long long>(posted));
     RecordProperty("late_ms", static_cast<int>(late * 1000));
-    EXPECT_EQ(0u, exit) << "the chosen program was not ended";
+    EXPECT_EQ(e2e::kClosedAsAsked, exit) << "the chosen program was not closed";
     EXPECT_GT(late, -0.1) << "ended before the deadline";
     EXPECT_LT(late, 1.0) << "ended late";
     EXPECT_EQ("0x00000000", e2e::ExitCodeText(halvetor.WaitExit())) << "Halvetor's own exit code at zero";
@@ -435,7 +480,7 @@ TEST_F(Countdown, RefreshesThroughoutDoNotMoveTheEnd)
     std::printf("refreshed %d times, the %d-second countdown ended %+.3f s from its deadline\n",
                 static_cast<int>(refreshes), seconds, late);
     RecordProperty("late_ms", static_cast<int>(late * 1000));
-    EXPECT_EQ(0u, exit) << "the chosen program was not ended";
+    EXPECT_EQ(e2e::kClosedAsAsked, exit) << "the chosen program was not closed";
     EXPECT_GT(refreshes, seconds) << "the list was not rebuilt throughout";
     EXPECT_GT(late, -0.1) << "ended before the deadline";
     EXPECT_LT(late, 1.0) << "ended late";
@@ -455,7 +500,7 @@ TEST_F(Countdown, DISABLED_MeasureOneMinute)
     ::QueryPerformanceFrequency(&frequency);
     ::QueryPerformanceCounter(&start);
     halvetor.PressStart();
-    ASSERT_EQ(0u, target.WaitExit(60000 + e2e::kPatience));
+    ASSERT_EQ(e2e::kClosedAsAsked, target.WaitExit(60000 + e2e::kPatience));
     ::QueryPerformanceCounter(&end);
     const double seconds = double(end.QuadPart - start.QuadPart) / double(frequency.QuadPart);
     std::printf("one-minute countdown ended after %.3f s: %+.3f s from the shown time\n", seconds, seconds - 60.0);

@@ -14,6 +14,10 @@ namespace e2e {
 // How long anything is waited for: generous, since Wine can be slow to start.
 constexpr DWORD kPatience = 20000;
 
+// A test program's exit code once its window was closed as asked at zero;
+// a forced end's is 0.
+constexpr DWORD kClosedAsAsked = 4;
+
 // Puts a process we started in a job that ends it should the driver die first.
 void EndWithDriver(HANDLE process);
 

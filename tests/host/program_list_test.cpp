@@ -57,7 +57,15 @@ public:
         return found == askedOneByOne.end() ? ProcessFacts{} : found->second;
     }
     platform::EndAccess Access(ProcessId) override { return {}; }
-    platform::EndResult End(const platform::ProcessIdentity&) override { return {}; }
+    platform::RunState Watch(const platform::ProcessIdentity&) override { return platform::RunState::Gone; }
+    platform::EndResult Terminate(const platform::ProcessIdentity&) override { return {}; }
+    void TellExitsTo(std::uintptr_t, std::uint32_t) override {}
+    void LetGoOfExited() override {}
+    // The end is none of the listing's business.
+    platform::WindowState State(WindowId) override { return {}; }
+    std::vector<platform::WindowState> TopLevelOf(ProcessId) override { return {}; }
+    bool NotResponding(WindowId) override { return false; }
+    bool AskToClose(WindowId) override { return false; }
 
     std::vector<Window> windows;
     bool complete = true;

@@ -24,6 +24,7 @@ TEST(WarningText, NamesTheEntryAsTheListShowsIt)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.tip, IconTip(c.left, c.entry));
+    EXPECT_EQ(L"Halvetor: zatváram Report (edit.exe)", countdown::ClosingTip(L"Report (edit.exe)"));
 }
 
 // A long title is cut, the rest of the sentence kept: the area takes no more.
@@ -34,6 +35,10 @@ TEST(WarningText, ALongEntryIsShortenedToFitWithTheRestKept)
     EXPECT_EQ(countdown::kTipMaxChars, tip.size());
     EXPECT_EQ(L"Halvetor: 0:04:59, xx", tip.substr(0, 21));
     EXPECT_EQ(L'…', tip.back());
+
+    const std::wstring closing = countdown::ClosingTip(entry);
+    EXPECT_EQ(countdown::kTipMaxChars, closing.size());
+    EXPECT_EQ(L"Halvetor: zatváram xx", closing.substr(0, 21));
 
     const std::wstring warning = WarningText(entry);
     EXPECT_EQ(countdown::kWarningMaxChars, warning.size());

@@ -240,35 +240,48 @@ protected:
                 return std::move(entry);
         return std::nullopt;
     }
+    // The forced end of a process, as the closing asks for it after the grace.
     countdown::EndOutcome End(const programs::ProgramEntry& entry)
     {
-        return countdown::EndListedProcess(system.processes, entry.process);
+        return countdown::DecideEnd(system.processes.Terminate(entry.process));
     }
+    // The rest of the end at zero: the exit notices taken until the closing
+    // is over, its grace and its forced ends' wait passed on the fake clock.
+    static void CloseOver(TForm1& form, testsupport::FakeSystem& clock, std::uint64_t zeroMs)
+    {
+        for (const std::uint64_t at : {zeroMs, zeroMs + countdown::kCloseGraceMs,
+                                       zeroMs + countdown::kCloseGraceMs + countdown::kForcedEndWaitMs}) {
+            if (!form.Closing())
+                return;
+            clock.SetClockMs(at);
+            form.KeepDeadline();
+            testsupport::PumpUntil([&] { return !form.Closing(); }, 2000);
+        }
+    }
+    void CloseOver(TForm1& form, std::uint64_t zeroMs) { CloseOver(form, system, zeroMs); }
 };
+
+// The test program's exit code once its window was closed as asked; a forced end's is 0.
+constexpr DWORD kClosedAsAsked = 4;
 
 // The real processes, except where the test says what asking whether one may
 // be ended, or ending one, comes to: what Windows does and Wine doesn't.
-class ScriptedProcesses : public platform::ProcessList {
+class ScriptedProcesses : public testsupport::ForwardedProcesses {
 public:
-    explicit ScriptedProcesses(platform::ProcessList& real) : real_(real) {}
-    platform::ProcessTable Known() override { return real_.Known(); }
-    platform::ProcessFacts Facts(platform::ProcessId id) override { return real_.Facts(id); }
-    platform::EndAccess Access(platform::ProcessId id) override { return access ? *access : real_.Access(id); }
-    platform::EndResult End(const platform::ProcessIdentity& process) override
+    using ForwardedProcesses::ForwardedProcesses;
+    platform::EndAccess Access(platform::ProcessId id) override { return access ? *access : next_.Access(id); }
+    platform::EndResult Terminate(const platform::ProcessIdentity& process) override
     {
         ++attempts;
         if (failure)
             throw platform::Error(*failure);
-        return end ? *end : real_.End(process);
+        return end ? *end : next_.Terminate(process);
     }
 
     std::optional<platform::EndAccess> access;
     std::optional<platform::EndResult> end;
     std::optional<std::wstring> failure;
     int attempts = 0;
-
-private:
-    platform::ProcessList& real_;
 };
 
 TEST_F(EndStep, EndsTheChosenProgramWithExitCodeZero)
@@ -340,7 +353,8 @@ TEST_F(EndStep, TheLastTickEndsTheSelectedProgramAndAsksToTerminate)
     TickAt(form, 2000);
     EXPECT_EQ(0, form.DateTimePicker1.Time());
     EXPECT_FALSE(form.CountdownState().Running());
-    EXPECT_EQ(0u, child.WaitExit(10000));
+    EXPECT_EQ(kClosedAsAsked, child.WaitExit(10000));
+    CloseOver(form, 2000);
     EXPECT_EQ(1, system.terminations);
     EXPECT_TRUE(system.messages.empty());
     EXPECT_TRUE(system.errors.empty());
@@ -377,7 +391,8 @@ TEST_F(EndStep, LateTicksShowTheTimeLeftAndTheEndKeepsTheDeadline)
     system.SetClockMs(8000);
     form.KeepDeadline();
     EXPECT_FALSE(form.CountdownState().Running());
-    EXPECT_EQ(0u, child.WaitExit(10000));
+    EXPECT_EQ(kClosedAsAsked, child.WaitExit(10000));
+    CloseOver(form, 8000);
     EXPECT_EQ(1, system.terminations);
 }
 
@@ -412,7 +427,7 @@ TEST_F(EndStep, TheMessageLoopEndsTheCountdownWhileTimerMessagesAreHeldBack)
 
     EXPECT_FALSE(loopTimedOut) << "the message loop never looked at the deadline";
     EXPECT_EQ(1, quitting.terminations);
-    EXPECT_EQ(0u, child.WaitExit(10000));
+    EXPECT_EQ(kClosedAsAsked, child.WaitExit(10000));
 }
 
 // The picker as the user edits it: the control tells its parent.
@@ -469,44 +484,60 @@ TEST_F(EndStep, StartedAtMidnightItRunsAFullDay)
 
 // The windows of one process told to be a console's, as Windows has them:
 // owned by the console's first process. Wine's console host owns its own.
-class ConsoleWindowsOf : public platform::WindowList {
+class ConsoleWindowsOf : public testsupport::DesktopWindowsOrNone {
 public:
     explicit ConsoleWindowsOf(DWORD firstProcess) : firstProcess_(firstProcess) {}
-    platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
-    {
-        return real_.Titled(detailsFor);
-    }
     platform::WindowDetails Details(platform::WindowId window) override
     {
-        DWORD owner = 0;
-        ::GetWindowThreadProcessId(reinterpret_cast<HWND>(window), &owner);
-        return owner == firstProcess_ ? platform::WindowDetails{L"ConsoleWindowClass", 0} : real_.Details(window);
+        return IsConsole(window) ? platform::WindowDetails{L"ConsoleWindowClass", 0}
+                                 : DesktopWindowsOrNone::Details(window);
+    }
+    platform::WindowState State(platform::WindowId window) override
+    {
+        platform::WindowState state = DesktopWindowsOrNone::State(window);
+        if (IsConsole(window))
+            state.className = L"ConsoleWindowClass";
+        return state;
     }
 
 private:
+    bool IsConsole(platform::WindowId window) const
+    {
+        DWORD owner = 0;
+        ::GetWindowThreadProcessId(reinterpret_cast<HWND>(window), &owner);
+        return owner == firstProcess_;
+    }
     DWORD firstProcess_;
-    platform::DesktopWindows real_;
 };
 
-// The user picks the console window, listed under its shell; at zero the
-// program started in it ends too, as closing the window would end it.
-TEST_F(EndStep, AtZeroEveryProcessAttachedToTheChosenConsoleWindowsConsoleEnds)
+// The user picks the console window, listed under its shell: at zero the
+// window is asked to close as a whole (Windows then closes every program in
+// it); what still runs in the console at the grace is ended, its shell first.
+TEST_F(EndStep, AtZeroTheChosenConsoleWindowIsClosedAndWhatRunsOnInItIsEnded)
 {
     auto shell = StartTestProgram({L"--window", L"Command Prompt - ping -t"});
     auto program = StartTestProgram({L"--hidden", L"ping"});
     ConsoleWindowsOf consoleWindows(shell.Id());
     system.windowsRole = &consoleWindows;
+    const auto identity = [&](DWORD id) {
+        return platform::ProcessIdentity{id, system.processes.real.Facts(id).creationTime};
+    };
     // Newest first, Halvetor too: it is attached while it asks.
-    system.consoles.attached = std::vector<platform::ProcessId>{::GetCurrentProcessId(), program.Id(), shell.Id()};
+    system.consoles.attached = std::vector<platform::ProcessIdentity>{
+        identity(::GetCurrentProcessId()), identity(program.Id()), identity(shell.Id())};
     TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 1000, shell.Id());
     const HWND window = testsupport::TestWindowsOf(shell.Id()).at(0);
     TickAt(form, 1000);
 
+    EXPECT_EQ(std::vector<platform::WindowId>{reinterpret_cast<platform::WindowId>(window)},
+              consoleWindows.askedToClose);
+    EXPECT_EQ(kClosedAsAsked, shell.WaitExit(10000));
+    EXPECT_TRUE(program.Running()) << "ended before the grace";
+    CloseOver(form, 1000);
     EXPECT_EQ(0u, program.WaitExit(10000));
-    EXPECT_EQ(0u, shell.WaitExit(10000));
-    EXPECT_EQ((std::vector<platform::ProcessId>{program.Id(), shell.Id()}), system.processes.ended);
-    ASSERT_EQ(1u, system.consoles.asked.size());
+    EXPECT_EQ((std::vector<platform::ProcessId>{program.Id()}), system.processes.ended);
+    ASSERT_FALSE(system.consoles.asked.empty());
     EXPECT_EQ(reinterpret_cast<platform::WindowId>(window), system.consoles.asked[0].first);
     EXPECT_EQ(shell.Id(), system.consoles.asked[0].second);
     EXPECT_EQ(1, system.terminations);
@@ -531,14 +562,15 @@ public:
 // Told once; later messages don't try again: the countdown is over.
 TEST_F(EndStep, ARefusedEndIsReportedOnceAndHalvetorStaysOpen)
 {
-    auto child = StartTestProgram({L"--window", L"Stubborn"});
+    auto child = StartTestProgram({L"--window", L"Stubborn", L"--ignore-close"});
     RefusesToEnd refusing;
     refusing.timeKey = location;
     TForm1 form(::GetModuleHandleW(nullptr), refusing);
     Start(form, 1000, child.Id());
     TickAt(form, refusing, 1000);
+    CloseOver(form, refusing, 1000);
     for (int i = 0; i < 3; ++i) {
-        refusing.SetClockMs(2000 + i * 1000);
+        refusing.SetClockMs(17'000 + i * 1000);
         form.KeepDeadline();
         ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0); // a timer message still on its way
     }
@@ -556,7 +588,7 @@ TEST_F(EndStep, ARefusedEndIsReportedOnceAndHalvetorStaysOpen)
 // the front, or flashes its taskbar button where Windows won't.
 TEST_F(EndStep, AFailedEndWhileMinimisedRestoresTheWindowBeforeTellingTheUser)
 {
-    auto child = StartTestProgram({L"--window", L"Refused while minimised"});
+    auto child = StartTestProgram({L"--window", L"Refused while minimised", L"--ignore-close"});
     for (const bool granted : {true, false}) {
         SCOPED_TRACE(granted ? "brought to the front" : "the front refused");
         RefusesToEnd refusing;
@@ -569,6 +601,8 @@ TEST_F(EndStep, AFailedEndWhileMinimisedRestoresTheWindowBeforeTellingTheUser)
         ASSERT_TRUE(::IsIconic(form.Handle()));
         refusing.taskbar.Take();
         TickAt(form, refusing, 2000);
+        EXPECT_TRUE(::IsIconic(form.Handle())) << "brought back while the program could still close";
+        CloseOver(form, refusing, 2000);
 
         EXPECT_EQ(std::vector<bool>{false}, refusing.dialogs.iconicOwners) << "told while minimised";
         EXPECT_FALSE(::IsIconic(form.Handle()));
@@ -593,12 +627,16 @@ TEST_F(EndStep, AFailedEndWhileMinimisedRestoresTheWindowBeforeTellingTheUser)
 TEST_F(EndStep, AProgramThatDoesNotEndWithinFiveSecondsIsReportedAndHalvetorStaysOpen)
 {
     ScriptedSystem lingering;
-    lingering.scripted.end = platform::EndResult{platform::EndStage::StillRunning}; // begun, never finished
+    lingering.scripted.end = platform::EndResult{platform::EndStage::Ended}; // begun, never finished
     lingering.timeKey = location;
-    auto child = StartTestProgram({L"--window", L"Stuck in a driver"});
+    auto child = StartTestProgram({L"--window", L"Stuck in a driver", L"--ignore-close"});
     TForm1 form(::GetModuleHandleW(nullptr), lingering);
     Start(form, 1000, child.Id());
     TickAt(form, lingering, 1000);
+    lingering.SetClockMs(11'000);
+    form.KeepDeadline();
+    EXPECT_TRUE(lingering.messages.empty()) << "told before the wait was over";
+    CloseOver(form, lingering, 1000);
 
     EXPECT_EQ(1, lingering.scripted.attempts);
     EXPECT_EQ(0, lingering.terminations);
@@ -735,20 +773,22 @@ TEST_F(EndStep, AnEndDueAtTheSuspendComesAfterTheNotice)
     EXPECT_TRUE(form.CountdownState().Running()) << "ended inside the notice";
     EXPECT_TRUE(child.Running());
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.CountdownState().Running(); }, 5000));
-    EXPECT_EQ(0u, child.WaitExit(10000));
+    EXPECT_EQ(kClosedAsAsked, child.WaitExit(10000));
+    CloseOver(form, 5200);
     EXPECT_EQ(1, system.terminations);
 }
 
 // Without a snapshot of the processes nothing tells whether the program runs.
 TEST_F(EndStep, NoProcessSnapshotIsReportedAndHalvetorStaysOpen)
 {
-    auto child = StartTestProgram({L"--window", L"Unseen"});
+    auto child = StartTestProgram({L"--window", L"Unseen", L"--ignore-close"});
     ScriptedSystem broken;
     broken.scripted.end = platform::EndResult{platform::EndStage::SnapshotFailed, ERROR_NOT_ENOUGH_MEMORY};
     broken.timeKey = location;
     TForm1 form(::GetModuleHandleW(nullptr), broken);
     Start(form, 1000, child.Id());
     TickAt(form, broken, 1000);
+    CloseOver(form, broken, 1000);
 
     EXPECT_FALSE(form.CountdownState().Running());
     EXPECT_EQ(0, broken.terminations);
@@ -763,14 +803,16 @@ TEST_F(EndStep, AnyOtherFailureOfTheEndIsReported)
     ScriptedSystem throwing;
     throwing.scripted.failure = L"Snapshot broke";
     throwing.timeKey = location;
-    auto child = StartTestProgram({L"--window", L"Not reached"});
+    auto child = StartTestProgram({L"--window", L"Not reached", L"--ignore-close"});
     TForm1 form(::GetModuleHandleW(nullptr), throwing);
     Start(form, 1000, child.Id());
     TickAt(form, throwing, 1000);
+    CloseOver(form, throwing, 1000);
 
     ASSERT_EQ(1u, throwing.errors.size());
     EXPECT_EQ(L"Halvetor: Snapshot broke.", throwing.errors[0]);
     EXPECT_FALSE(form.CountdownState().Running());
+    EXPECT_FALSE(form.Closing()) << "a failure ends the closing";
     EXPECT_EQ(0, throwing.terminations);
     EXPECT_TRUE(child.Running());
 }
@@ -992,10 +1034,13 @@ TEST_F(EndStep, TheIconShowsTheTimeLeftWhileRunningAndWarnsOnceAMinuteBeforeTheE
     TickAt(form, 6000);
     EXPECT_EQ(Notes{L"tip Halvetor: 0:00:59, " + name}, area.Take());
 
+    // While the program is being closed, the icon says so.
     TickAt(form, 65'000);
+    EXPECT_EQ(Notes{L"tip Halvetor: zatváram " + name}, area.Take());
+    EXPECT_EQ(kClosedAsAsked, child.WaitExit(10000));
+    CloseOver(form, 65'000);
     EXPECT_EQ(Notes{L"remove"}, area.Take());
     EXPECT_EQ(0, area.icons);
-    EXPECT_EQ(0u, child.WaitExit(10000));
 }
 
 // A program that exited before the mark, the list not refreshed since, is
@@ -1014,8 +1059,9 @@ TEST_F(EndStep, AProgramGoneBeforeTheMarkIsNamedByNoWarning)
     EXPECT_EQ(0u, notes[0].rfind(L"tip Halvetor: 0:01:00", 0)) << testsupport::Narrow(notes[0]);
 }
 
-// Whatever way the countdown or Halvetor ends, the icon goes: after the
-// program is ended (Explorer may be slow to answer), before anything is said.
+// Whatever way the countdown or Halvetor ends, the icon goes: it stays
+// while the program is being closed, goes after it was ended (Explorer may
+// be slow to answer), and before anything is said.
 TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
 {
     // Notes whether an icon was still in the area when the program was ended.
@@ -1025,10 +1071,10 @@ TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
             : ScriptedProcesses(real), area_(area)
         {
         }
-        platform::EndResult End(const platform::ProcessIdentity& process) override
+        platform::EndResult Terminate(const platform::ProcessIdentity& process) override
         {
             iconsWhenEnded.push_back(area_.icons);
-            return ScriptedProcesses::End(process);
+            return ScriptedProcesses::Terminate(process);
         }
         std::vector<int> iconsWhenEnded;
 
@@ -1036,7 +1082,7 @@ TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
         testsupport::RecordedNotifications& area_;
     };
 
-    enum class Road { End, FailedEnd, ErrorReport, WindowClosed, WindowGone };
+    enum class Road { End, FailedEnd, ErrorReport, WindowClosed, ClosedWhileClosing, WindowGone };
     const struct {
         const char* what;
         Road road;
@@ -1045,11 +1091,13 @@ TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
         {"a failed end", Road::FailedEnd},
         {"an error report", Road::ErrorReport},
         {"the window closed", Road::WindowClosed},
+        {"the window closed while the program is being closed", Road::ClosedWhileClosing},
         {"the window gone with Halvetor", Road::WindowGone},
     };
     for (const auto& r : roads) {
         SCOPED_TRACE(r.what);
-        auto child = StartTestProgram({L"--window", L"Any road"});
+        // It won't go when asked: the end forces it.
+        auto child = StartTestProgram({L"--window", L"Any road", L"--ignore-close"});
         testsupport::FakeSystem roads;
         roads.timeKey = location;
         // Whether an icon was still in the area when something was said.
@@ -1065,10 +1113,16 @@ TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
             TForm1 form(::GetModuleHandleW(nullptr), roads);
             Start(form, 2000, child.Id());
             ASSERT_EQ(1, roads.notifications.icons);
-            if (r.road == Road::WindowClosed)
+            if (r.road == Road::WindowClosed) {
                 ::SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
-            else if (r.road != Road::WindowGone)
+            } else if (r.road != Road::WindowGone) {
                 TickAt(form, roads, 2000);
+                EXPECT_EQ(1, roads.notifications.icons) << "while the program is being closed";
+                if (r.road == Road::ClosedWhileClosing)
+                    ::SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+                else
+                    CloseOver(form, roads, 2000);
+            }
             if (r.road != Road::WindowGone) {
                 EXPECT_EQ(0, roads.notifications.icons) << "with the window still there";
             }
@@ -1080,6 +1134,8 @@ TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
         EXPECT_EQ(says ? std::vector<int>{0} : std::vector<int>{}, iconsWhenSaid);
         const bool ends = r.road == Road::End || says;
         EXPECT_EQ(ends ? std::vector<int>{1} : std::vector<int>{}, ending.iconsWhenEnded);
+        const bool forced = r.road == Road::End;
+        EXPECT_EQ(forced ? 0u : static_cast<DWORD>(STILL_ACTIVE), child.WaitExit(forced ? 10000 : 0));
         MSG quit;
         ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE); // a closed main window's
     }
@@ -1100,7 +1156,8 @@ TEST_F(EndStep, WithoutANotificationAreaNothingIsSaidAndTheCountdownGoesOn)
     ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
     EXPECT_EQ(1u, system.notifications.Take().size()) << "asked again";
     TickAt(form, 65'000);
-    EXPECT_EQ(0u, child.WaitExit(10000));
+    EXPECT_EQ(kClosedAsAsked, child.WaitExit(10000));
+    CloseOver(form, 65'000);
     EXPECT_EQ(1, system.terminations);
     EXPECT_TRUE(system.messages.empty());
     EXPECT_TRUE(system.errors.empty());

@@ -6,14 +6,14 @@
 
 namespace testsupport {
 
-platform::EndResult GuardedProcesses::End(const platform::ProcessIdentity& process)
+platform::EndResult GuardedProcesses::Terminate(const platform::ProcessIdentity& process)
 {
     ended.push_back(process.id);
     if (process.id == ::GetCurrentProcessId()) {
         ADD_FAILURE() << "the test was about to end its own process";
         return {platform::EndStage::TerminateFailed, ERROR_ACCESS_DENIED};
     }
-    return real.End(process);
+    return real.Terminate(process);
 }
 
 FakeSettings::FakeSettings() : time(platform::ReadTimeFormatSettings()) {}

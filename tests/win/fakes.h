@@ -74,6 +74,46 @@ private:
     };
 };
 
+// Every question passed on to other windows or processes: a test overrides
+// what it changes.
+class ForwardedWindows : public platform::WindowList {
+public:
+    explicit ForwardedWindows(platform::WindowList& next) : next_(next) {}
+    platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
+    {
+        return next_.Titled(detailsFor);
+    }
+    platform::WindowDetails Details(platform::WindowId window) override { return next_.Details(window); }
+    platform::WindowState State(platform::WindowId window) override { return next_.State(window); }
+    std::vector<platform::WindowState> TopLevelOf(platform::ProcessId owner) override
+    {
+        return next_.TopLevelOf(owner);
+    }
+    bool NotResponding(platform::WindowId window) override { return next_.NotResponding(window); }
+    bool AskToClose(platform::WindowId window) override { return next_.AskToClose(window); }
+
+protected:
+    platform::WindowList& next_;
+};
+
+class ForwardedProcesses : public platform::ProcessList {
+public:
+    explicit ForwardedProcesses(platform::ProcessList& next) : next_(next) {}
+    platform::ProcessTable Known() override { return next_.Known(); }
+    platform::ProcessFacts Facts(platform::ProcessId id) override { return next_.Facts(id); }
+    platform::EndAccess Access(platform::ProcessId id) override { return next_.Access(id); }
+    platform::RunState Watch(const platform::ProcessIdentity& process) override { return next_.Watch(process); }
+    platform::EndResult Terminate(const platform::ProcessIdentity& process) override
+    {
+        return next_.Terminate(process);
+    }
+    void TellExitsTo(std::uintptr_t window, std::uint32_t message) override { next_.TellExitsTo(window, message); }
+    void LetGoOfExited() override { next_.LetGoOfExited(); }
+
+protected:
+    platform::ProcessList& next_;
+};
+
 // A clock the test moves by hand.
 class FakeClock : public platform::Clock {
 public:
@@ -91,7 +131,19 @@ public:
         return listsWindows ? real_.Titled(detailsFor) : platform::TitledWindows{};
     }
     platform::WindowDetails Details(platform::WindowId window) override { return real_.Details(window); }
+    platform::WindowState State(platform::WindowId window) override { return real_.State(window); }
+    std::vector<platform::WindowState> TopLevelOf(platform::ProcessId owner) override
+    {
+        return real_.TopLevelOf(owner);
+    }
+    bool NotResponding(platform::WindowId window) override { return real_.NotResponding(window); }
+    bool AskToClose(platform::WindowId window) override
+    {
+        askedToClose.push_back(window);
+        return real_.AskToClose(window);
+    }
     bool listsWindows = true;
+    std::vector<platform::WindowId> askedToClose;
 
 private:
     platform::DesktopWindows real_;
@@ -104,8 +156,10 @@ public:
     platform::ProcessTable Known() override { return real.Known(); }
     platform::ProcessFacts Facts(platform::ProcessId id) override { return real.Facts(id); }
     platform::EndAccess Access(platform::ProcessId id) override { return real.Access(id); }
-    platform::EndResult End(const platform::ProcessIdentity& process) override;
-    platform::LoopWaits* ExitWaits() override { return real.ExitWaits(); }
+    platform::RunState Watch(const platform::ProcessIdentity& process) override { return real.Watch(process); }
+    platform::EndResult Terminate(const platform::ProcessIdentity& process) override;
+    void TellExitsTo(std::uintptr_t window, std::uint32_t message) override { real.TellExitsTo(window, message); }
+    void LetGoOfExited() override { real.LetGoOfExited(); }
 
     platform::SystemProcesses real;
     std::vector<platform::ProcessId> ended;
@@ -272,30 +326,26 @@ public:
 // host owns the window). Unless told, no console can be asked.
 class FakeConsoles : public platform::ConsoleList {
 public:
-    std::optional<std::vector<platform::ProcessId>> Attached(platform::WindowId window,
-                                                             platform::ProcessId owner) override
+    std::optional<std::vector<platform::ProcessIdentity>> Attached(platform::WindowId window,
+                                                                   platform::ProcessId owner) override
     {
         asked.emplace_back(window, owner);
         return attached;
     }
-    std::optional<std::vector<platform::ProcessId>> attached;
+    std::optional<std::vector<platform::ProcessIdentity>> attached;
     std::vector<std::pair<platform::WindowId, platform::ProcessId>> asked;
 };
 
 // The desktop's windows, each listing counted.
-class CountedWindows : public platform::WindowList {
+class CountedWindows : public ForwardedWindows {
 public:
-    explicit CountedWindows(platform::WindowList& real) : real_(real) {}
+    using ForwardedWindows::ForwardedWindows;
     platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
     {
         ++listings;
-        return real_.Titled(detailsFor);
+        return next_.Titled(detailsFor);
     }
-    platform::WindowDetails Details(platform::WindowId window) override { return real_.Details(window); }
     int listings = 0;
-
-private:
-    platform::WindowList& real_;
 };
 
 // Every role faked as above. A test puts a fake of its own in place of one

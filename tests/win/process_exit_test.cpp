@@ -1,19 +1,20 @@
-// A process the list asked about is held open only while it runs: the message
-// loop waits on the held processes beside its messages and lets each go as it
-// exits, with no refresh. On Windows a handle held to an exited process keeps
-// its object, and its exe can't be deleted or replaced meanwhile.
+// A process the list asked about is held open only while it runs: a pool
+// wait on each tells the window of its exit, whatever loop runs the window's
+// messages then, and the window lets it go, with no refresh. On Windows a
+// handle held to an exited process keeps its object, and its exe can't be
+// deleted or replaced meanwhile.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <functional>
 #include <vector>
 
-#include "system/loop_waits.h"
 #include "ui/Unit1.h"
 #include "ui/kit/application.h"
 #include "ui/kit/form.h"
@@ -52,149 +53,63 @@ bool ProcessObjectExists(DWORD id)
     return process || ::GetLastError() != ERROR_INVALID_PARAMETER;
 }
 
-std::vector<platform::UniqueKernelHandle> ManualResetEvents(size_t count)
+void CALLBACK QuitNow(HWND, UINT, UINT_PTR, DWORD)
 {
-    std::vector<platform::UniqueKernelHandle> events;
-    for (size_t i = 0; i < count; ++i)
-        events.emplace_back(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    return events;
+    ::PostQuitMessage(0);
 }
 
-std::vector<HANDLE> Raw(const std::vector<platform::UniqueKernelHandle>& owned)
-{
-    std::vector<HANDLE> raw;
-    for (const auto& handle : owned)
-        raw.push_back(handle.get());
-    return raw;
-}
-
-// What the loop was told, and what it was given to wait on.
-class RecordedWaits : public platform::LoopWaits {
-public:
-    platform::LoopWait Waits() override
-    {
-        ++asked;
-        return {handles, timeoutMs};
-    }
-    void Woken(std::optional<size_t> signalled) override
-    {
-        woken.push_back(signalled);
-        if (quitWhenWoken)
-            ::PostQuitMessage(0);
-    }
-    std::vector<HANDLE> handles;
-    DWORD timeoutMs = INFINITE;
-    bool quitWhenWoken = true;
-    int asked = 0;
-    std::vector<std::optional<size_t>> woken;
-};
-
-// A bare window whose loop waits on what the test gives it; a message of
-// the test's own ends the loop.
+// A bare window that lets go of the exited processes as Halvetor's does,
+// and counts what its message loop hands it.
 class WaitingForm : public platform::TForm {
 public:
-    static constexpr UINT kQuit = WM_APP + 1;
-    explicit WaitingForm(const platform::System& system) : TForm(system)
+    WaitingForm(const platform::System& system, platform::ProcessList& processes)
+        : TForm(system), processes_(processes)
     {
         CreateOptions options;
         options.caption = L"Waiting form";
         options.clientWidth = 100;
         options.clientHeight = 50;
-        options.style = WS_OVERLAPPED | WS_CAPTION;
+        options.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
         CreateForm(::GetModuleHandleW(nullptr), options);
+        processes_.TellExitsTo(reinterpret_cast<std::uintptr_t>(Handle()), TForm1::kProcessExitedMessage);
     }
-    platform::LoopWaits* Waits() override { return waitsFrom; }
+    ~WaitingForm() override { processes_.TellExitsTo(0, 0); }
     void AfterMessage() override { ++afterMessages; }
 
-    RecordedWaits waits;
-    platform::LoopWaits* waitsFrom = &waits;
     int afterMessages = 0;
-    std::vector<UINT> handled;
+    int exitNotices = 0;
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == kQuit || message == WM_TIMER) {
-            handled.push_back(message);
-            ::PostQuitMessage(0);
+        if (message == TForm1::kProcessExitedMessage) {
+            ++exitNotices;
+            processes_.LetGoOfExited();
             return 0;
         }
         return TForm::HandleMessage(message, wParam, lParam);
     }
-};
-
-// The loop waits on what the form gives it beside the messages, and the
-// messages keep their way: a handle signalled is passed back by its place, a
-// time run out with none, and a message or a due timer wakes the loop while
-// nothing is signalled, each message followed by the look at the deadline.
-TEST(MessageLoop, WaitsOnTheFormsHandlesBesideItsMessages)
-{
-    testsupport::FakeSystem system;
-    struct Case {
-        const char* what;
-        std::vector<size_t> signalled; // of three handles
-        DWORD timeoutMs;
-        UINT message; // posted, or a timer set, before the loop runs; 0 for none
-        std::vector<std::optional<size_t>> woken;
-        std::vector<UINT> handled;
-    } cases[] = {
-        {"the second handle signalled", {1}, INFINITE, 0, {1}, {}},
-        {"the last handle signalled", {2}, INFINITE, 0, {2}, {}},
-        {"the time ran out", {}, 20, 0, {std::nullopt}, {}},
-        {"a message posted while nothing is signalled", {}, INFINITE, WaitingForm::kQuit, {},
-         {WaitingForm::kQuit}},
-        {"a timer due while nothing is signalled", {}, INFINITE, WM_TIMER, {}, {WM_TIMER}},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        WaitingForm form(system);
-        const auto events = ManualResetEvents(3);
-        form.waits.handles = Raw(events);
-        form.waits.timeoutMs = c.timeoutMs;
-        for (size_t index : c.signalled)
-            ::SetEvent(events[index].get());
-        if (c.message == WM_TIMER)
-            ::SetTimer(form.Handle(), 1, 50, nullptr);
-        // Posted once the loop waits.
-        std::thread poster([&] {
-            ::Sleep(50);
-            if (c.message && c.message != WM_TIMER)
-                ::PostMessageW(form.Handle(), c.message, 0, 0);
-        });
-        EXPECT_TRUE(RunLoop(form)) << "the loop did not come back within 10 s";
-        poster.join();
-        ::KillTimer(form.Handle(), 1);
-        EXPECT_EQ(c.woken, form.waits.woken);
-        EXPECT_EQ(c.handled, form.handled);
-        EXPECT_GE(form.afterMessages, static_cast<int>(c.handled.size()));
-        EXPECT_GE(form.waits.asked, 1);
-    }
-}
-
-// The held processes as the role hands them to the loop, with the most
-// handles one wait was given.
-class WatchedProcesses : public platform::ProcessList, public platform::LoopWaits {
-public:
-    explicit WatchedProcesses(testsupport::GuardedProcesses& guarded) : guarded_(guarded) {}
-    platform::ProcessTable Known() override { return guarded_.Known(); }
-    platform::ProcessFacts Facts(platform::ProcessId id) override { return guarded_.Facts(id); }
-    platform::EndAccess Access(platform::ProcessId id) override { return guarded_.Access(id); }
-    platform::EndResult End(const platform::ProcessIdentity& process) override { return guarded_.End(process); }
-    platform::LoopWaits* ExitWaits() override { return this; }
-
-    platform::LoopWait Waits() override
-    {
-        const platform::LoopWait wait = guarded_.real.Waits();
-        waited = std::max(waited, wait.handles.size());
-        return wait;
-    }
-    void Woken(std::optional<size_t> signalled) override { guarded_.real.Woken(signalled); }
-
-    size_t waited = 0;
 
 private:
-    testsupport::GuardedProcesses& guarded_;
+    platform::ProcessList& processes_;
 };
+
+// The loop hands on every message and looks at the deadline after each;
+// with nothing to do it waits for the next, a timer's among them.
+TEST(MessageLoop, HandsOnEachMessageAndLooksAfterEach)
+{
+    testsupport::FakeSystem system;
+    WaitingForm form(system, system.processes);
+    std::thread poster([&] {
+        ::Sleep(50);
+        ::PostMessageW(form.Handle(), WM_NULL, 0, 0);
+    });
+    const UINT_PTR quit = ::SetTimer(nullptr, 0, 200, QuitNow);
+    EXPECT_TRUE(RunLoop(form)) << "the loop did not come back within 10 s";
+    ::KillTimer(nullptr, quit);
+    poster.join();
+    EXPECT_GE(form.afterMessages, 2) << "a posted message and a timer's";
+}
 
 // Under Wine a process object goes a moment after its last handle: whether
 // those watched are gone is looked at now and then while the loop runs.
@@ -281,15 +196,33 @@ TEST(HeldProcesses, AListedProgramThatExitsIsLetGoWithoutARefresh)
 
 // Windows as the test tells it: one titled window, "Report", of process 40,
 // and a process 40 that exits and whose id Windows then gives to a newer
-// program, with a window of the same title.
-class ReusedId : public platform::WindowList, public platform::ProcessList, public platform::LoopWaits {
+// program, with a window of the same title. Its exit is told as the real
+// processes tell it: a notice posted to the window.
+class ReusedId : public platform::WindowList, public platform::ProcessList {
 public:
     static constexpr platform::ProcessId kId = 40;
+    static constexpr platform::WindowId kWindow = 1;
     platform::TitledWindows Titled(const std::vector<platform::ProcessId>&) override
     {
-        return {{{1, L"Report", kId, std::nullopt}}, true};
+        return {{{kWindow, L"Report", kId, std::nullopt}}, true};
     }
     platform::WindowDetails Details(platform::WindowId) override { return {}; }
+    platform::WindowState State(platform::WindowId window) override
+    {
+        platform::WindowState state;
+        state.window = window;
+        state.exists = state.visible = state.caption = state.systemMenu = true;
+        state.owner = kId;
+        return state;
+    }
+    std::vector<platform::WindowState> TopLevelOf(platform::ProcessId) override { return {State(kWindow)}; }
+    bool NotResponding(platform::WindowId) override { return false; }
+    bool AskToClose(platform::WindowId window) override
+    {
+        asked.push_back(window);
+        Exit(); // it closes as asked
+        return true;
+    }
 
     platform::ProcessTable Known() override
     {
@@ -301,20 +234,25 @@ public:
         return Facts();
     }
     platform::EndAccess Access(platform::ProcessId) override { return {0, true, created}; }
-    platform::EndResult End(const platform::ProcessIdentity& process) override
+    platform::RunState Watch(const platform::ProcessIdentity& process) override
+    {
+        watched.push_back(process);
+        return running && platform::SameProcess(process, {kId, created}) ? platform::RunState::Running
+                                                                          : platform::RunState::Gone;
+    }
+    platform::EndResult Terminate(const platform::ProcessIdentity& process) override
     {
         ended.push_back(process);
         return {platform::EndStage::Ended};
     }
-    platform::LoopWaits* ExitWaits() override { return this; }
-
-    platform::LoopWait Waits() override
+    void TellExitsTo(std::uintptr_t to, std::uint32_t message) override
     {
-        return {held ? std::span<const HANDLE>(&exited, 1) : std::span<const HANDLE>(), INFINITE};
+        window_ = reinterpret_cast<HWND>(to);
+        message_ = message;
     }
-    void Woken(std::optional<size_t> signalled) override
+    void LetGoOfExited() override
     {
-        if (signalled) {
+        if (exited && held) {
             held = false;
             ::PostQuitMessage(0);
         }
@@ -323,23 +261,34 @@ public:
     // The first process exits, and a newer one, made at 901, gets its id.
     void ExitAndReuse()
     {
-        ::SetEvent(exited);
+        Exit();
+        running = true;
         created = 901;
     }
 
-    HANDLE exited = nullptr;
     std::uint64_t created = 900;
     bool held = false;
-    std::vector<platform::ProcessIdentity> ended;
+    bool running = true; // a process with its id runs
+    bool exited = false; // the one listed
+    std::vector<platform::WindowId> asked;
+    std::vector<platform::ProcessIdentity> watched, ended;
 
 private:
     platform::ProcessFacts Facts() const { return {L"C:\\Tools\\report.exe", created}; }
+    void Exit()
+    {
+        running = false;
+        exited = true;
+        ::PostMessageW(window_, message_, 0, 0);
+    }
+    HWND window_ = nullptr;
+    UINT message_ = 0;
 };
 
 // A countdown's target that exits is let go at once, and its id may then go
 // to a newer program, even one with a window of the same title: a refresh
-// selects nothing, and at zero nothing is ended. While it runs it stays the
-// target.
+// selects nothing, and at zero nothing is asked or ended. While it runs it
+// stays the target, asked to close at zero as the one listed.
 TEST(HeldProcesses, ACountdownsTargetIsNeverANewerProgramWithItsId)
 {
     platform::Application.Title = L"Halvetor";
@@ -347,9 +296,7 @@ TEST(HeldProcesses, ACountdownsTargetIsNeverANewerProgramWithItsId)
                                          L"Software\\HalvetorTests\\Reuse" + std::to_wstring(::GetCurrentProcessId())};
     for (const bool reused : {false, true}) {
         SCOPED_TRACE(reused ? "exited, its id reused" : "running on");
-        const auto exited = ManualResetEvents(1);
         ReusedId windows;
-        windows.exited = exited[0].get();
         testsupport::FakeSystem system;
         system.timeKey = timeKey;
         system.windowsRole = &windows;
@@ -370,9 +317,12 @@ TEST(HeldProcesses, ACountdownsTargetIsNeverANewerProgramWithItsId)
         system.SetClockMs(60'000);
         form.KeepDeadline();
         EXPECT_FALSE(form.CountdownState().Running());
-        ASSERT_EQ(reused ? 0u : 1u, windows.ended.size());
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.Closing(); }, 5000));
+        EXPECT_TRUE(windows.ended.empty());
+        EXPECT_EQ(reused ? 0u : 1u, windows.asked.size());
         if (!reused) {
-            EXPECT_EQ(900u, windows.ended[0].creationTime.value_or(0));
+            ASSERT_FALSE(windows.watched.empty());
+            EXPECT_EQ(900u, windows.watched[0].creationTime.value_or(0));
         }
         EXPECT_EQ(1, system.terminations);
     }
@@ -415,44 +365,127 @@ struct SuspendedProgram {
     DWORD id = 0;
 };
 
-// More processes held than one wait takes: one that exits beyond the first
-// batch of a look is let go, exactly that one, by a listing's look; and the
-// loop lets go of one it waits on and of one beyond its wait, which it looks
-// at now and then.
-TEST(HeldProcesses, BeyondOneWaitExactlyTheProgramsThatExitedAreLetGo)
+// What is held of the programs that exited, and only that, is let go,
+// however many are held: more than one wait of the message loop's could take.
+void ExpectHeldExactlyTheRunning(platform::SystemProcesses& real, const std::vector<SuspendedProgram>& started,
+                                 const std::vector<DWORD>& ended)
 {
-    constexpr size_t kCount = platform::kMaxLoopWaits + 8;
-    std::vector<SuspendedProgram> started(kCount);
+    const platform::ProcessTable known = real.Known();
+    std::vector<DWORD> wrong;
+    for (const SuspendedProgram& program : started)
+        if (known.contains(program.id) == (std::count(ended.begin(), ended.end(), program.id) > 0))
+            wrong.push_back(program.id);
+    EXPECT_EQ(std::vector<DWORD>{}, wrong) << "let go, or held, against what exited";
+}
+
+// The test's own doings while the window's messages go through a loop that
+// is not Halvetor's: a message box's, or a move's.
+struct ModalScene {
+    std::vector<DWORD> ids; // let go of these, and then end the loop
+    std::function<void()> endLoop;
+    bool gone = false;
+    std::atomic<DWORD> started{0}; // when they exited; 0 until then
+    DWORD tookMs = 0;
+};
+ModalScene* scene = nullptr;
+
+void CALLBACK LookWhetherLetGo(HWND, UINT, UINT_PTR, DWORD)
+{
+    if (!scene || scene->gone || scene->started == 0)
+        return;
+    if (std::none_of(scene->ids.begin(), scene->ids.end(), ProcessObjectExists) ||
+        ::GetTickCount() - scene->started > 5000) {
+        scene->gone = std::none_of(scene->ids.begin(), scene->ids.end(), ProcessObjectExists);
+        scene->tookMs = ::GetTickCount() - scene->started;
+        scene->endLoop();
+    }
+}
+
+// A message box owned by the window, or a move of the window, is a loop of
+// its own that never runs Halvetor's: an exit is told in it all the same, and
+// what was held of the program is let go within about two seconds, also
+// with more held than one wait could take.
+TEST(HeldProcesses, AProgramThatExitsWhileAModalLoopRunsIsLetGo)
+{
+    enum class Loop { MessageBox, Move };
+    const struct {
+        const char* what;
+        Loop loop;
+        size_t held;
+    } cases[] = {
+        {"a message box, one program held", Loop::MessageBox, 1},
+        {"a message box, more held than one wait takes", Loop::MessageBox, 70},
+        {"a move of the window", Loop::Move, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<SuspendedProgram> started(c.held);
+        testsupport::FakeSystem system;
+        platform::SystemProcesses& real = system.processes.real;
+        WaitingForm form(system, real);
+        ::ShowWindow(form.Handle(), SW_SHOWNORMAL);
+        for (const SuspendedProgram& program : started)
+            ASSERT_TRUE(real.Facts(program.id).creationTime.has_value());
+        // The last one held exits from outside, as a user or an updater ends it.
+        const std::vector<DWORD> ended{started.back().id};
+
+        ModalScene here;
+        here.ids = ended;
+        const wchar_t title[] = L"A message of Halvetor's";
+        here.endLoop = [&] {
+            if (c.loop == Loop::MessageBox)
+                ::PostMessageW(::FindWindowW(nullptr, title), WM_CLOSE, 0, 0);
+            else
+                ::PostMessageW(form.Handle(), WM_KEYDOWN, VK_ESCAPE, 0);
+        };
+        scene = &here;
+        const UINT_PTR look = ::SetTimer(nullptr, 0, 50, LookWhetherLetGo);
+        std::thread outside([&] {
+            ::Sleep(200);
+            started.back().End();
+            here.started = ::GetTickCount();
+        });
+        if (c.loop == Loop::MessageBox)
+            ::MessageBoxW(form.Handle(), L"Shown while a program exits", title, MB_OK);
+        else
+            ::SendMessageW(form.Handle(), WM_SYSCOMMAND, SC_MOVE, 0);
+        outside.join();
+        ::KillTimer(nullptr, look);
+        scene = nullptr;
+
+        EXPECT_TRUE(here.gone) << "still held " << here.tookMs << " ms after it exited";
+        EXPECT_LE(here.tookMs, 2000u);
+        EXPECT_GE(form.exitNotices, 1);
+        ExpectHeldExactlyTheRunning(real, started, ended);
+    }
+}
+
+// Nobody exiting costs nothing: no look at the held processes now and then,
+// however many are held. The process takes next to no time while its loop
+// waits, with more held than one wait of the loop's could take.
+TEST(HeldProcesses, NothingRunsWhileNoHeldProgramExits)
+{
+    std::vector<SuspendedProgram> started(70);
     testsupport::FakeSystem system;
     platform::SystemProcesses& real = system.processes.real;
+    WaitingForm form(system, real);
     for (const SuspendedProgram& program : started)
         ASSERT_TRUE(real.Facts(program.id).creationTime.has_value());
-    ASSERT_EQ(kCount, real.Known().size());
-
-    // The 70th, in the second batch of 64, exits before a listing.
-    std::vector<DWORD> ended{started[69].id};
-    started[69].End();
-    const auto stillThere = [&] {
-        const platform::ProcessTable known = real.Known();
-        std::vector<DWORD> wrong;
-        for (const SuspendedProgram& program : started)
-            if (known.contains(program.id) == (std::count(ended.begin(), ended.end(), program.id) > 0))
-                wrong.push_back(program.id);
-        return wrong;
+    const auto cpuMs = [] {
+        FILETIME created{}, exited{}, kernel{}, user{};
+        ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+        const auto ticks = [](const FILETIME& t) { return (std::uint64_t{t.dwHighDateTime} << 32) | t.dwLowDateTime; };
+        return (ticks(kernel) + ticks(user)) / 10'000;
     };
-    EXPECT_EQ(std::vector<DWORD>{}, stillThere()) << "let go, or held, against what exited";
-
-    // Now the first held and the last, beyond the loop's wait, exit.
-    WatchedProcesses processes(system.processes);
-    for (size_t index : {size_t{0}, kCount - 1}) {
-        ended.push_back(started[index].id);
-        started[index].End();
-    }
-    WaitingForm form(system);
-    form.waitsFrom = &processes;
-    EXPECT_TRUE(RunUntilGone(form, {ended[1], ended[2]})) << "still held after 10 s of the message loop";
-    EXPECT_EQ(platform::kMaxLoopWaits, processes.waited);
-    EXPECT_EQ(std::vector<DWORD>{}, stillThere());
+    const std::uint64_t before = cpuMs();
+    const UINT_PTR quit = ::SetTimer(nullptr, 0, 3000, QuitNow);
+    EXPECT_TRUE(RunLoop(form));
+    ::KillTimer(nullptr, quit);
+    const std::uint64_t spent = cpuMs() - before;
+    // A look each second at 70 would take little; one that spins, all of it.
+    EXPECT_LT(spent, 300u) << "the process ran " << spent << " ms in 3 s of idling";
+    EXPECT_EQ(0, form.exitNotices);
+    ExpectHeldExactlyTheRunning(real, started, {});
 }
 
 // What a user of Windows meets: a program that exits can be deleted (or

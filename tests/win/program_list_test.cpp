@@ -121,9 +121,10 @@ TEST_F(ProgramListTest, AProcessAskedOnceIsKnownUntilItExits)
     EXPECT_EQ(one.imagePath, known.at(child.Id()).imagePath);
     EXPECT_EQ(created, known.at(child.Id()).creationTime);
 
+    // Its exit is told from another thread, a moment after it exits.
     ::TerminateProcess(child.Handle(), 7);
     ASSERT_EQ(7u, child.WaitExit(10000));
-    EXPECT_FALSE(processes.Known().contains(child.Id()));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !processes.Known().contains(child.Id()); }, 5000));
 }
 
 // Either way to a process's path reads it whole, also where the first buffer
@@ -170,12 +171,12 @@ TEST_F(ProgramListTest, TheDesktopTellsTitledWindowsWithTheirOwnersAndDetailsOnl
 }
 
 // Enumeration that reports a few windows and then fails.
-class FailingEnumeration : public platform::WindowList {
+class FailingEnumeration : public testsupport::ForwardedWindows {
 public:
-    FailingEnumeration(platform::WindowList& real, DWORD only) : real_(real), only_(only) {}
+    FailingEnumeration(platform::WindowList& real, DWORD only) : ForwardedWindows(real), only_(only) {}
     platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
     {
-        platform::TitledWindows found = real_.Titled(detailsFor);
+        platform::TitledWindows found = next_.Titled(detailsFor);
         // The input method window the system gives every GUI thread is not the program's.
         std::erase_if(found.windows, [&](const platform::TitledWindow& w) {
             return w.owner != only_ || w.title == L"Default IME";
@@ -183,10 +184,8 @@ public:
         found.complete = false;
         return found;
     }
-    platform::WindowDetails Details(platform::WindowId window) override { return real_.Details(window); }
 
 private:
-    platform::WindowList& real_;
     DWORD only_;
 };
 

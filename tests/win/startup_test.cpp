@@ -112,19 +112,17 @@ private:
     platform::Screen& next_;
 };
 
-class RecordingWindows : public platform::WindowList {
+class RecordingWindows : public testsupport::ForwardedWindows {
 public:
-    RecordingWindows(StartupRecord& record, platform::WindowList& next) : record_(record), next_(next) {}
+    RecordingWindows(StartupRecord& record, platform::WindowList& next) : ForwardedWindows(next), record_(record) {}
     platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
     {
         record_.calls.push_back("windows");
         return next_.Titled(detailsFor);
     }
-    platform::WindowDetails Details(platform::WindowId window) override { return next_.Details(window); }
 
 private:
     StartupRecord& record_;
-    platform::WindowList& next_;
 };
 
 TEST(Startup, RestrictsTheDllSearchBeforeAnythingElse)
@@ -332,7 +330,7 @@ TEST(Startup, EveryComObjectGoesWhileItsApartmentIsUpAlsoAfterACountdownThatEnde
 
     EXPECT_EQ(0, result);
     EXPECT_EQ(1, terminations);
-    EXPECT_EQ(0u, target.WaitExit(10000));
+    EXPECT_EQ(4u, target.WaitExit(10000)) << "not closed as asked, with its own exit code";
     ASSERT_TRUE(registered);
     EXPECT_GE(releases.made.load(), 1) << "the countdown never asked for the taskbar";
     EXPECT_EQ(releases.made.load(), releases.inApartment.load());

@@ -2,8 +2,6 @@
 
 #include <commctrl.h>
 
-#include <algorithm>
-
 #include "ui/kit/form.h"
 
 namespace platform {
@@ -40,37 +38,8 @@ int TApplication::Run(TForm& mainForm)
             // would hold a timer back.
             mainForm.AfterMessage();
         }
-        WaitForMore(mainForm.Waits());
-    }
-}
-
-void TApplication::WaitForMore(LoopWaits* waits)
-{
-    // With nothing else to wait on, as GetMessage waits.
-    if (!waits) {
-        ::WaitMessage();
-        return;
-    }
-    const LoopWait wait = waits->Waits();
-    const auto count = static_cast<DWORD>(std::min(wait.handles.size(), kMaxLoopWaits));
-    // Any message wakes it, a timer's among them: a due tick is never held back.
-    const DWORD woken =
-        ::MsgWaitForMultipleObjectsEx(count, wait.handles.data(), wait.timeoutMs, QS_ALLINPUT, MWMO_INPUTAVAILABLE);
-    if (woken >= WAIT_OBJECT_0 && woken < WAIT_OBJECT_0 + count) {
-        waits->Woken(woken - WAIT_OBJECT_0);
-    } else if (woken == WAIT_TIMEOUT) {
-        waits->Woken(std::nullopt);
-    } else if (woken == WAIT_FAILED) {
-        // A handle that can't be waited on: looked at without waiting, and the
-        // messages waited for as before, so that a failing wait can't spin.
-        waits->Woken(std::nullopt);
         ::WaitMessage();
     }
-}
-
-void TApplication::Terminate()
-{
-    ::PostQuitMessage(0);
 }
 
 } // namespace platform

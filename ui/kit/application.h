@@ -4,8 +4,6 @@
 
 #include <string>
 
-#include "system/loop_waits.h"
-
 namespace platform {
 
 class TForm;
@@ -21,12 +19,6 @@ public:
     // Runs the message loop of the main form until the application is asked
     // to terminate or the form's window is gone.
     int Run(TForm& mainForm);
-    // Posts the quit message: the loop ends after the current message.
-    void Terminate();
-
-private:
-    // Until a message comes, or what the form waits on besides is signalled.
-    static void WaitForMore(LoopWaits* waits);
 };
 
 extern TApplication Application;

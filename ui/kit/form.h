@@ -55,8 +55,6 @@ public:
     virtual HACCEL Accelerators() const { return nullptr; }
     // The message loop calls this after each message it has handled.
     virtual void AfterMessage() {}
-    // What the message loop waits on beside messages; none by default.
-    virtual LoopWaits* Waits() { return nullptr; }
 
 protected:
     struct CreateOptions {

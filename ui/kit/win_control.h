@@ -34,6 +34,8 @@ public:
     RECT BoundsRect() const;
     void SetBounds(int left, int top, int width, int height);
     void SetFont(HFONT font);
+    // A disabled control takes no input and is drawn greyed.
+    void SetEnabled(bool enabled) { ::EnableWindow(handle_, enabled ? TRUE : FALSE); }
 
 protected:
     // A child window whose id is its command or control id, with this

@@ -1,0 +1,19 @@
+#include "core/console_list.h"
+
+namespace platform {
+
+std::vector<ProcessId> WholeProcessList(const std::function<std::uint32_t(ProcessId*, std::uint32_t)>& list)
+{
+    std::vector<ProcessId> ids(16);
+    for (;;) {
+        const std::uint32_t count = list(ids.data(), static_cast<std::uint32_t>(ids.size()));
+        // Too small a buffer is left untouched, and the count says what it needs.
+        if (count <= ids.size()) {
+            ids.resize(count);
+            return ids;
+        }
+        ids.assign(count + 8, 0);
+    }
+}
+
+} // namespace platform

@@ -1,0 +1,310 @@
+#include "core/countdown/closing.h"
+
+#include <algorithm>
+#include <cwctype>
+
+namespace countdown {
+
+using platform::EndStage;
+using platform::ProcessIdentity;
+using platform::RunState;
+
+namespace {
+
+ClockTicks After(ClockTicks now, std::int64_t ms)
+{
+    return now + static_cast<ClockTicks>(ms) * kTicksPerMs;
+}
+
+// Rounded up, so that a look at that time finds the deadline reached.
+std::int64_t MsUntil(ClockTicks at, ClockTicks now)
+{
+    return at > now ? static_cast<std::int64_t>((at - now + kTicksPerMs - 1) / kTicksPerMs) : 0;
+}
+
+// Class names compare case aside, as Windows compares them.
+bool SameClass(const std::wstring& a, const wchar_t* b)
+{
+    const std::wstring other(b);
+    return std::equal(a.begin(), a.end(), other.begin(), other.end(),
+                      [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
+}
+
+} // namespace
+
+bool IsShellWindow(const std::wstring& className)
+{
+    for (const wchar_t* shell : {L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"})
+        if (SameClass(className, shell))
+            return true;
+    return false;
+}
+
+bool UserCouldClose(const platform::WindowState& window)
+{
+    return window.exists && window.visible && window.caption && window.systemMenu && !window.toolWindow &&
+           (!window.owned || window.appWindow) && !IsShellWindow(window.className);
+}
+
+std::vector<platform::WindowId> WindowsToAsk(const platform::WindowState& entry,
+                                             const std::vector<platform::WindowState>& program,
+                                             platform::ProcessId self)
+{
+    std::vector<platform::WindowId> asked;
+    const auto ask = [&](const platform::WindowState& window) {
+        if (UserCouldClose(window) && window.owner != self &&
+            std::find(asked.begin(), asked.end(), window.window) == asked.end())
+            asked.push_back(window.window);
+    };
+    ask(entry);
+    for (const platform::WindowState& window : program)
+        ask(window);
+    return asked;
+}
+
+std::vector<ProcessIdentity> ConsoleOrder(platform::ProcessId shell, const std::vector<ProcessIdentity>& attached,
+                                          platform::ProcessId self)
+{
+    std::vector<ProcessIdentity> order;
+    const auto add = [&](const ProcessIdentity& process) {
+        const bool listed =
+            std::any_of(order.begin(), order.end(), [&](const ProcessIdentity& p) { return p.id == process.id; });
+        if (process.id != 0 && process.id != self && !listed)
+            order.push_back(process);
+    };
+    for (const ProcessIdentity& process : attached)
+        if (process.id == shell)
+            add(process);
+    for (const ProcessIdentity& process : attached)
+        add(process);
+    return order;
+}
+
+CloseStep Closing::Begin(const CloseRoles& roles, const programs::ProgramEntry& chosen, ClockTicks now)
+{
+    try {
+        return Start(roles, chosen, now);
+    } catch (...) {
+        active_ = false;
+        throw;
+    }
+}
+
+CloseStep Closing::Look(const CloseRoles& roles, ClockTicks now)
+{
+    try {
+        return Next(roles, now);
+    } catch (...) {
+        active_ = false;
+        throw;
+    }
+}
+
+CloseStep Closing::Start(const CloseRoles& roles, const programs::ProgramEntry& chosen, ClockTicks now)
+{
+    *this = Closing{};
+    active_ = true;
+    graceEnd_ = After(now, kCloseGraceMs);
+    // Its own window chosen: Halvetor closes itself.
+    if (chosen.process.id == roles.self)
+        return Finish(EndOutcome::Ended);
+    const platform::WindowState entry =
+        chosen.window != 0 ? roles.windows.State(chosen.window) : platform::WindowState{};
+    const bool consoleWindow = entry.exists && IsConsoleWindow(entry.className);
+    // A console's programs may run on when the one it was listed by has gone.
+    if (!consoleWindow && roles.processes.Watch(chosen.process) == RunState::Gone)
+        return Finish(EndOutcome::Gone);
+
+    std::vector<platform::WindowId> asked;
+    if (consoleWindow) {
+        // Closed as a whole: Windows then closes every program in it.
+        console_ = Console{chosen.window, chosen.process};
+        if (AskConsole(roles).empty())
+            Add(chosen.process); // the console can't be asked: its owner alone
+        if (UserCouldClose(entry))
+            asked.push_back(entry.window);
+    } else {
+        const std::vector<platform::WindowState> program = roles.windows.TopLevelOf(chosen.process.id);
+        if (std::any_of(program.begin(), program.end(),
+                        [](const platform::WindowState& w) { return IsShellWindow(w.className); })) {
+            if (!UserCouldClose(entry) || roles.windows.NotResponding(entry.window) ||
+                !roles.windows.AskToClose(entry.window))
+                return Finish(EndOutcome::Refused);
+            shellFolder_ = entry.window;
+            return Next(roles, now);
+        }
+        Add(chosen.process);
+        asked = WindowsToAsk(entry, program, roles.self);
+    }
+
+    // A program that can't take the request, or has nothing to take it, is
+    // ended at once: the grace would change nothing.
+    bool forceNow = asked.empty();
+    for (platform::WindowId window : asked) {
+        if (roles.windows.NotResponding(window) || !roles.windows.AskToClose(window))
+            forceNow = true;
+    }
+    if (forceNow)
+        Force(roles, now);
+    return Next(roles, now);
+}
+
+CloseStep Closing::Next(const CloseRoles& roles, ClockTicks now)
+{
+    if (!active_)
+        return {true, outcome_};
+    const ClockTicks reading = Reading(now);
+    if (shellFolder_) {
+        if (!roles.windows.State(*shellFolder_).exists)
+            return Finish(EndOutcome::Ended);
+        if (reading >= graceEnd_)
+            return Finish(EndOutcome::Refused);
+        return {false, EndOutcome::Gone, MsUntil(graceEnd_, reading)};
+    }
+
+    NoteExits(roles);
+    if (!forcing_ && reading >= graceEnd_) {
+        Force(roles, reading);
+        NoteExits(roles);
+    }
+    // What was started in a console meanwhile goes with it, a bounded number of times.
+    const bool waitOver = forcing_ && reading >= forceEnd_;
+    while (console_ && AllOver() && !waitOver && console_->askings < kConsoleAskings) {
+        const size_t before = targets_.size();
+        AskConsole(roles);
+        if (targets_.size() == before)
+            break;
+        if (forcing_)
+            for (size_t i = before; i < targets_.size(); ++i)
+                ForceOne(roles, targets_[i]);
+        NoteExits(roles);
+    }
+    if (waitOver) {
+        for (Target& target : targets_) {
+            if (target.phase == Phase::Forced) {
+                target.phase = Phase::Over;
+                target.outcome = DecideEnd({EndStage::StillRunning});
+            }
+        }
+    }
+    if (AllOver()) {
+        std::vector<EndOutcome> outcomes;
+        for (const Target& target : targets_)
+            outcomes.push_back(target.outcome);
+        return Finish(CombinedOutcome(outcomes));
+    }
+    return {false, EndOutcome::Gone, MsUntil(NextDeadline(), reading)};
+}
+
+bool Closing::Due(ClockTicks now) const
+{
+    return active_ && Reading(now) >= NextDeadline();
+}
+
+void Closing::Suspend(ClockTicks now)
+{
+    if (active_ && !suspendedAt_)
+        suspendedAt_ = now;
+}
+
+void Closing::Resume(ClockTicks now)
+{
+    if (const auto at = suspendedAt_) {
+        suspendedAt_.reset();
+        if (now > *at) {
+            graceEnd_ += now - *at;
+            forceEnd_ += now - *at;
+        }
+    }
+}
+
+CloseStep Closing::Finish(EndOutcome outcome)
+{
+    active_ = false;
+    outcome_ = outcome;
+    return {true, outcome};
+}
+
+std::vector<ProcessIdentity> Closing::AskConsole(const CloseRoles& roles)
+{
+    ++console_->askings;
+    // The console host gives the window to another process when its first one exits.
+    const platform::ProcessId through = roles.processes.Watch(console_->owner) == RunState::Gone
+                                            ? roles.windows.State(console_->window).owner
+                                            : console_->owner.id;
+    if (through == 0)
+        return {};
+    const auto attached = roles.consoles.Attached(console_->window, through);
+    if (!attached)
+        return {};
+    std::vector<ProcessIdentity> order = ConsoleOrder(through, *attached, roles.self);
+    for (const ProcessIdentity& process : order)
+        Add(process);
+    return order;
+}
+
+void Closing::Add(const ProcessIdentity& process)
+{
+    const bool known = std::any_of(targets_.begin(), targets_.end(), [&](const Target& target) {
+        return platform::SameProcess(target.process, process) || platform::SameProcess(process, target.process);
+    });
+    if (!known)
+        targets_.push_back({process});
+}
+
+void Closing::NoteExits(const CloseRoles& roles)
+{
+    for (Target& target : targets_) {
+        if (target.phase == Phase::Over || roles.processes.Watch(target.process) != RunState::Gone)
+            continue;
+        // Closed as asked, or ended by force; refused by the force, it went by itself.
+        const bool ended = target.phase == Phase::Asked || target.forced == EndStage::Ended;
+        target.phase = Phase::Over;
+        target.outcome = ended ? EndOutcome::Ended : EndOutcome::Gone;
+    }
+}
+
+void Closing::Force(const CloseRoles& roles, ClockTicks now)
+{
+    forcing_ = true;
+    forceEnd_ = After(now, kForcedEndWaitMs);
+    // A console's shell goes first, so that it starts nothing new.
+    std::vector<ProcessIdentity> order;
+    if (console_)
+        order = AskConsole(roles);
+    for (const ProcessIdentity& first : order)
+        for (Target& target : targets_)
+            if (target.process.id == first.id && target.phase == Phase::Asked)
+                ForceOne(roles, target);
+    for (Target& target : targets_)
+        if (target.phase == Phase::Asked)
+            ForceOne(roles, target);
+}
+
+void Closing::ForceOne(const CloseRoles& roles, Target& target)
+{
+    const platform::EndResult result = roles.processes.Terminate(target.process);
+    switch (result.stage) {
+    case EndStage::Ended:
+    case EndStage::TerminateFailed:
+        // Gone or not is told by its exit, within the wait.
+        target.phase = Phase::Forced;
+        target.forced = result.stage;
+        if (result.stage == EndStage::TerminateFailed && result.exited) {
+            target.phase = Phase::Over;
+            target.outcome = EndOutcome::Gone;
+        }
+        break;
+    default:
+        target.phase = Phase::Over;
+        target.outcome = DecideEnd(result);
+        break;
+    }
+}
+
+bool Closing::AllOver() const
+{
+    return std::all_of(targets_.begin(), targets_.end(), [](const Target& t) { return t.phase == Phase::Over; });
+}
+
+} // namespace countdown

@@ -1,0 +1,124 @@
+#pragma once
+// The end of a countdown as one value: at zero the chosen program is asked
+// to close as its user would close it, so that it can keep its work; what
+// still runs after a grace is ended by force, and one that can't be asked
+// at once. It takes clock readings and what the system answers, and says
+// when to look again and what the end came to. No Windows header here.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/console_list.h"
+#include "core/countdown/deadline.h"
+#include "core/countdown/end_program.h"
+#include "core/process_list.h"
+#include "core/programs/program_entry.h"
+#include "core/window_list.h"
+
+namespace countdown {
+
+// From zero to the force: time to keep the work, and to answer a question.
+inline constexpr std::int64_t kCloseGraceMs = 10'000;
+// The forced ends of one end are waited for together, this long at most.
+inline constexpr std::int64_t kForcedEndWaitMs = 5'000;
+// How often a console is asked again for what started in it meanwhile.
+inline constexpr int kConsoleAskings = 4;
+
+// The desktop and the taskbar: a close posted to the desktop asks to shut
+// Windows down.
+bool IsShellWindow(const std::wstring& className);
+
+// Whether the window's user could close it from the taskbar: visible, with
+// a title bar and a close button, no tool window, on the taskbar.
+bool UserCouldClose(const platform::WindowState& window);
+
+// The windows asked to close for the chosen entry: its own first, then
+// every other of its program that its user could close; never one of this
+// process's own.
+std::vector<platform::WindowId> WindowsToAsk(const platform::WindowState& entry,
+                                             const std::vector<platform::WindowState>& program,
+                                             platform::ProcessId self);
+
+// The processes of a console in the order they are ended: its shell (the
+// window's owner) first, so that it starts nothing new, then the programs in
+// it in the console's order; never this process, which is attached while it
+// asks.
+std::vector<platform::ProcessIdentity> ConsoleOrder(platform::ProcessId shell,
+                                                    const std::vector<platform::ProcessIdentity>& attached,
+                                                    platform::ProcessId self);
+
+// What the end asks of the system; self is this process.
+struct CloseRoles {
+    platform::ProcessList& processes;
+    platform::WindowList& windows;
+    platform::ConsoleList& consoles;
+    platform::ProcessId self;
+};
+
+struct CloseStep {
+    bool over = false;
+    EndOutcome outcome = EndOutcome::Gone; // once over
+    std::int64_t lookInMs = 0;             // until over: look again then at the latest, exits aside
+};
+
+class Closing {
+public:
+    // Zero: the chosen program's windows are asked to close. Halvetor's own
+    // entry, or a program gone already, is over at once. A failure of the
+    // system's, thrown from here or from Look, ends the closing.
+    CloseStep Begin(const CloseRoles& roles, const programs::ProgramEntry& chosen, ClockTicks now);
+    // An exit told, a timer, a look at the clock: notes what has gone,
+    // forces what still runs once the grace is over, and tells the end once
+    // nothing is left or the forced ends' wait has run out.
+    CloseStep Look(const CloseRoles& roles, ClockTicks now);
+    // Whether a look is due now, also while timer messages are held back.
+    bool Due(ClockTicks now) const;
+    // Asleep, the grace stands still, as the countdown does.
+    void Suspend(ClockTicks now);
+    void Resume(ClockTicks now);
+    bool Active() const { return active_; }
+
+private:
+    enum class Phase { Asked, Forced, Over };
+    struct Target {
+        platform::ProcessIdentity process;
+        Phase phase = Phase::Asked;
+        platform::EndStage forced = platform::EndStage::Ended; // what the force answered
+        EndOutcome outcome = EndOutcome::Gone;                 // once over
+    };
+    // A console window's: every process attached to it ends with it.
+    struct Console {
+        platform::WindowId window = 0;
+        platform::ProcessIdentity owner; // as listed
+        int askings = 0;
+    };
+
+    CloseStep Start(const CloseRoles& roles, const programs::ProgramEntry& chosen, ClockTicks now);
+    CloseStep Next(const CloseRoles& roles, ClockTicks now);
+    CloseStep Finish(EndOutcome outcome);
+    ClockTicks Reading(ClockTicks now) const { return suspendedAt_.value_or(now); }
+    ClockTicks NextDeadline() const { return forcing_ ? forceEnd_ : graceEnd_; }
+    // What runs in the console now, asked through its owner, or through the
+    // window's owner now when the listed one has gone; adds the new ones.
+    std::vector<platform::ProcessIdentity> AskConsole(const CloseRoles& roles);
+    void Add(const platform::ProcessIdentity& process);
+    void NoteExits(const CloseRoles& roles);
+    void Force(const CloseRoles& roles, ClockTicks now);
+    void ForceOne(const CloseRoles& roles, Target& target);
+    bool AllOver() const;
+
+    bool active_ = false;
+    bool forcing_ = false;
+    ClockTicks graceEnd_ = 0;
+    ClockTicks forceEnd_ = 0;
+    std::optional<ClockTicks> suspendedAt_;
+    std::vector<Target> targets_;
+    std::optional<Console> console_;
+    // The desktop's shell: only its folder window is closed, and it is never
+    // ended, which would take the taskbar and the desktop with it.
+    std::optional<platform::WindowId> shellFolder_;
+    EndOutcome outcome_ = EndOutcome::Gone;
+};
+
+} // namespace countdown

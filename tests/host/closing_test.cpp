@@ -1,0 +1,676 @@
+// The end at zero as a sequence over what the system answers: the chosen
+// program is asked to close, each exit is noticed, what still runs after the
+// grace is forced, a program that can't take the request at once.
+#include "core/countdown/closing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace {
+
+using countdown::CloseStep;
+using countdown::EndOutcome;
+using platform::EndStage;
+using platform::ProcessId;
+using platform::ProcessIdentity;
+using platform::RunState;
+using platform::WindowId;
+using platform::WindowState;
+
+constexpr ProcessId kSelf = 99;
+constexpr std::int64_t kNever = -1;
+
+const char* Name(EndOutcome outcome)
+{
+    switch (outcome) {
+    case EndOutcome::Ended: return "Ended";
+    case EndOutcome::Gone: return "Gone";
+    case EndOutcome::Refused: return "Refused";
+    case EndOutcome::Failed: return "Failed";
+    }
+    return "?";
+}
+
+// A window its user could close, as most programs' main windows are.
+WindowState Closable(WindowId window, ProcessId owner, std::wstring className = L"Main")
+{
+    WindowState state;
+    state.window = window;
+    state.exists = true;
+    state.owner = owner;
+    state.className = std::move(className);
+    state.visible = state.caption = state.systemMenu = true;
+    return state;
+}
+
+// The desktop as the test tells it: processes that do what they are told
+// when asked to close or ended, their windows, and the consoles. Time is in
+// milliseconds from zero, moved by the test's driver.
+class Desktop : public platform::ProcessList, public platform::WindowList, public platform::ConsoleList {
+public:
+    struct Process {
+        std::uint64_t created = 1000;
+        bool running = true;
+        // Asked to close: exits this long after the first ask; kNever ignores it.
+        std::int64_t exitsAfterAskMs = 0;
+        // Ended by force: gone this long after; kNever lingers (a driver call).
+        std::int64_t exitsAfterForceMs = 0;
+        bool refusesForce = false; // another user's, or elevated
+        // Run as it is ended: a shell that starts the next program, say.
+        std::function<void()> onEnd;
+        std::optional<std::int64_t> exitAt;
+    };
+
+    // ProcessList
+    platform::ProcessTable Known() override { return {}; }
+    platform::ProcessFacts Facts(ProcessId) override { return {}; }
+    platform::EndAccess Access(ProcessId) override { return {}; }
+    RunState Watch(const ProcessIdentity& identity) override
+    {
+        ++watches;
+        const auto found = processes.find(identity.id);
+        if (found == processes.end() || !found->second.running ||
+            !platform::SameProcess(identity, {identity.id, found->second.created}))
+            return RunState::Gone;
+        return RunState::Running;
+    }
+    platform::EndResult Terminate(const ProcessIdentity& identity) override
+    {
+        terminateAsked.push_back(identity.id);
+        const auto found = processes.find(identity.id);
+        if (found == processes.end() || !found->second.running)
+            return {EndStage::NotRunning};
+        if (!platform::IsTheChosen(identity, found->second.created))
+            return {EndStage::OtherProcess};
+        Process& process = found->second;
+        if (process.refusesForce)
+            return {EndStage::OpenFailed, platform::kAccessDenied};
+        forced.push_back({identity.id, now});
+        if (process.exitsAfterForceMs != kNever)
+            Schedule(identity.id, now + process.exitsAfterForceMs);
+        if (process.onEnd)
+            process.onEnd();
+        return {EndStage::Ended};
+    }
+    void TellExitsTo(std::uintptr_t, std::uint32_t) override {}
+    void LetGoOfExited() override {}
+
+    // WindowList
+    platform::TitledWindows Titled(const std::vector<ProcessId>&) override { return {}; }
+    platform::WindowDetails Details(WindowId) override { return {}; }
+    WindowState State(WindowId window) override
+    {
+        const auto found = windows.find(window);
+        if (found != windows.end())
+            return found->second;
+        WindowState gone;
+        gone.window = window;
+        return gone;
+    }
+    std::vector<WindowState> TopLevelOf(ProcessId owner) override
+    {
+        std::vector<WindowState> of;
+        for (const auto& [id, state] : windows)
+            if (state.owner == owner)
+                of.push_back(state);
+        return of;
+    }
+    bool NotResponding(WindowId window) override { return hung.count(window) > 0; }
+    bool AskToClose(WindowId window) override
+    {
+        if (refusedPosts.count(window))
+            return false;
+        asked.push_back(window);
+        const WindowState state = State(window);
+        if (onAsk)
+            onAsk(window);
+        // A console window closes every program attached to its console.
+        const auto console = consoles.find(window);
+        if (console != consoles.end()) {
+            for (ProcessId id : console->second)
+                AskProcess(id);
+        } else if (state.exists) {
+            AskProcess(state.owner);
+        }
+        return true;
+    }
+
+    // ConsoleList: the ids attached to each console window, asked through
+    // any process attached to it.
+    std::optional<std::vector<ProcessIdentity>> Attached(WindowId window, ProcessId through) override
+    {
+        consoleAsked.push_back(through);
+        const auto console = consoles.find(window);
+        if (console == consoles.end())
+            return std::nullopt;
+        const auto& ids = console->second;
+        if (std::find(ids.begin(), ids.end(), through) == ids.end() || !Runs(through))
+            return std::nullopt;
+        std::vector<ProcessIdentity> attached;
+        for (ProcessId id : ids)
+            if (Runs(id) || id == kSelf)
+                attached.push_back({id, id == kSelf ? 1 : processes[id].created});
+        attached.push_back({kSelf, 1}); // Halvetor, attached while it asks
+        return attached;
+    }
+
+    // The clock moves on to this time: what was due to exit has exited.
+    void MoveTo(std::int64_t ms)
+    {
+        now = ms;
+        for (auto& [id, process] : processes) {
+            if (process.running && process.exitAt && *process.exitAt <= now) {
+                process.running = false;
+                Exited(id);
+            }
+        }
+    }
+    // The next exit to come, if any.
+    std::optional<std::int64_t> NextExit() const
+    {
+        std::optional<std::int64_t> next;
+        for (const auto& [id, process] : processes)
+            if (process.running && process.exitAt && (!next || *process.exitAt < *next))
+                next = *process.exitAt;
+        return next;
+    }
+    bool Runs(ProcessId id) const
+    {
+        const auto found = processes.find(id);
+        return found != processes.end() && found->second.running;
+    }
+
+    std::map<ProcessId, Process> processes;
+    std::map<WindowId, WindowState> windows;
+    std::map<WindowId, std::vector<ProcessId>> consoles; // in the console's order
+    std::map<WindowId, bool> hung;
+    std::map<WindowId, bool> refusedPosts;
+    std::function<void(WindowId)> onAsk;
+    std::int64_t now = 0;
+    std::vector<WindowId> asked;
+    std::vector<ProcessId> terminateAsked;
+    std::vector<std::pair<ProcessId, std::int64_t>> forced; // ended by force, and when
+    std::vector<ProcessId> consoleAsked;
+    int watches = 0;
+
+private:
+    void AskProcess(ProcessId id)
+    {
+        auto found = processes.find(id);
+        if (found == processes.end() || !found->second.running || found->second.exitsAfterAskMs == kNever)
+            return;
+        Schedule(id, now + found->second.exitsAfterAskMs);
+    }
+    void Schedule(ProcessId id, std::int64_t at)
+    {
+        auto& process = processes[id];
+        if (!process.exitAt || at < *process.exitAt)
+            process.exitAt = at;
+        MoveTo(now);
+    }
+    // Its windows go with it. A console's window goes with its last
+    // process, and its host gives it to the next process attached when its
+    // owner exits.
+    void Exited(ProcessId id)
+    {
+        for (auto it = windows.begin(); it != windows.end();)
+            it = it->second.owner == id && !consoles.count(it->first) ? windows.erase(it) : std::next(it);
+        for (auto& [window, ids] : consoles) {
+            const auto running = std::find_if(ids.begin(), ids.end(), [&](ProcessId p) { return Runs(p); });
+            if (running == ids.end())
+                windows.erase(window);
+            else if (windows.count(window) && !Runs(windows[window].owner))
+                windows[window].owner = *running;
+        }
+    }
+};
+
+// What came of an end driven from zero until it was over.
+struct EndRun {
+    EndOutcome outcome = EndOutcome::Gone;
+    std::int64_t overAtMs = kNever;
+    std::vector<std::pair<ProcessId, std::int64_t>> forced;
+    std::vector<WindowId> asked;
+};
+
+// Begins the end at zero and looks again whenever a process exits (as the
+// exit notice tells the window) or the step asks, until it is over.
+EndRun Drive(Desktop& desktop, const programs::ProgramEntry& chosen,
+          std::function<void(countdown::Closing&, std::int64_t)> atEachLook = {})
+{
+    const countdown::ClockTicks zero = 7'000'000'000;
+    const auto clock = [&](std::int64_t ms) { return zero + static_cast<countdown::ClockTicks>(ms) * 10'000; };
+    const countdown::CloseRoles roles{desktop, desktop, desktop, kSelf};
+    countdown::Closing closing;
+    desktop.MoveTo(0);
+    CloseStep step = closing.Begin(roles, chosen, clock(0));
+    for (int looks = 0; !step.over && looks < 100; ++looks) {
+        std::int64_t next = desktop.now + step.lookInMs;
+        if (const auto exit = desktop.NextExit(); exit && *exit < next)
+            next = *exit;
+        desktop.MoveTo(next);
+        if (atEachLook)
+            atEachLook(closing, next);
+        step = closing.Look(roles, clock(desktop.now));
+    }
+    EndRun run;
+    run.outcome = step.outcome;
+    run.overAtMs = step.over ? desktop.now : kNever;
+    run.forced = desktop.forced;
+    run.asked = desktop.asked;
+    return run;
+}
+
+constexpr ProcessId kProgram = 40;
+constexpr WindowId kMain = 0x100, kSecond = 0x200, kTool = 0x300, kNew = 0x400;
+
+programs::ProgramEntry Entry(ProcessId id, WindowId window, std::uint64_t created = 1000)
+{
+    return {L"Report", L"Report (edit.exe)", {id, created}, window};
+}
+
+// One program with a window, behaving as each case says: the end asks
+// every window its user could close, waits for the exit, forces what won't
+// go at the grace and what can't be asked at once, and tells what came of it.
+TEST(Closing, AsksTheProgramToCloseAndForcesOnlyWhatDoesNotGo)
+{
+    using Forced = std::vector<std::pair<ProcessId, std::int64_t>>;
+    using Windows = std::vector<WindowId>;
+    struct Case {
+        const char* what;
+        std::function<void(Desktop&)> setUp;
+        Windows asked;
+        Forced forced;
+        std::int64_t overAtMs;
+        EndOutcome outcome;
+    } cases[] = {
+        {"closes when asked, saving for 300 ms: over at its exit, nothing forced",
+         [](Desktop& d) { d.processes[kProgram].exitsAfterAskMs = 300; }, {kMain}, {}, 300, EndOutcome::Ended},
+        {"ignores the request: forced at the grace",
+         [](Desktop& d) { d.processes[kProgram].exitsAfterAskMs = kNever; }, {kMain}, {{kProgram, 10'000}},
+         10'000, EndOutcome::Ended},
+        {"asks a question nobody answers: forced at the grace",
+         [](Desktop& d) {
+             d.processes[kProgram].exitsAfterAskMs = kNever;
+             d.onAsk = [&d](WindowId) { d.windows[kNew] = Closable(kNew, kProgram, L"#32770"); };
+         },
+         {kMain}, {{kProgram, 10'000}}, 10'000, EndOutcome::Ended},
+        {"takes no messages: forced at once, not asked",
+         [](Desktop& d) { d.hung[kMain] = true; }, {}, {{kProgram, 0}}, 0, EndOutcome::Ended},
+        {"two windows: both asked, the listed one first",
+         [](Desktop& d) {
+             d.windows[kSecond] = Closable(kSecond, kProgram);
+             d.processes[kProgram].exitsAfterAskMs = 50;
+         },
+         {kMain, kSecond}, {}, 50, EndOutcome::Ended},
+        {"closes its window but keeps running, in the notification area: forced at the grace",
+         [](Desktop& d) {
+             d.processes[kProgram].exitsAfterAskMs = kNever;
+             d.onAsk = [&d](WindowId window) { d.windows.erase(window); };
+         },
+         {kMain}, {{kProgram, 10'000}}, 10'000, EndOutcome::Ended},
+        {"no window its user could close: forced at once",
+         [](Desktop& d) { d.windows[kMain].visible = false; }, {}, {{kProgram, 0}}, 0, EndOutcome::Ended},
+        {"its window refuses the request (elevated): forced at once, and that is refused too",
+         [](Desktop& d) {
+             d.refusedPosts[kMain] = true;
+             d.processes[kProgram].refusesForce = true;
+         },
+         {}, {}, 0, EndOutcome::Refused},
+        {"forced, it lingers beyond the wait: refused, told after the wait",
+         [](Desktop& d) {
+             d.processes[kProgram].exitsAfterAskMs = kNever;
+             d.processes[kProgram].exitsAfterForceMs = kNever;
+         },
+         {kMain}, {{kProgram, 10'000}}, 15'000, EndOutcome::Refused},
+        {"forced, it takes a second to go: ended",
+         [](Desktop& d) {
+             d.processes[kProgram].exitsAfterAskMs = kNever;
+             d.processes[kProgram].exitsAfterForceMs = 1000;
+         },
+         {kMain}, {{kProgram, 10'000}}, 11'000, EndOutcome::Ended},
+        {"exits by itself during the grace: over then",
+         [](Desktop& d) {
+             d.processes[kProgram].exitsAfterAskMs = kNever;
+             d.processes[kProgram].exitAt = 4000;
+         },
+         {kMain}, {}, 4000, EndOutcome::Ended},
+        {"a tool window and one it owns are not asked",
+         [](Desktop& d) {
+             d.windows[kTool] = Closable(kTool, kProgram);
+             d.windows[kTool].toolWindow = true;
+             d.windows[kSecond] = Closable(kSecond, kProgram);
+             d.windows[kSecond].owned = true;
+         },
+         {kMain}, {}, 0, EndOutcome::Ended},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desktop desktop;
+        desktop.processes[kProgram] = {};
+        desktop.windows[kMain] = Closable(kMain, kProgram);
+        c.setUp(desktop);
+        const EndRun run = Drive(desktop, Entry(kProgram, kMain));
+        EXPECT_EQ(c.asked, run.asked);
+        EXPECT_EQ(c.forced, run.forced);
+        EXPECT_EQ(c.overAtMs, run.overAtMs);
+        EXPECT_STREQ(Name(c.outcome), Name(run.outcome));
+    }
+}
+
+// The edges of the end: what is over before anything is asked, what is
+// never asked, and the grace through a sleep.
+TEST(Closing, EdgesOfTheEnd)
+{
+    {
+        SCOPED_TRACE("Halvetor's own window chosen: it closes itself, nothing asked or ended");
+        Desktop desktop;
+        desktop.processes[kSelf] = {};
+        desktop.windows[kMain] = Closable(kMain, kSelf);
+        const EndRun run = Drive(desktop, Entry(kSelf, kMain));
+        EXPECT_EQ(0, run.overAtMs);
+        EXPECT_STREQ("Ended", Name(run.outcome));
+        EXPECT_TRUE(run.asked.empty());
+        EXPECT_TRUE(desktop.terminateAsked.empty());
+    }
+    {
+        SCOPED_TRACE("the program gone before zero: nothing asked, over at once");
+        Desktop desktop;
+        desktop.processes[kProgram].running = false;
+        desktop.windows[kMain] = Closable(kMain, kProgram);
+        const EndRun run = Drive(desktop, Entry(kProgram, kMain));
+        EXPECT_EQ(0, run.overAtMs);
+        EXPECT_STREQ("Gone", Name(run.outcome));
+        EXPECT_TRUE(run.asked.empty());
+    }
+    {
+        SCOPED_TRACE("its id gone to a newer program: that one is neither asked nor ended");
+        Desktop desktop;
+        desktop.processes[kProgram].created = 2000;
+        desktop.windows[kMain] = Closable(kMain, kProgram);
+        const EndRun run = Drive(desktop, Entry(kProgram, kMain, 1000));
+        EXPECT_STREQ("Gone", Name(run.outcome));
+        EXPECT_TRUE(run.asked.empty());
+        EXPECT_TRUE(run.forced.empty());
+    }
+    {
+        SCOPED_TRACE("a window opened while closing is not asked: it may be the question to the user");
+        Desktop desktop;
+        desktop.processes[kProgram].exitsAfterAskMs = 2000;
+        desktop.windows[kMain] = Closable(kMain, kProgram);
+        desktop.onAsk = [&](WindowId) { desktop.windows[kNew] = Closable(kNew, kProgram); };
+        const EndRun run = Drive(desktop, Entry(kProgram, kMain));
+        EXPECT_EQ(std::vector<WindowId>{kMain}, run.asked);
+        EXPECT_EQ(2000, run.overAtMs);
+    }
+    {
+        SCOPED_TRACE("the question only on its second window: both asked, the user has the grace to answer");
+        Desktop desktop;
+        desktop.processes[kProgram].exitsAfterAskMs = kNever;
+        desktop.windows[kMain] = Closable(kMain, kProgram);
+        desktop.windows[kSecond] = Closable(kSecond, kProgram);
+        // Answered after 6 s: it saves and exits.
+        desktop.onAsk = [&](WindowId window) {
+            if (window == kSecond)
+                desktop.processes[kProgram].exitAt = 6000;
+        };
+        const EndRun run = Drive(desktop, Entry(kProgram, kMain));
+        EXPECT_EQ((std::vector<WindowId>{kMain, kSecond}), run.asked);
+        EXPECT_TRUE(run.forced.empty());
+        EXPECT_EQ(6000, run.overAtMs);
+    }
+    {
+        SCOPED_TRACE("a sleep during the grace: the grace stands still from the suspend to the resume");
+        Desktop desktop;
+        desktop.processes[kProgram].exitsAfterAskMs = kNever;
+        desktop.windows[kMain] = Closable(kMain, kProgram);
+        bool slept = false;
+        // Asleep from 2 s, the clock runs on for an hour (a standby), awake at 3,602 s.
+        const auto sleep = [&](countdown::Closing& closing, std::int64_t) {
+            if (slept)
+                return;
+            slept = true;
+            const countdown::ClockTicks zero = 7'000'000'000;
+            closing.Suspend(zero + 2000 * 10'000);
+            closing.Resume(zero + 3'602'000ull * 10'000);
+        };
+        const EndRun run = Drive(desktop, Entry(kProgram, kMain), sleep);
+        ASSERT_EQ(1u, run.forced.size());
+        EXPECT_EQ(3'600'000 + 10'000, run.forced[0].second);
+    }
+}
+
+// A store app's entry is its frame's window, owned by the frame host: the
+// frame is asked, and the app's own process is what must go.
+TEST(Closing, AStoreAppIsAskedThroughItsFrameWindow)
+{
+    constexpr ProcessId kFrameHost = 50;
+    Desktop desktop;
+    desktop.processes[kFrameHost].exitsAfterAskMs = kNever;
+    desktop.processes[kProgram].exitsAfterAskMs = kNever;
+    desktop.windows[kMain] = Closable(kMain, kFrameHost, L"ApplicationFrameWindow");
+    // Closing the frame closes the app inside it.
+    desktop.onAsk = [&](WindowId window) {
+        if (window == kMain)
+            desktop.processes[kProgram].exitAt = desktop.now + 500;
+    };
+    const EndRun run = Drive(desktop, Entry(kProgram, kMain));
+    EXPECT_EQ(std::vector<WindowId>{kMain}, run.asked);
+    EXPECT_TRUE(run.forced.empty());
+    EXPECT_EQ(500, run.overAtMs);
+    EXPECT_TRUE(desktop.Runs(kFrameHost));
+}
+
+// The desktop's shell owns the desktop and the taskbar: never asked to close
+// those (a close posted to the desktop asks to shut Windows down), nor ended.
+// Its folder window closes, and the shell runs on.
+TEST(Closing, AFolderWindowOfTheDesktopsShellClosesAndTheShellRunsOn)
+{
+    constexpr ProcessId kShell = 60;
+    constexpr WindowId kDesktop = 0x10, kTaskbar = 0x20, kWorker = 0x30;
+    for (const bool closes : {true, false}) {
+        SCOPED_TRACE(closes ? "the folder window closes" : "the folder window stays");
+        Desktop desktop;
+        desktop.processes[kShell].exitsAfterAskMs = kNever;
+        desktop.windows[kMain] = Closable(kMain, kShell, L"CabinetWClass");
+        desktop.windows[kDesktop] = Closable(kDesktop, kShell, L"Progman");
+        desktop.windows[kTaskbar] = Closable(kTaskbar, kShell, L"Shell_TrayWnd");
+        desktop.windows[kWorker] = Closable(kWorker, kShell, L"workerw");
+        desktop.onAsk = [&](WindowId window) {
+            if (closes)
+                desktop.windows.erase(window);
+        };
+        const EndRun run = Drive(desktop, Entry(kShell, kMain));
+        EXPECT_EQ(std::vector<WindowId>{kMain}, run.asked);
+        EXPECT_TRUE(desktop.terminateAsked.empty());
+        EXPECT_TRUE(desktop.Runs(kShell));
+        EXPECT_STREQ(closes ? "Ended" : "Refused", Name(run.outcome));
+        EXPECT_EQ(closes ? 0 : 10'000, run.overAtMs);
+    }
+}
+
+TEST(Closing, OnlyWindowsItsUserCouldCloseFromTheTaskbarAreAsked)
+{
+    struct Case {
+        const char* what;
+        std::function<void(WindowState&)> change;
+        bool asked;
+    } cases[] = {
+        {"a main window", [](WindowState&) {}, true},
+        {"hidden", [](WindowState& w) { w.visible = false; }, false},
+        {"no title bar", [](WindowState& w) { w.caption = false; }, false},
+        {"no close button", [](WindowState& w) { w.systemMenu = false; }, false},
+        {"a tool window", [](WindowState& w) { w.toolWindow = true; }, false},
+        {"owned: a dialog, not on the taskbar", [](WindowState& w) { w.owned = true; }, false},
+        {"owned, but on the taskbar", [](WindowState& w) { w.owned = w.appWindow = true; }, true},
+        {"gone", [](WindowState& w) { w.exists = false; }, false},
+        {"the desktop", [](WindowState& w) { w.className = L"Progman"; }, false},
+        {"the desktop behind the icons", [](WindowState& w) { w.className = L"WorkerW"; }, false},
+        {"the taskbar", [](WindowState& w) { w.className = L"Shell_TrayWnd"; }, false},
+        {"another monitor's taskbar", [](WindowState& w) { w.className = L"shell_secondarytraywnd"; }, false},
+        {"Halvetor's own", [](WindowState& w) { w.owner = kSelf; }, false},
+    };
+    for (const auto& c : cases) {
+        WindowState window = Closable(kSecond, kProgram);
+        c.change(window);
+        const auto asked = countdown::WindowsToAsk(Closable(kMain, kProgram), {window}, kSelf);
+        EXPECT_EQ(c.asked ? (std::vector<WindowId>{kMain, kSecond}) : (std::vector<WindowId>{kMain}), asked)
+            << c.what;
+    }
+    // The entry's own window comes first wherever the system lists it, and once.
+    EXPECT_EQ((std::vector<WindowId>{kSecond, kMain}),
+              countdown::WindowsToAsk(Closable(kSecond, kProgram),
+                                      {Closable(kMain, kProgram), Closable(kSecond, kProgram)}, kSelf));
+}
+
+// ---- a console window's programs
+
+constexpr ProcessId kCmd = 10, kPing = 20, kOther = 30;
+constexpr WindowId kConsole = 0x500;
+
+Desktop ConsoleDesktop(std::vector<ProcessId> attached)
+{
+    Desktop desktop;
+    for (ProcessId id : attached)
+        desktop.processes[id] = {};
+    desktop.consoles[kConsole] = attached;
+    // The console host names the first process attached as the window's owner.
+    desktop.windows[kConsole] = Closable(kConsole, attached.front(), L"ConsoleWindowClass");
+    return desktop;
+}
+
+TEST(ConsoleClose, TheShellFirstThenTheProgramsInItNeverHalvetor)
+{
+    using Ids = std::vector<ProcessId>;
+    struct Case {
+        const char* what;
+        Ids attached;
+        Ids order;
+    } cases[] = {
+        {"newest first, as the console lists them", {kSelf, kPing, kCmd}, {kCmd, kPing}},
+        {"the shell listed first", {kCmd, kPing, kSelf}, {kCmd, kPing}},
+        {"two programs in it, in the console's order", {kSelf, kOther, kPing, kCmd}, {kCmd, kOther, kPing}},
+        {"the shell gone from it", {kSelf, kPing}, {kPing}},
+        {"an id twice, or none", {kPing, 0, kPing, kCmd}, {kCmd, kPing}},
+    };
+    for (const auto& c : cases) {
+        std::vector<ProcessIdentity> attached;
+        for (ProcessId id : c.attached)
+            attached.push_back({id, 1000 + id});
+        Ids order;
+        for (const ProcessIdentity& p : countdown::ConsoleOrder(kCmd, attached, kSelf)) {
+            order.push_back(p.id);
+            EXPECT_EQ(1000 + p.id, p.creationTime.value_or(0)) << c.what;
+        }
+        EXPECT_EQ(c.order, order) << c.what;
+    }
+}
+
+// The console window is asked to close as a whole, as its close button
+// does: Windows then closes every program in it. What still runs at the
+// grace is ended, the shell first; Halvetor is never among them.
+TEST(ConsoleClose, TheWindowIsAskedAndEveryProgramInItGoesPolitelyOrByForce)
+{
+    for (const bool polite : {true, false}) {
+        SCOPED_TRACE(polite ? "the programs close with the console" : "the programs ignore the close");
+        Desktop desktop = ConsoleDesktop({kCmd, kPing});
+        for (ProcessId id : {kCmd, kPing})
+            desktop.processes[id].exitsAfterAskMs = polite ? 200 : kNever;
+        const EndRun run = Drive(desktop, Entry(kCmd, kConsole));
+        EXPECT_EQ(std::vector<WindowId>{kConsole}, run.asked);
+        EXPECT_STREQ("Ended", Name(run.outcome));
+        EXPECT_FALSE(desktop.Runs(kCmd) || desktop.Runs(kPing));
+        using Forced = std::vector<std::pair<ProcessId, std::int64_t>>;
+        EXPECT_EQ(polite ? Forced{} : (Forced{{kCmd, 10'000}, {kPing, 10'000}}), run.forced);
+        EXPECT_EQ(polite ? 200 : 10'000, run.overAtMs);
+        EXPECT_EQ(0u, std::count(desktop.terminateAsked.begin(), desktop.terminateAsked.end(), kSelf));
+    }
+}
+
+// A shell running a loop starts the next program the moment its child is
+// ended: the shell goes first; and what was started in the console anyway
+// (ending only begins with the call) is found by asking it again, until
+// nothing of it is left.
+TEST(ConsoleClose, AShellThatStartsTheNextProgramLeavesNothingBehind)
+{
+    for (const bool asItIsEnded : {false, true}) {
+        SCOPED_TRACE(asItIsEnded ? "the shell starts one more as it is being ended"
+                                 : "the shell starts the next when its child ends");
+        Desktop desktop = ConsoleDesktop({kCmd, kPing});
+        for (ProcessId id : {kCmd, kPing})
+            desktop.processes[id].exitsAfterAskMs = kNever;
+        ProcessId next = 70;
+        const auto startNext = [&] {
+            desktop.processes[next].exitsAfterAskMs = kNever;
+            desktop.consoles[kConsole].push_back(next++);
+        };
+        if (asItIsEnded) {
+            desktop.processes[kCmd].onEnd = startNext;
+        } else {
+            desktop.processes[kPing].onEnd = [&] {
+                if (desktop.Runs(kCmd))
+                    startNext();
+            };
+        }
+        const EndRun run = Drive(desktop, Entry(kCmd, kConsole));
+        EXPECT_STREQ("Ended", Name(run.outcome));
+        for (ProcessId id : desktop.consoles[kConsole])
+            EXPECT_FALSE(desktop.Runs(id)) << "left running: " << id;
+        ASSERT_FALSE(run.forced.empty());
+        EXPECT_EQ(kCmd, run.forced.front().first);
+        EXPECT_EQ(asItIsEnded ? 71u : 70u, next);
+    }
+}
+
+// The console host gives the window to another attached process once its
+// first one exits: the console is asked through the window's owner now.
+TEST(ConsoleClose, AConsoleWhoseListedOwnerHasGoneIsAskedThroughItsOwnerNow)
+{
+    for (const bool beforeZero : {true, false}) {
+        SCOPED_TRACE(beforeZero ? "the shell exited before zero" : "the shell exits during the grace");
+        Desktop desktop = ConsoleDesktop({kCmd, kPing, kOther});
+        for (ProcessId id : {kCmd, kPing, kOther})
+            desktop.processes[id].exitsAfterAskMs = kNever;
+        desktop.processes[kCmd].exitAt = beforeZero ? -1 : 3000;
+        const EndRun run = Drive(desktop, Entry(kCmd, kConsole));
+        EXPECT_EQ(std::vector<WindowId>{kConsole}, run.asked);
+        EXPECT_STREQ("Ended", Name(run.outcome));
+        EXPECT_FALSE(desktop.Runs(kPing) || desktop.Runs(kOther));
+        EXPECT_NE(desktop.consoleAsked.end(),
+                  std::find(desktop.consoleAsked.begin(), desktop.consoleAsked.end(), kPing));
+    }
+}
+
+// The console's processes come with their creation times, read while
+// attached: one that exits and whose id goes to another program before the
+// force is not the one ended.
+TEST(ConsoleClose, AnIdReusedBetweenTheListAndTheForceIsNotEnded)
+{
+    Desktop desktop = ConsoleDesktop({kCmd, kPing});
+    for (ProcessId id : {kCmd, kPing})
+        desktop.processes[id].exitsAfterAskMs = kNever;
+    // At 5 s the program in it exits and an unrelated one, made later, gets its id.
+    bool reused = false;
+    const auto reuse = [&](countdown::Closing&, std::int64_t at) {
+        if (reused || at < 5000)
+            return;
+        reused = true;
+        desktop.processes[kPing] = {};
+        desktop.processes[kPing].created = 5555;
+        desktop.consoles[kConsole] = {kCmd};
+    };
+    desktop.processes[kPing].exitAt = 5000;
+    const EndRun run = Drive(desktop, Entry(kCmd, kConsole), reuse);
+    EXPECT_TRUE(reused);
+    EXPECT_STREQ("Ended", Name(run.outcome));
+    EXPECT_TRUE(desktop.Runs(kPing)) << "the program that took the id was ended";
+    EXPECT_EQ((std::vector<std::pair<ProcessId, std::int64_t>>{{kCmd, 10'000}}), run.forced);
+}
+
+} // namespace

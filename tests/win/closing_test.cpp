@@ -1,0 +1,261 @@
+// At zero the chosen program is asked to close as its user would close it:
+// real test programs that keep their work, ignore the request, ask a
+// question nobody answers, stop taking messages, or have two windows. What
+// won't go is ended after the grace; the window stays alive throughout.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/countdown/closing.h"
+#include "system/system_clock.h"
+#include "ui/Unit1.h"
+#include "ui/kit/application.h"
+#include "win/support.h"
+
+namespace {
+
+using testsupport::ChildProcess;
+using testsupport::StartTestProgram;
+
+constexpr DWORD kClosedAsAsked = 4; // the test program's own code once closed
+constexpr DWORD kForced = 0;
+
+class Closing : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+        system.timeKey.path = L"Software\\HalvetorTests\\Closing" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
+                              std::wstring(name.begin(), name.end());
+        platform::Application.Title = L"Halvetor";
+    }
+    void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, system.timeKey.path.c_str()); }
+
+    // A countdown of a second on the program's entry, shown and started.
+    void StartOn(TForm1& form, DWORD processId)
+    {
+        system.SetClockMs(0);
+        form.FormShow();
+        const auto& entries = form.Programs();
+        const auto entry = std::find_if(entries.begin(), entries.end(),
+                                        [&](const programs::ProgramEntry& e) { return e.process.id == processId; });
+        ASSERT_NE(entries.end(), entry);
+        form.CB1.SetItemIndex(static_cast<int>(entry - entries.begin()));
+        form.CB1Change();
+        form.DateTimePicker1.SetTime(1000);
+        form.BitBtn1Click();
+        ASSERT_TRUE(form.CountdownState().Running());
+    }
+    // The fake clock at this many milliseconds after zero, looked at.
+    void At(TForm1& form, std::uint64_t sinceZeroMs)
+    {
+        system.SetClockMs(1000 + sinceZeroMs);
+        form.KeepDeadline();
+    }
+    // The window's messages taken for a while, exit notices among them.
+    static void Pump(DWORD ms)
+    {
+        testsupport::PumpUntil([] { return false; }, ms);
+    }
+    std::vector<platform::WindowId> Asked() const { return system.windows.askedToClose; }
+
+    testsupport::FakeSystem system;
+};
+
+std::string ReadFile(const std::wstring& path)
+{
+    std::ifstream file(testsupport::Narrow(path), std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// A program that writes its work when its window is closed: at zero it is
+// asked, writes its file, exits with its own code, and Halvetor closes as
+// soon as its exit is told.
+TEST_F(Closing, AProgramThatSavesWhenClosedKeepsItsWorkAndItsExitCode)
+{
+    const std::wstring saved =
+        testsupport::BinDirectory() + L"closing_saved_" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    ::DeleteFileW(saved.c_str());
+    auto child = StartTestProgram({L"--window", L"Keeps its work", L"--close-writes", saved});
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    StartOn(form, child.Id());
+    At(form, 0);
+    EXPECT_TRUE(form.Closing());
+    EXPECT_EQ(0, form.DateTimePicker1.Time()) << "the picker shows 0:00:00";
+    EXPECT_EQ(kClosedAsAsked, child.WaitExit(10'000));
+    const DWORD exited = ::GetTickCount();
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 1000))
+        << "Halvetor did not close within a second of the program's exit";
+    EXPECT_LT(::GetTickCount() - exited, 1000u);
+    const wchar_t line[] = L"saved\n";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(line), sizeof(line) - sizeof(wchar_t)), ReadFile(saved));
+    ::DeleteFileW(saved.c_str());
+    EXPECT_TRUE(system.processes.ended.empty()) << "ended by force";
+    EXPECT_TRUE(system.messages.empty());
+}
+
+// What won't go when asked is ended at the grace's end, exit code 0: one that
+// ignores the request, one that asks a question nobody answers, one that
+// closes its window but runs on in the notification area.
+TEST_F(Closing, WhatDoesNotGoWhenAskedIsEndedAtTheGrace)
+{
+    const struct {
+        const char* what;
+        const wchar_t* behaviour;
+    } cases[] = {
+        {"ignores the request", L"--ignore-close"},
+        {"asks a question nobody answers", L"--ask-on-close"},
+        {"closes its window and runs on", L"--stay-after-close"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto child = StartTestProgram({L"--window", L"Won't go", c.behaviour});
+        TForm1 form(::GetModuleHandleW(nullptr), system);
+        StartOn(form, child.Id());
+        const size_t askedBefore = Asked().size();
+        At(form, 0);
+        EXPECT_EQ(askedBefore + 1, Asked().size());
+        Pump(300);
+        At(form, countdown::kCloseGraceMs - 1);
+        Pump(100);
+        EXPECT_TRUE(child.Running()) << "ended before the grace was over";
+        EXPECT_TRUE(form.Closing());
+        At(form, countdown::kCloseGraceMs);
+        EXPECT_EQ(kForced, child.WaitExit(10'000));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.Closing(); }, 5000));
+        EXPECT_EQ(std::vector<platform::ProcessId>{child.Id()}, system.processes.ended);
+        EXPECT_TRUE(system.messages.empty());
+        system.processes.ended.clear();
+    }
+    EXPECT_EQ(3, system.terminations);
+}
+
+// A program whose window takes no messages can't close: it is ended at zero,
+// without the grace, and without a request it could never read.
+TEST_F(Closing, AProgramThatTakesNoMessagesIsEndedAtOnce)
+{
+    auto child = StartTestProgram({L"--window", L"Hung", L"--hang"});
+    const HWND window = testsupport::TestWindowsOf(child.Id()).at(0);
+    // Windows calls it not responding once it has taken nothing for 5 s.
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ::IsHungAppWindow(window) != FALSE; }, 15'000));
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    StartOn(form, child.Id());
+    At(form, 0);
+    EXPECT_EQ(kForced, child.WaitExit(10'000));
+    EXPECT_TRUE(Asked().empty());
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 5000));
+}
+
+// Every window of the program its user could close is asked, the listed one
+// first; the program goes when its last window closes.
+TEST_F(Closing, AProgramWithTwoWindowsHasBothAsked)
+{
+    auto child = StartTestProgram({L"--window", L"First of two", L"--window", L"Second of two"});
+    const std::vector<HWND> windows = testsupport::TestWindowsOf(child.Id());
+    ASSERT_EQ(2u, windows.size());
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    StartOn(form, child.Id());
+    const platform::WindowId listed = form.Programs()[static_cast<size_t>(form.CB1.ItemIndex())].window;
+    At(form, 0);
+    EXPECT_EQ(kClosedAsAsked, child.WaitExit(10'000));
+    const std::vector<platform::WindowId> asked = Asked();
+    ASSERT_EQ(2u, asked.size());
+    EXPECT_EQ(listed, asked[0]);
+    for (HWND window : windows)
+        EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), reinterpret_cast<platform::WindowId>(window)));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 5000));
+    EXPECT_TRUE(system.processes.ended.empty());
+}
+
+// Closed by its user during the grace, Halvetor ends nothing more: the
+// program was asked, and decides for itself.
+TEST_F(Closing, HalvetorClosedDuringTheGraceEndsNothing)
+{
+    auto child = StartTestProgram({L"--window", L"Left to decide", L"--ignore-close"});
+    {
+        TForm1 form(::GetModuleHandleW(nullptr), system);
+        StartOn(form, child.Id());
+        At(form, 0);
+        ASSERT_TRUE(form.Closing());
+        ::SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
+        EXPECT_FALSE(::IsWindow(form.Handle()));
+        system.SetClockMs(1000 + countdown::kCloseGraceMs + countdown::kForcedEndWaitMs);
+        Pump(300);
+    }
+    MSG quit;
+    ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE); // the closed main window's
+    EXPECT_TRUE(child.Running());
+    EXPECT_TRUE(system.processes.ended.empty());
+    EXPECT_EQ(0, system.terminations);
+    EXPECT_EQ(0, system.notifications.icons);
+}
+
+// Asleep, nobody can answer the program's question: the grace stands still
+// from the suspend notice to the resume, whatever the clock did.
+TEST_F(Closing, TheGraceStandsStillWhileTheMachineSleeps)
+{
+    auto child = StartTestProgram({L"--window", L"Asks, then sleeps", L"--ignore-close"});
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    StartOn(form, child.Id());
+    At(form, 0);
+    system.SetClockMs(1000 + 2000);
+    ::SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
+    system.SetClockMs(1000 + 3'602'000); // a standby: the clock ran on for an hour
+    form.KeepDeadline();
+    ::SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
+    Pump(200);
+    EXPECT_TRUE(child.Running()) << "ended on waking, the grace not over";
+    At(form, 3'600'000 + countdown::kCloseGraceMs - 1);
+    Pump(100);
+    EXPECT_TRUE(child.Running());
+    At(form, 3'600'000 + countdown::kCloseGraceMs);
+    EXPECT_EQ(kForced, child.WaitExit(10'000));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 5000));
+}
+
+// Throughout the grace the window answers: the real message loop runs on
+// the real clock, and another thread's SendMessageTimeout is answered within
+// 250 ms each time until Halvetor closes.
+TEST_F(Closing, TheWindowAnswersThroughoutTheGrace)
+{
+    platform::SystemClock clock;
+    system.clockRole = &clock;
+    system.processControl.quitOnTerminate = true;
+    auto child = StartTestProgram({L"--window", L"Ignores, and waits", L"--ignore-close"});
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    StartOn(form, child.Id());
+    ::ShowWindow(form.Handle(), SW_SHOWMINNOACTIVE);
+
+    std::atomic<bool> closed{false};
+    std::atomic<int> answered{0}, unanswered{0};
+    std::thread asking([&] {
+        while (!closed) {
+            DWORD_PTR result = 0;
+            if (::SendMessageTimeoutW(form.Handle(), WM_NULL, 0, 0, SMTO_NORMAL, 250, &result))
+                ++answered;
+            else if (!closed && ::IsWindow(form.Handle()))
+                ++unanswered;
+            ::Sleep(20);
+        }
+    });
+    const DWORD started = ::GetTickCount();
+    platform::Application.Run(form);
+    const DWORD took = ::GetTickCount() - started;
+    closed = true;
+    asking.join();
+
+    EXPECT_EQ(kForced, child.WaitExit(10'000));
+    EXPECT_EQ(1, system.terminations);
+    EXPECT_GE(took, 1000u + countdown::kCloseGraceMs - 100) << "over before the grace";
+    EXPECT_EQ(0, unanswered.load()) << "the window did not answer within 250 ms";
+    EXPECT_GT(answered.load(), 100);
+}
+
+} // namespace
