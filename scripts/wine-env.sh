@@ -152,6 +152,20 @@ wine_prefix_ready() {
     "${boot[@]}" env WINELOADER="$WINE64" "$WINE64" wineboot -i >/dev/null 2>&1 || true
     wineserver -w
   fi
+  # No window manager runs on the private displays, and Wine waits up to 2 s
+  # for one to withdraw each managed window as it goes: a destroyed test
+  # window, a program closed at zero. Windows has no such wait. The shared
+  # prefix also shows Halvetor on a real desktop (make run): there only the
+  # test programs' windows go unmanaged.
+  local key='HKCU\Software\Wine\X11 Driver'
+  if [[ $WINEPREFIX == "$ROOT/build/wineprefix" ]]; then
+    key='HKCU\Software\Wine\AppDefaults\testprog.exe\X11 Driver'
+  fi
+  if ! grep -q '^"Managed"="N"' "$WINEPREFIX/user.reg" 2>/dev/null; then
+    if [[ $X86_MODE == qemu ]]; then boot=("$ROOT/scripts/qemu-ns.sh"); fi
+    "${boot[@]}" env WINELOADER="$WINE64" "$WINE64" reg add "$key" /v Managed /d N /f >/dev/null 2>&1 || true
+    wineserver -w
+  fi
   # Debian's Wine does not find fonts-wine's fonts by itself: Tahoma for the
   # window, Marlett for the caption buttons.
   local fonts="$WINEPREFIX/drive_c/windows/Fonts"
