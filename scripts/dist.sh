@@ -19,7 +19,10 @@ Halvetor $version
 
 Halvetor ukončí zvolený spustený program po uplynutí odpočítavania.
 Zo zoznamu programov vyberte program, nastavte čas a stlačte "Vypni".
-Keď čas dobehne na 0:00:00, zvolený program sa ukončí a Halvetor sa zavrie.
+Keď čas dobehne na 0:00:00, Halvetor zvolený program zavrie tak, ako by ho
+zavrelo jeho tlačidlo zatvorenia, aby si mohol uložiť prácu (napríklad sa
+spýtať, či uložiť zmeny). Čo sa do 10 sekúnd nezavrie, Halvetor ukončí.
+Program, ktorý nereaguje, ukončí hneď. Potom sa Halvetor zavrie.
 Naposledy spustený čas si Halvetor pamätá.
 Kým počítač spí, odpočítavanie stojí a po prebudení pokračuje tam, kde prestalo:
 v režime spánku, v režime dlhodobého spánku (hibernácie) aj na notebooku
