@@ -115,7 +115,7 @@ EndTimes TimeTheEnd(RetitledWindow& titles, int countdowns)
         Running shown;
         shown.form = halvetor.MainWindow();
         shown.list = ListOf(shown.form);
-        shown.picture = RefreshPictureCentre(shown.form);
+        shown.picture = e2e::RefreshButtonMiddle(shown.form);
 
         double endedAt = 0;
         std::thread waiter([&] {

@@ -16,6 +16,7 @@
 #include "bench/timing.h"
 #include "bench/windows_of.h"
 #include "core/form_layout.h"
+#include "e2e/halvetor_process.h"
 #include "e2e/posted_input.h"
 #include "ui/Unit1.h"
 #include "win/support.h"
@@ -37,23 +38,6 @@ inline LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam 
     if (!::SendMessageTimeoutW(window, message, wParam, lParam, SMTO_NORMAL, kPatience, &result))
         throw std::runtime_error("a window of Halvetor's did not answer");
     return static_cast<LRESULT>(result);
-}
-
-// The refresh picture's centre in the form's client area, at the scale
-// whose layout has the form's client width.
-inline POINT RefreshPictureCentre(HWND form)
-{
-    RECT client{};
-    ::GetClientRect(form, &client);
-    int dpi = ui::kDesignDpi;
-    for (int d = ui::kDesignDpi / 2; d <= ui::kDesignDpi * 5; ++d) {
-        if (ui::FormLayoutFor(d).clientWidth == client.right) {
-            dpi = d;
-            break;
-        }
-    }
-    const ui::Box box = ui::FormLayoutFor(dpi).refreshButton;
-    return {box.left + box.width / 2, box.top + box.height / 2};
 }
 
 // Halvetor running with its window shown.
@@ -106,7 +90,7 @@ inline Started StartHalvetor(Running& halvetor, LRESULT expected, const std::wst
         const LRESULT count = Send(halvetor.list, CB_GETCOUNT);
         return expected ? count == expected : count > 0;
     });
-    halvetor.picture = RefreshPictureCentre(halvetor.form);
+    halvetor.picture = e2e::RefreshButtonMiddle(halvetor.form);
     return started;
 }
 

@@ -143,6 +143,13 @@ TEST_P(ScaledHalvetor, LaysItselfOutForTheScaleItStartsAt)
     const RECT help = testsupport::Rect(ui::FormLayoutFor(dpi).helpButton);
     halvetor.Click({help.right - 2, help.bottom - 2});
     EXPECT_EQ(std::vector<std::wstring>{kManual}, browser.WaitForOpened(1));
+
+    // So does the refresh button, as the driver clicks it: a window opened
+    // since the start is listed.
+    auto opened = e2e::StartTarget({L"--window", L"Opened after a scaled start"});
+    ASSERT_FALSE(halvetor.Lists(L"Opened after a scaled start (testprog.exe)"));
+    halvetor.ClickRefresh();
+    EXPECT_TRUE(halvetor.WaitUntilListed(L"Opened after a scaled start (testprog.exe)"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Dpi, ScaledHalvetor, ::testing::Values(96, 120, 144, 192),

@@ -24,8 +24,6 @@ const wchar_t* const kTimeValue = countdown::kRememberedTimeValue;
 const wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
 const wchar_t kLogPixels[] = L"LogPixels";
 const wchar_t kWebHandlerKey[] = L"Software\\Classes\\https\\shell\\open\\command";
-// Halvetor starts at the prefix's own scale here, 96 dpi.
-const POINT kRefreshButton = testsupport::Middle(ui::FormLayoutFor(ui::kDesignDpi).refreshButton);
 
 std::wstring ClassOf(HWND window)
 {
@@ -130,6 +128,20 @@ RECT VisibleFrame(HWND window)
     if (FAILED(::DwmGetWindowAttribute(window, DWMWA_EXTENDED_FRAME_BOUNDS, &frame, sizeof(frame))))
         ::GetWindowRect(window, &frame);
     return frame;
+}
+
+POINT RefreshButtonMiddle(HWND form)
+{
+    RECT client{};
+    ::GetClientRect(form, &client);
+    int dpi = ui::kDesignDpi;
+    for (int d = ui::kDesignDpi / 2; d <= ui::kDesignDpi * 5; ++d) {
+        if (ui::FormLayoutFor(d).clientWidth == client.right) {
+            dpi = d;
+            break;
+        }
+    }
+    return testsupport::Middle(ui::FormLayoutFor(dpi).refreshButton);
 }
 
 ScopedLogPixels::ScopedLogPixels(DWORD dpi)
@@ -399,7 +411,8 @@ void HalvetorProcess::PressKey(HWND target, WORD key) const
 
 void HalvetorProcess::ClickRefresh() const
 {
-    Click(kRefreshButton);
+    // Where the button is at the scale Halvetor runs at: a machine's own may be any.
+    Click(RefreshButtonMiddle(main_));
 }
 
 void HalvetorProcess::Click(POINT clientPoint) const

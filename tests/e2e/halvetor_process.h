@@ -42,6 +42,11 @@ std::string ExitCodeText(DWORD code);
 // Windows 10 and later count in the window's rectangle.
 RECT VisibleFrame(HWND window);
 
+// The refresh picture button's middle in a Halvetor window's client area,
+// at the scale whose layout has that window's client width: under Wine a
+// window of another process tells no other scale than the asking process's.
+POINT RefreshButtonMiddle(HWND form);
+
 // A display scale set in the prefix for programs started meanwhile; the one
 // found before comes back when this goes. Wine reads it as a program starts.
 class ScopedLogPixels {

@@ -931,7 +931,9 @@ TEST_F(EndStep, TheShellTaskbarIsUsedWhenThereAndIgnoredWhenNot)
 
 // Explorer tells a shown window that its taskbar button is there, and
 // Halvetor gives the new button the progress. Nothing reads a button's
-// progress back: the shell's taskbar list only takes it.
+// progress back: the shell's taskbar list only takes it. The message filter
+// is the real one: run elevated, as a hosted runner runs everything, the
+// window hears Explorer only through what it lets in.
 TEST_F(EndStep, OnWindowsExplorerTellsTheWindowOfItsNewButtonWhichGetsTheProgress)
 {
     if (testsupport::UnderWine())
@@ -939,6 +941,8 @@ TEST_F(EndStep, OnWindowsExplorerTellsTheWindowOfItsNewButtonWhichGetsTheProgres
     if (!::FindWindowW(L"Shell_TrayWnd", nullptr))
         GTEST_SKIP() << "this desktop has no taskbar: Explorer is not its shell";
     system.listsWindows = false; // nothing to end: the countdown only stops
+    platform::WindowsNotices notices;
+    system.windowNoticesRole = &notices;
     TForm1 form(::GetModuleHandleW(nullptr), system);
     form.Show(SW_SHOWNOACTIVATE);
     // Explorer's message is handled at the next look at the queue, when the countdown runs.
