@@ -396,7 +396,7 @@ void TForm1::ShowCountdownIcon(const countdown::Answer& answer)
         iconTip_ = tip;
     }
     // A program gone since the last refresh is named by no warning.
-    if (answer.warn && countdownIcon_ && target && countdown::StillRuns(system_.processes.Known(), target->process))
+    if (answer.warn && countdownIcon_ && target && system_.processes.Watch(target->process) != platform::RunState::Gone)
         countdownIcon_->Warn(countdown::kWarningTitle, countdown::WarningText(target->text));
 }
 

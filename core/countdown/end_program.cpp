@@ -37,12 +37,6 @@ bool EndRefused(const platform::ProcessIdentity& listed, const platform::EndAcce
     return !access.readable || platform::SameProcess(listed, {listed.id, access.creationTime});
 }
 
-bool StillRuns(const platform::ProcessTable& known, const platform::ProcessIdentity& chosen)
-{
-    const auto found = known.find(chosen.id);
-    return found != known.end() && platform::SameProcess(chosen, {chosen.id, found->second.creationTime});
-}
-
 bool IsConsoleWindow(const std::wstring& className)
 {
     // Class names compare case aside, as Windows compares them.

@@ -23,10 +23,6 @@ EndOutcome DecideEnd(const platform::EndResult& result);
 // program now has, is no refusal.
 bool EndRefused(const platform::ProcessIdentity& listed, const platform::EndAccess& access);
 
-// Whether the chosen program still runs, by the processes known to run: the
-// same id, and the same creation time where one was listed.
-bool StillRuns(const platform::ProcessTable& known, const platform::ProcessIdentity& chosen);
-
 // Whether a window of this class is a console's: closing it closes every
 // program attached to the console.
 bool IsConsoleWindow(const std::wstring& className);

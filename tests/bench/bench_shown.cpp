@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -33,6 +34,7 @@
 #include "bench/startup_phases.h"
 #include "bench/timing.h"
 #include "bench/windows_of.h"
+#include "core/countdown/closing.h"
 #include "core/form_layout.h"
 #include "e2e/halvetor_process.h"
 #include "e2e/posted_input.h"
@@ -92,10 +94,45 @@ std::string EventsText(const std::map<DWORD, long>& events, int per)
 }
 
 // The end of countdowns of a few seconds: how far after its deadline the
-// chosen program is gone, with Halvetor left alone or refreshed by clicks
-// back to back until the end.
+// chosen program is asked to close, and gone, with Halvetor left alone or
+// refreshed by clicks back to back until the end; how far after it one that
+// ignores the request is ended; and the slowest answer of Halvetor's window
+// to a message sent from here from the deadline until it closed.
 struct EndTimes {
-    std::vector<double> idle, refreshing;
+    std::vector<double> askedIdle, askedRefreshing, gone, forced;
+    double slowestAnswerMs = 0;
+};
+
+// Sends WM_NULL to the window back to back and keeps the slowest answer of
+// those sent from a moment on, until the window has gone.
+class AnswerTimes {
+public:
+    explicit AnswerTimes(HWND window) : window_(window), thread_([this] { Run(); }) {}
+    ~AnswerTimes()
+    {
+        stop_ = true;
+        thread_.join();
+    }
+    void CountFrom(double at) { from_ = at; }
+    double SlowestMs() const { return slowest_; }
+
+private:
+    void Run()
+    {
+        while (!stop_ && ::IsWindow(window_)) {
+            const double sent = NowMilliseconds();
+            DWORD_PTR result = 0;
+            const bool answered = ::SendMessageTimeoutW(window_, WM_NULL, 0, 0, SMTO_NORMAL, 5000, &result);
+            const double took = NowMilliseconds() - sent;
+            if ((answered || ::IsWindow(window_)) && from_ > 0 && sent >= from_)
+                slowest_ = std::max(slowest_.load(), took);
+            ::Sleep(5);
+        }
+    }
+    HWND window_;
+    std::atomic<bool> stop_{false};
+    std::atomic<double> from_{0}, slowest_{0};
+    std::thread thread_;
 };
 
 EndTimes TimeTheEnd(RetitledWindow& titles, int countdowns)
@@ -104,9 +141,13 @@ EndTimes TimeTheEnd(RetitledWindow& titles, int countdowns)
     const auto stored = e2e::StoredTime();
     e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, seconds));
     EndTimes ends;
-    for (int run = 0; run < 2 * countdowns; ++run) {
-        const bool refreshing = run % 2 == 1;
-        auto target = e2e::StartTarget({L"--window", L"Ended on time"});
+    const auto countdown = [&](bool refreshing, bool ignores) {
+        const std::wstring askedName = L"HalvetorBenchAsked" + std::to_wstring(::GetCurrentProcessId());
+        const platform::UniqueKernelHandle asked(::CreateEventW(nullptr, TRUE, FALSE, askedName.c_str()));
+        std::vector<std::wstring> args{L"--window", L"Ended on time", L"--asked-event", askedName};
+        if (ignores)
+            args.push_back(L"--ignore-close");
+        auto target = e2e::StartTarget(args);
         e2e::HalvetorProcess halvetor;
         const int index = halvetor.IndexOf(L"Ended on time (testprog.exe)");
         if (index < 0)
@@ -116,15 +157,20 @@ EndTimes TimeTheEnd(RetitledWindow& titles, int countdowns)
         shown.form = halvetor.MainWindow();
         shown.list = ListOf(shown.form);
         shown.picture = e2e::RefreshButtonMiddle(shown.form);
+        AnswerTimes answers(shown.form);
 
-        double endedAt = 0;
+        double askedAt = 0, endedAt = 0;
         std::thread waiter([&] {
-            ::WaitForSingleObject(target.Handle(), kPatience + seconds * 1000);
+            const DWORD patience = kPatience + seconds * 1000 + countdown::kCloseGraceMs;
+            if (::WaitForSingleObject(asked.get(), patience) == WAIT_OBJECT_0)
+                askedAt = NowMilliseconds();
+            ::WaitForSingleObject(target.Handle(), patience);
             endedAt = NowMilliseconds();
         });
         const double pressed = NowMilliseconds();
+        answers.CountFrom(pressed + seconds * 1000);
         halvetor.PressStart();
-        while (refreshing && target.Running()) {
+        while (refreshing && target.Running() && askedAt == 0) {
             titles.Change();
             try {
                 RefreshByClick(shown);
@@ -135,9 +181,22 @@ EndTimes TimeTheEnd(RetitledWindow& titles, int countdowns)
         waiter.join();
         if (target.Running())
             throw std::runtime_error("the chosen program was not ended");
-        (refreshing ? ends.refreshing : ends.idle).push_back((endedAt - pressed) / 1e3 - seconds);
+        if (askedAt == 0)
+            throw std::runtime_error("the chosen program was not asked to close");
+        const double deadline = pressed + seconds * 1000;
+        if (ignores) {
+            ends.forced.push_back((endedAt - deadline) / 1e3);
+        } else {
+            (refreshing ? ends.askedRefreshing : ends.askedIdle).push_back((askedAt - deadline) / 1e3);
+            ends.gone.push_back((endedAt - deadline) / 1e3);
+        }
         halvetor.WaitExit();
-    }
+        ends.slowestAnswerMs = std::max(ends.slowestAnswerMs, answers.SlowestMs());
+    };
+    for (int run = 0; run < 2 * countdowns; ++run)
+        countdown(run % 2 == 1, false);
+    for (int run = 0; run < countdowns - 1; ++run)
+        countdown(false, true);
     e2e::SetStoredTime(stored);
     return ends;
 }
@@ -274,19 +333,30 @@ int Run(int rounds)
     Close(halvetor);
 
     const EndTimes ends = TimeTheEnd(titles, kCountdowns);
-    const double idleEnd = Median(ends.idle), busyEnd = Median(ends.refreshing);
-    std::printf("7. The end on time: %d countdowns of 2 s each way, alternating; the chosen program gone after its\n"
-                "   deadline by (medians; each run: idle, refreshing)\n",
-                kCountdowns);
-    std::printf("    %-56s %+8.3f s   (runs: %s)\n", "left alone", idleEnd, RunsText(ends.idle, "%+.3f").c_str());
-    std::printf("    %-56s %+8.3f s   (runs: %s)\n", "refreshed by clicks back to back, a title changed before each",
-                busyEnd, RunsText(ends.refreshing, "%+.3f").c_str());
+    std::printf("7. The end on time: %d countdowns of 2 s each way, alternating, of a program that closes when\n"
+                "   asked, and %d of one that ignores it; after the deadline (medians; each run)\n",
+                kCountdowns, kCountdowns - 1);
+    const auto line = [](const char* what, const std::vector<double>& runs) {
+        std::printf("    %-56s %+8.3f s   (runs: %s)\n", what, Median(runs), RunsText(runs, "%+.3f").c_str());
+    };
+    line("asked to close, Halvetor left alone", ends.askedIdle);
+    line("asked to close, refreshed by clicks back to back", ends.askedRefreshing);
+    line("gone, closed as asked (its own work after the ask)", ends.gone);
+    line("ended by force, the request ignored", ends.forced);
     double furthest = 0;
-    for (const auto* runs : {&ends.idle, &ends.refreshing})
+    for (const auto* runs : {&ends.askedIdle, &ends.askedRefreshing})
         for (double late : *runs)
             furthest = std::abs(late) > std::abs(furthest) ? late : furthest;
-    std::printf("   end furthest from its deadline: %+.3f s  (%s; goal within 0.100 s: %s)\n", furthest, build,
+    std::printf("   ask furthest from its deadline: %+.3f s  (%s; goal within 0.100 s: %s)\n", furthest, build,
                 std::abs(furthest) <= 0.1 ? "met" : "NOT met");
+    double forcedLate = 0;
+    for (double late : ends.forced)
+        forcedLate = std::max(forcedLate, late - countdown::kCloseGraceMs / 1e3);
+    std::printf("   forced end furthest after the grace of %.0f s: %+.3f s  (%s; goal within 0.100 s: %s)\n",
+                countdown::kCloseGraceMs / 1e3, forcedLate, build, forcedLate <= 0.1 ? "met" : "NOT met");
+    std::printf("   the window's slowest answer to a message from the deadline until it closed: %.1f ms  "
+                "(%s; goal <= 50 ms: %s)\n",
+                ends.slowestAnswerMs, build, ends.slowestAnswerMs <= 50 ? "met" : "NOT met");
     return 0;
 }
 

@@ -90,24 +90,4 @@ TEST(EndIdentity, TheProcessOpenedAtTheEndIsTheChosenOneOnlyByWhatWasListed)
         EXPECT_EQ(c.same, platform::IsTheChosen(c.chosen, c.createdNow)) << c.what;
 }
 
-// Whether the warning may name the chosen program: it still runs, and its id
-// went to no other program meanwhile.
-TEST(EndDecision, TheChosenProgramStillRunsOnlyAsTheSameProcess)
-{
-    const platform::ProcessTable known{{42, {L"edit.exe", 1000}}, {43, {L"mail.exe", std::nullopt}}};
-    struct Case {
-        const char* what;
-        platform::ProcessIdentity chosen;
-        bool runs;
-    } cases[] = {
-        {"the same process", {42, 1000}, true},
-        {"listed without a creation time", {42, std::nullopt}, true},
-        {"its id taken by a later one", {42, 999}, false},
-        {"its creation time unreadable now", {43, 1000}, false},
-        {"gone", {44, 1000}, false},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(c.runs, countdown::StillRuns(known, c.chosen)) << c.what;
-}
-
 } // namespace
