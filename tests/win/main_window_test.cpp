@@ -1076,7 +1076,7 @@ TEST_F(MainWindow, TheShellIsAskedForAnIconByWindowAndNumberAtTheAreasScaleWithT
     EXPECT_EQ(static_cast<UINT>(NIF_TIP | NIF_SHOWTIP), shellCalls[2].data.uFlags);
     EXPECT_STREQ(L"Halvetor: 0:01:04", shellCalls[2].data.szTip);
     const NOTIFYICONDATAW& warn = shellCalls[3].data;
-    EXPECT_EQ(static_cast<UINT>(NIF_INFO), warn.uFlags);
+    EXPECT_EQ(static_cast<UINT>(NIF_INFO | NIF_TIP | NIF_SHOWTIP), warn.uFlags);
     EXPECT_EQ(static_cast<DWORD>(NIIF_WARNING), warn.dwInfoFlags);
     EXPECT_STREQ(L"Halvetor", warn.szInfoTitle);
     EXPECT_STREQ(L"O 1 minútu", warn.szInfo);
@@ -1090,6 +1090,41 @@ TEST_F(MainWindow, TheShellIsAskedForAnIconByWindowAndNumberAtTheAreasScaleWithT
     EXPECT_EQ(static_cast<DWORD>(NIM_DELETE), shellCalls[1].message);
     EXPECT_EQ(form.Handle(), shellCalls[1].data.hWnd);
     EXPECT_EQ(shellCalls[0].data.uID, shellCalls[1].data.uID);
+}
+
+// Under version 4 the shell hides the icon's standard tip unless a call that
+// sets NIF_INFO or NIF_TIP asks for it with NIF_SHOWTIP: the warning carries
+// the tip as last set, so the time left stays on the icon while it shows.
+TEST_F(MainWindow, TheWarningKeepsTheIconsCurrentTipShown)
+{
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    platform::ShellNotifications shell(RecordShellCall);
+    shellHasArea = true;
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> tipsSet; // after the icon came with its first
+        std::wstring shown;
+    } cases[] = {
+        {"as the icon came", {}, L"Halvetor: 0:01:00, Report (edit.exe)"},
+        {"after the tip changed",
+         {L"Halvetor: 0:00:59, Report (edit.exe)", L"Halvetor: 0:00:58, Report (edit.exe)"},
+         L"Halvetor: 0:00:58, Report (edit.exe)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto icon = shell.AddIcon(form.Handle(), IDI_MAIN, L"Halvetor: 0:01:00, Report (edit.exe)");
+        ASSERT_TRUE(icon);
+        for (const std::wstring& tip : c.tipsSet)
+            icon->SetTip(tip);
+        shellCalls.clear();
+        icon->Warn(L"Halvetor", L"O 1 minútu");
+        ASSERT_EQ(1u, shellCalls.size());
+        const NOTIFYICONDATAW& warn = shellCalls[0].data;
+        EXPECT_EQ(static_cast<DWORD>(NIM_MODIFY), shellCalls[0].message);
+        EXPECT_EQ(static_cast<UINT>(NIF_INFO | NIF_TIP | NIF_SHOWTIP), warn.uFlags);
+        EXPECT_EQ(testsupport::Narrow(c.shown), testsupport::Narrow(warn.szTip));
+        EXPECT_STREQ(L"O 1 minútu", warn.szInfo);
+    }
 }
 
 } // namespace
