@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -484,6 +485,52 @@ TEST_F(MainWindow, IsFirstSeenAtItsFinalPlaceAndDoesNotMove)
     const platform::ScreenRect frame = screen.VisibleFrame(form.Handle());
     EXPECT_NEAR(1920, frame.left + frame.right, 1);
     EXPECT_NEAR(1040, frame.top + frame.bottom, 1);
+}
+
+// Windows' window manager has a visible frame for a window only once it has
+// been shown: asked before, it answers a frame that isn't the window's (here
+// one at the screen's corner, from before the window was placed). Once seen
+// shown, the invisible borders of TwoMonitors.
+class FrameOnlyOnceShown : public TwoMonitors {
+public:
+    platform::ScreenRect VisibleFrame(HWND window) override
+    {
+        if (::IsWindowVisible(window))
+            shown.insert(window);
+        if (!shown.contains(window))
+            return {0, 0, 200, 50};
+        return TwoMonitors::VisibleFrame(window);
+    }
+    std::set<HWND> shown;
+};
+
+// Until its first show the window is centred by its own rectangle: that is
+// also where a window first shown minimised or maximised comes back to.
+TEST_F(MainWindow, UntilFirstShownIsCentredByItsOwnRectangle)
+{
+    struct Case {
+        const char* what;
+        int firstShow; // SW_HIDE for none
+    } cases[] = {
+        {"made, not yet shown", SW_HIDE},
+        {"first shown minimised, then restored", SW_SHOWMINNOACTIVE},
+        {"first shown maximised, then restored", SW_SHOWMAXIMIZED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameOnlyOnceShown screen;
+        testsupport::FakeSystem bordered;
+        TForm1 form(::GetModuleHandleW(nullptr), Bordered(bordered, screen));
+        if (c.firstShow != SW_HIDE) {
+            form.Show(c.firstShow);
+            ::ShowWindow(form.Handle(), SW_RESTORE);
+            ASSERT_FALSE(::IsIconic(form.Handle()) || ::IsZoomed(form.Handle()));
+        }
+        RECT window{};
+        ::GetWindowRect(form.Handle(), &window);
+        EXPECT_NEAR(1920, window.left + window.right, 1) << window.left << "," << window.top;
+        EXPECT_NEAR(1040, window.top + window.bottom, 1) << window.left << "," << window.top;
+    }
 }
 
 // A failure met while the window is first shown, out of sight, is reported
