@@ -32,6 +32,7 @@ protected:
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         location.path = L"Software\\HalvetorTests\\" + std::to_wstring(::GetCurrentProcessId()) + L"_"
                         + std::wstring(name.begin(), name.end());
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, location.path.c_str()); // what a crashed run left
         system.timeKey = location;
         platform::Application.Title = L"Halvetor";
     }

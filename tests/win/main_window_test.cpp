@@ -53,7 +53,7 @@ protected:
     void SetUp() override
     {
         platform::Application.Title = L"Halvetor";
-        system.timeKey.path = L"Software\\HalvetorTests\\MainWindow";
+        system.timeKey = timeKey;
     }
 
     // For the whole test: the windows it makes are made meanwhile.
@@ -71,6 +71,8 @@ protected:
     const POINT help = testsupport::Middle(at96.helpButton);
     const POINT refresh = testsupport::Middle(at96.refreshButton);
 
+    // Where the tests' windows keep the time a start stores; gone with the test.
+    const testsupport::ScratchKey timeKey{L"Software\\HalvetorTests\\MainWindow"};
     testsupport::FakeSystem system;
     std::vector<std::wstring>& opened = system.opened;
     std::vector<std::wstring>& reports = system.errors;
@@ -155,6 +157,7 @@ TEST_F(MainWindow, AsAdministratorTheManualOpensThroughTheDesktopShellOrItsAddre
 TEST_F(MainWindow, LetsExplorersTaskbarMessagesThroughAndGivesANewButtonTheProgress)
 {
     testsupport::FakeSystem filter;
+    filter.timeKey = timeKey;
     TForm1 form(::GetModuleHandleW(nullptr), filter);
     const std::vector<std::pair<HWND, UINT>> expected{
         {form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated")},
@@ -169,7 +172,6 @@ TEST_F(MainWindow, LetsExplorersTaskbarMessagesThroughAndGivesANewButtonTheProgr
     filter.taskbar.Take();
     ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
     EXPECT_EQ(std::vector<std::string>{"progress 15000/60000"}, filter.taskbar.Take());
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, filter.timeKey.path.c_str());
 }
 
 TEST_F(MainWindow, APressReleasedOutsideAPictureButtonIsNoClick)
@@ -261,7 +263,6 @@ TEST_F(MainWindow, EveryCommandReachesItsHandlerThroughTheWindow)
     ::SendMessageW(form.BitBtn1.Handle(), BM_CLICK, 0, 0);
     EXPECT_TRUE(form.CountdownState().Running());
     EXPECT_TRUE(counting.errors.empty());
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, system.timeKey.path.c_str());
 }
 
 // What each control finds when its window goes, watched through hooks so
@@ -537,12 +538,12 @@ TEST_F(MainWindow, UntilFirstShownIsCentredByItsOwnRectangle)
 // with the window in sight: its message box would be out of sight too.
 TEST_F(MainWindow, AFailureAtTheFirstShowIsReportedInTheUsersSight)
 {
-    const std::wstring key = L"Software\\HalvetorTests\\BadTimeAtShow";
-    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, (key + L"\\" + countdown::kRememberedTimeSection).c_str(),
-                                                countdown::kRememberedTimeValue, REG_SZ,
-                                                L"garbage", sizeof(L"garbage")));
+    const testsupport::ScratchKey key(L"Software\\HalvetorTests\\BadTimeAtShow");
+    const std::wstring section = key.Path() + L"\\" + countdown::kRememberedTimeSection;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, section.c_str(), countdown::kRememberedTimeValue,
+                                                REG_SZ, L"garbage", sizeof(L"garbage")));
     testsupport::FakeSystem failing;
-    failing.timeKey.path = key;
+    failing.timeKey = key;
     // Whether the form was out of the user's sight at each report: Windows
     // cloaks what a cloaked window owns, a message box among them.
     std::vector<bool> cloakedAtReport;
@@ -551,7 +552,6 @@ TEST_F(MainWindow, AFailureAtTheFirstShowIsReportedInTheUsersSight)
         TForm1 form(::GetModuleHandleW(nullptr), failing);
         form.Show(SW_SHOWNOACTIVATE);
     }
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
     EXPECT_EQ(1u, failing.errors.size()) << "the bad stored time";
     EXPECT_EQ(std::vector<bool>{false}, cloakedAtReport);
 }

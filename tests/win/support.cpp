@@ -22,6 +22,17 @@ bool UnderWine()
     return platform::SystemFunction<FARPROC>(L"ntdll.dll", "wine_get_version") != nullptr;
 }
 
+ScratchKey::ScratchKey(std::wstring path) : key_{HKEY_CURRENT_USER, std::move(path)}
+{
+    ::RegDeleteTreeW(key_.root, key_.path.c_str()); // what a crashed run left
+}
+
+ScratchKey::~ScratchKey()
+{
+    // Refused only where there is nothing to remove: the test wrote nothing.
+    ::RegDeleteTreeW(key_.root, key_.path.c_str());
+}
+
 static std::wstring Quote(const std::wstring& arg)
 {
     std::wstring quoted = L"\"";
