@@ -336,7 +336,7 @@ struct SuspendedProgram {
         PROCESS_INFORMATION started{};
         if (!::CreateProcessW(exe.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
                               &startup, &started))
-            throw std::runtime_error("can't start testprog.exe");
+            throw testsupport::StartFailure(exe, ::GetLastError());
         ::CloseHandle(started.hThread);
         process.reset(started.hProcess);
         id = started.dwProcessId;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -33,6 +34,12 @@ std::wstring BinDirectory();
 // Whether this runs under Wine rather than on Windows itself. It decides only
 // which tests are skipped, never what a test asserts.
 bool UnderWine();
+
+// The system's error as a test's message says it: its code and its text.
+std::string SystemErrorText(DWORD code);
+
+// What a test says when a program it starts can't start: the system's error.
+std::runtime_error StartFailure(const std::wstring& exe, DWORD error);
 
 // A key of the test's own under HKEY_CURRENT_USER, removed with everything
 // under it when this is made and when it goes: a failed ASSERT leaves
