@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Runs the Wine-run GoogleTest programs through CTest on a private display,
-# for each build this machine runs, natively or through qemu-i386.
+# for each build this machine runs, natively or through qemu-i386
+# (HALVETOR_BUILDS="x64" picks builds). Arguments go to CTest, e.g. -R name.
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 cd "$ROOT"
@@ -9,7 +10,7 @@ if [[ -z ${HALVETOR_ON_DISPLAY:-} ]]; then
 fi
 wine_prefix_ready
 status=0
-for build in $(testable_builds); do
+for build in ${HALVETOR_BUILDS:-$(testable_builds)}; do
   use_build "$build"
   echo "== win: $build build (${BUILD_DIR#"$ROOT"/}, ${HALVETOR#"$ROOT"/}), $BUILD_HOW"
   started=$SECONDS

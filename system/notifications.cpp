@@ -4,6 +4,8 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 #include "core/countdown/warning_text.h"
 #include "system/display.h"
@@ -59,8 +61,8 @@ UniqueIcon SmallIcon(HINSTANCE module, int resource)
 
 class ShellIcon final : public NotificationIcon {
 public:
-    ShellIcon(ShellNotifications::NotifyFunction notify, HWND window, UniqueIcon icon)
-        : notify_(notify), window_(window), icon_(std::move(icon))
+    ShellIcon(ShellNotifications::NotifyFunction notify, HWND window, UniqueIcon icon, std::wstring tip)
+        : notify_(notify), window_(window), icon_(std::move(icon)), tip_(std::move(tip))
     {
     }
     ~ShellIcon() override
@@ -75,6 +77,7 @@ public:
         NOTIFYICONDATAW data = IconData(window_);
         data.uFlags = NIF_TIP | NIF_SHOWTIP;
         CopyText(data.szTip, tip);
+        tip_ = tip;
         // A notification area that doesn't answer keeps the old tip.
         notify_(NIM_MODIFY, &data);
     }
@@ -82,7 +85,9 @@ public:
     void Warn(const std::wstring& title, const std::wstring& text) override
     {
         NOTIFYICONDATAW data = IconData(window_);
-        data.uFlags = NIF_INFO;
+        // Under version 4 a call without NIF_SHOWTIP hides the standard tip.
+        data.uFlags = NIF_INFO | NIF_TIP | NIF_SHOWTIP;
+        CopyText(data.szTip, tip_);
         data.dwInfoFlags = NIIF_WARNING;
         CopyText(data.szInfoTitle, title);
         CopyText(data.szInfo, text);
@@ -94,6 +99,7 @@ private:
     ShellNotifications::NotifyFunction notify_;
     HWND window_;
     UniqueIcon icon_;
+    std::wstring tip_; // as last set: each call that shows the tip passes it
 };
 
 } // namespace
@@ -126,7 +132,7 @@ std::unique_ptr<NotificationIcon> ShellNotifications::AddIcon(HWND window, int i
     data.uVersion = NOTIFYICON_VERSION_4;
     // Refused, the clicks come as an older version tells them.
     notify_(NIM_SETVERSION, &data);
-    return std::make_unique<ShellIcon>(notify_, window, std::move(icon));
+    return std::make_unique<ShellIcon>(notify_, window, std::move(icon), tip);
 }
 
 } // namespace platform

@@ -32,6 +32,7 @@ protected:
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         location.path = L"Software\\HalvetorTests\\" + std::to_wstring(::GetCurrentProcessId()) + L"_"
                         + std::wstring(name.begin(), name.end());
+        ::RegDeleteTreeW(HKEY_CURRENT_USER, location.path.c_str()); // what a crashed run left
         system.timeKey = location;
         platform::Application.Title = L"Halvetor";
     }
@@ -1045,6 +1046,35 @@ TEST_F(EndStep, TheIconShowsTheTimeLeftWhileRunningAndWarnsOnceAMinuteBeforeTheE
     CloseOver(form, 65'000);
     EXPECT_EQ(Notes{L"remove"}, area.Take());
     EXPECT_EQ(0, area.icons);
+}
+
+// The countdown runs from the window's creation, on the design time, until
+// the first show stops it: a window not yet shown, or shown hidden, adds no
+// icon for it, whatever its ticks.
+TEST_F(EndStep, AWindowNotYetShownAddsNoIconForTheCountdownItRunsFromCreation)
+{
+    struct Case {
+        const char* what;
+        bool shownHidden;
+    } cases[] = {
+        {"made", false},
+        {"shown hidden", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testsupport::FakeSystem unseen;
+        unseen.timeKey = location;
+        TForm1 form(::GetModuleHandleW(nullptr), unseen);
+        if (c.shownHidden)
+            form.Show(SW_HIDE);
+        for (const std::uint64_t ms : {1000, 2000, 3500}) {
+            TickAt(form, unseen, ms);
+            form.KeepDeadline();
+        }
+        ASSERT_TRUE(form.CountdownState().Running()) << "no first show yet";
+        EXPECT_EQ(Notes{}, unseen.notifications.Take());
+        EXPECT_EQ(0, unseen.notifications.icons);
+    }
 }
 
 // A program that exited before the mark, the list not refreshed since, is

@@ -135,6 +135,7 @@ TEST_F(SavedRegistry, TheWatcherOfARunStoppedHalfwayEndsWhatItLeftRunningAndPuts
     // Beside the test: on Windows the kit writes in its own folder only.
     const std::wstring folder = testsupport::BinDirectory();
     const std::wstring savedFile = folder + run + L"-saved.txt", resultsFile = folder + run + L"-results.txt";
+    const testsupport::ScratchFile removeSaved(savedFile), removeResults(resultsFile);
     Write(kSection, kValue, Text(L"0:05:00"));
     ASSERT_TRUE(kit::WriteWholeFile(savedFile, kit::SaveRegistry({{Path(kSection), kValue}})));
     ASSERT_TRUE(kit::WriteWholeFile(resultsFile, "x64 countdown_test.exe ...\r\n"));
@@ -173,8 +174,6 @@ TEST_F(SavedRegistry, TheWatcherOfARunStoppedHalfwayEndsWhatItLeftRunningAndPuts
     EXPECT_NE(std::string::npos, results.find("The run was stopped before its end. What the tests had changed under "
                                               "HKEY_CURRENT_USER was put back as found."))
         << results;
-    ::DeleteFileW(savedFile.c_str());
-    ::DeleteFileW(resultsFile.c_str());
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include <objbase.h>
 
 #include <memory>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -52,7 +53,7 @@ protected:
     void SetUp() override
     {
         platform::Application.Title = L"Halvetor";
-        system.timeKey.path = L"Software\\HalvetorTests\\MainWindow";
+        system.timeKey = timeKey;
     }
 
     // For the whole test: the windows it makes are made meanwhile.
@@ -70,6 +71,8 @@ protected:
     const POINT help = testsupport::Middle(at96.helpButton);
     const POINT refresh = testsupport::Middle(at96.refreshButton);
 
+    // Where the tests' windows keep the time a start stores; gone with the test.
+    const testsupport::ScratchKey timeKey{L"Software\\HalvetorTests\\MainWindow"};
     testsupport::FakeSystem system;
     std::vector<std::wstring>& opened = system.opened;
     std::vector<std::wstring>& reports = system.errors;
@@ -154,6 +157,7 @@ TEST_F(MainWindow, AsAdministratorTheManualOpensThroughTheDesktopShellOrItsAddre
 TEST_F(MainWindow, LetsExplorersTaskbarMessagesThroughAndGivesANewButtonTheProgress)
 {
     testsupport::FakeSystem filter;
+    filter.timeKey = timeKey;
     TForm1 form(::GetModuleHandleW(nullptr), filter);
     const std::vector<std::pair<HWND, UINT>> expected{
         {form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated")},
@@ -168,7 +172,6 @@ TEST_F(MainWindow, LetsExplorersTaskbarMessagesThroughAndGivesANewButtonTheProgr
     filter.taskbar.Take();
     ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarButtonCreated"), 0, 0);
     EXPECT_EQ(std::vector<std::string>{"progress 15000/60000"}, filter.taskbar.Take());
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, filter.timeKey.path.c_str());
 }
 
 TEST_F(MainWindow, APressReleasedOutsideAPictureButtonIsNoClick)
@@ -260,7 +263,6 @@ TEST_F(MainWindow, EveryCommandReachesItsHandlerThroughTheWindow)
     ::SendMessageW(form.BitBtn1.Handle(), BM_CLICK, 0, 0);
     EXPECT_TRUE(form.CountdownState().Running());
     EXPECT_TRUE(counting.errors.empty());
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, system.timeKey.path.c_str());
 }
 
 // What each control finds when its window goes, watched through hooks so
@@ -486,16 +488,62 @@ TEST_F(MainWindow, IsFirstSeenAtItsFinalPlaceAndDoesNotMove)
     EXPECT_NEAR(1040, frame.top + frame.bottom, 1);
 }
 
+// Windows' window manager has a visible frame for a window only once it has
+// been shown: asked before, it answers a frame that isn't the window's (here
+// one at the screen's corner, from before the window was placed). Once seen
+// shown, the invisible borders of TwoMonitors.
+class FrameOnlyOnceShown : public TwoMonitors {
+public:
+    platform::ScreenRect VisibleFrame(HWND window) override
+    {
+        if (::IsWindowVisible(window))
+            shown.insert(window);
+        if (!shown.contains(window))
+            return {0, 0, 200, 50};
+        return TwoMonitors::VisibleFrame(window);
+    }
+    std::set<HWND> shown;
+};
+
+// Until its first show the window is centred by its own rectangle: that is
+// also where a window first shown minimised or maximised comes back to.
+TEST_F(MainWindow, UntilFirstShownIsCentredByItsOwnRectangle)
+{
+    struct Case {
+        const char* what;
+        int firstShow; // SW_HIDE for none
+    } cases[] = {
+        {"made, not yet shown", SW_HIDE},
+        {"first shown minimised, then restored", SW_SHOWMINNOACTIVE},
+        {"first shown maximised, then restored", SW_SHOWMAXIMIZED},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FrameOnlyOnceShown screen;
+        testsupport::FakeSystem bordered;
+        TForm1 form(::GetModuleHandleW(nullptr), Bordered(bordered, screen));
+        if (c.firstShow != SW_HIDE) {
+            form.Show(c.firstShow);
+            ::ShowWindow(form.Handle(), SW_RESTORE);
+            ASSERT_FALSE(::IsIconic(form.Handle()) || ::IsZoomed(form.Handle()));
+        }
+        RECT window{};
+        ::GetWindowRect(form.Handle(), &window);
+        EXPECT_NEAR(1920, window.left + window.right, 1) << window.left << "," << window.top;
+        EXPECT_NEAR(1040, window.top + window.bottom, 1) << window.left << "," << window.top;
+    }
+}
+
 // A failure met while the window is first shown, out of sight, is reported
 // with the window in sight: its message box would be out of sight too.
 TEST_F(MainWindow, AFailureAtTheFirstShowIsReportedInTheUsersSight)
 {
-    const std::wstring key = L"Software\\HalvetorTests\\BadTimeAtShow";
-    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, (key + L"\\" + countdown::kRememberedTimeSection).c_str(),
-                                                countdown::kRememberedTimeValue, REG_SZ,
-                                                L"garbage", sizeof(L"garbage")));
+    const testsupport::ScratchKey key(L"Software\\HalvetorTests\\BadTimeAtShow");
+    const std::wstring section = key.Path() + L"\\" + countdown::kRememberedTimeSection;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, section.c_str(), countdown::kRememberedTimeValue,
+                                                REG_SZ, L"garbage", sizeof(L"garbage")));
     testsupport::FakeSystem failing;
-    failing.timeKey.path = key;
+    failing.timeKey = key;
     // Whether the form was out of the user's sight at each report: Windows
     // cloaks what a cloaked window owns, a message box among them.
     std::vector<bool> cloakedAtReport;
@@ -504,7 +552,6 @@ TEST_F(MainWindow, AFailureAtTheFirstShowIsReportedInTheUsersSight)
         TForm1 form(::GetModuleHandleW(nullptr), failing);
         form.Show(SW_SHOWNOACTIVATE);
     }
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, key.c_str());
     EXPECT_EQ(1u, failing.errors.size()) << "the bad stored time";
     EXPECT_EQ(std::vector<bool>{false}, cloakedAtReport);
 }
@@ -1076,7 +1123,7 @@ TEST_F(MainWindow, TheShellIsAskedForAnIconByWindowAndNumberAtTheAreasScaleWithT
     EXPECT_EQ(static_cast<UINT>(NIF_TIP | NIF_SHOWTIP), shellCalls[2].data.uFlags);
     EXPECT_STREQ(L"Halvetor: 0:01:04", shellCalls[2].data.szTip);
     const NOTIFYICONDATAW& warn = shellCalls[3].data;
-    EXPECT_EQ(static_cast<UINT>(NIF_INFO), warn.uFlags);
+    EXPECT_EQ(static_cast<UINT>(NIF_INFO | NIF_TIP | NIF_SHOWTIP), warn.uFlags);
     EXPECT_EQ(static_cast<DWORD>(NIIF_WARNING), warn.dwInfoFlags);
     EXPECT_STREQ(L"Halvetor", warn.szInfoTitle);
     EXPECT_STREQ(L"O 1 minútu", warn.szInfo);
@@ -1090,6 +1137,41 @@ TEST_F(MainWindow, TheShellIsAskedForAnIconByWindowAndNumberAtTheAreasScaleWithT
     EXPECT_EQ(static_cast<DWORD>(NIM_DELETE), shellCalls[1].message);
     EXPECT_EQ(form.Handle(), shellCalls[1].data.hWnd);
     EXPECT_EQ(shellCalls[0].data.uID, shellCalls[1].data.uID);
+}
+
+// Under version 4 the shell hides the icon's standard tip unless a call that
+// sets NIF_INFO or NIF_TIP asks for it with NIF_SHOWTIP: the warning carries
+// the tip as last set, so the time left stays on the icon while it shows.
+TEST_F(MainWindow, TheWarningKeepsTheIconsCurrentTipShown)
+{
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    platform::ShellNotifications shell(RecordShellCall);
+    shellHasArea = true;
+    struct Case {
+        const char* what;
+        std::vector<std::wstring> tipsSet; // after the icon came with its first
+        std::wstring shown;
+    } cases[] = {
+        {"as the icon came", {}, L"Halvetor: 0:01:00, Report (edit.exe)"},
+        {"after the tip changed",
+         {L"Halvetor: 0:00:59, Report (edit.exe)", L"Halvetor: 0:00:58, Report (edit.exe)"},
+         L"Halvetor: 0:00:58, Report (edit.exe)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto icon = shell.AddIcon(form.Handle(), IDI_MAIN, L"Halvetor: 0:01:00, Report (edit.exe)");
+        ASSERT_TRUE(icon);
+        for (const std::wstring& tip : c.tipsSet)
+            icon->SetTip(tip);
+        shellCalls.clear();
+        icon->Warn(L"Halvetor", L"O 1 minútu");
+        ASSERT_EQ(1u, shellCalls.size());
+        const NOTIFYICONDATAW& warn = shellCalls[0].data;
+        EXPECT_EQ(static_cast<DWORD>(NIM_MODIFY), shellCalls[0].message);
+        EXPECT_EQ(static_cast<UINT>(NIF_INFO | NIF_TIP | NIF_SHOWTIP), warn.uFlags);
+        EXPECT_EQ(testsupport::Narrow(c.shown), testsupport::Narrow(warn.szTip));
+        EXPECT_STREQ(L"O 1 minútu", warn.szInfo);
+    }
 }
 
 } // namespace

@@ -145,8 +145,7 @@ void EndFromOutside(std::optional<ChildProcess>& child)
 TEST(HeldProcesses, AListedProgramThatExitsIsLetGoWithoutARefresh)
 {
     platform::Application.Title = L"Halvetor";
-    const platform::RegistryPath timeKey{HKEY_CURRENT_USER,
-                                         L"Software\\HalvetorTests\\Exit" + std::to_wstring(::GetCurrentProcessId())};
+    const testsupport::ScratchKey timeKey(L"Software\\HalvetorTests\\Exit" + std::to_wstring(::GetCurrentProcessId()));
     struct Case {
         const char* what;
         bool countdown;
@@ -191,7 +190,6 @@ TEST(HeldProcesses, AListedProgramThatExitsIsLetGoWithoutARefresh)
             EXPECT_TRUE(system.messages.empty());
         }
     }
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, timeKey.path.c_str());
 }
 
 // Windows as the test tells it: one titled window, "Report", of process 40,
@@ -292,8 +290,7 @@ private:
 TEST(HeldProcesses, ACountdownsTargetIsNeverANewerProgramWithItsId)
 {
     platform::Application.Title = L"Halvetor";
-    const platform::RegistryPath timeKey{HKEY_CURRENT_USER,
-                                         L"Software\\HalvetorTests\\Reuse" + std::to_wstring(::GetCurrentProcessId())};
+    const testsupport::ScratchKey timeKey(L"Software\\HalvetorTests\\Reuse" + std::to_wstring(::GetCurrentProcessId()));
     for (const bool reused : {false, true}) {
         SCOPED_TRACE(reused ? "exited, its id reused" : "running on");
         ReusedId windows;
@@ -326,7 +323,6 @@ TEST(HeldProcesses, ACountdownsTargetIsNeverANewerProgramWithItsId)
         }
         EXPECT_EQ(1, system.terminations);
     }
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, timeKey.path.c_str());
 }
 
 // A process started suspended: as many as a crowd of programs, cheaply.
@@ -340,7 +336,7 @@ struct SuspendedProgram {
         PROCESS_INFORMATION started{};
         if (!::CreateProcessW(exe.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
                               &startup, &started))
-            throw std::runtime_error("can't start testprog.exe");
+            throw testsupport::StartFailure(exe, ::GetLastError());
         ::CloseHandle(started.hThread);
         process.reset(started.hProcess);
         id = started.dwProcessId;
@@ -506,6 +502,7 @@ TEST(HeldProcessesOnWindows, AListedProgramsExeCanBeDeletedSoonAfterItExits)
         GTEST_SKIP() << "Windows only: under Wine a handle to an exited process keeps nothing of its exe";
     const std::wstring name = L"exit_copy_" + std::to_wstring(::GetCurrentProcessId()) + L".exe";
     copyToDelete = testsupport::BinDirectory() + name;
+    const testsupport::ScratchFile copy(copyToDelete);
     ASSERT_TRUE(::CopyFileW((testsupport::BinDirectory() + L"testprog.exe").c_str(), copyToDelete.c_str(), FALSE));
     {
         std::optional<ChildProcess> child = StartTestProgram({L"--window", L"Deleted once it exits"}, name);
@@ -524,7 +521,6 @@ TEST(HeldProcessesOnWindows, AListedProgramsExeCanBeDeletedSoonAfterItExits)
         ::KillTimer(nullptr, attempts);
     }
     EXPECT_TRUE(copyDeleted) << "its exe could not be deleted within 3 s of its exit";
-    ::DeleteFileW(copyToDelete.c_str());
 }
 
 } // namespace

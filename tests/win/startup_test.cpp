@@ -275,6 +275,7 @@ private:
 TEST(Startup, EveryComObjectGoesWhileItsApartmentIsUpAlsoAfterACountdownThatEnded)
 {
     auto target = testsupport::StartTestProgram({L"--window", L"Ended at zero, then Halvetor closes"});
+    const testsupport::ScratchKey timeKey(L"Software\\HalvetorTests\\StartupCom");
     releases.made = releases.inApartment = releases.afterApartment = 0;
     std::atomic<bool> done{false};
     std::atomic<SharedClock*> running{nullptr};
@@ -286,7 +287,7 @@ TEST(Startup, EveryComObjectGoesWhileItsApartmentIsUpAlsoAfterACountdownThatEnde
         {
             // As wWinMain's: the shell's own taskbar, and the application's real end.
             testsupport::FakeSystem system;
-            system.timeKey.path = L"Software\\HalvetorTests\\StartupCom";
+            system.timeKey = timeKey;
             platform::ShellTaskbar taskbar;
             SharedClock clock;
             RegisteringNotices notices(system.windowNotices);
@@ -326,7 +327,6 @@ TEST(Startup, EveryComObjectGoesWhileItsApartmentIsUpAlsoAfterACountdownThatEnde
         ::PostMessageW(form, WM_CLOSE, 0, 0);
     }
     halvetor.join();
-    ::RegDeleteTreeW(HKEY_CURRENT_USER, L"Software\\HalvetorTests\\StartupCom");
 
     EXPECT_EQ(0, result);
     EXPECT_EQ(1, terminations);

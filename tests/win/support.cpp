@@ -6,6 +6,7 @@
 
 #include "system/locale_settings.h"
 #include "system/modules.h"
+#include "system/system_error.h"
 
 namespace testsupport {
 
@@ -20,6 +21,27 @@ std::wstring BinDirectory()
 bool UnderWine()
 {
     return platform::SystemFunction<FARPROC>(L"ntdll.dll", "wine_get_version") != nullptr;
+}
+
+std::string SystemErrorText(DWORD code)
+{
+    return "error " + std::to_string(code) + ": " + Narrow(platform::SystemError(code).message());
+}
+
+std::runtime_error StartFailure(const std::wstring& exe, DWORD error)
+{
+    return std::runtime_error("can't start " + Narrow(exe) + ", " + SystemErrorText(error));
+}
+
+ScratchKey::ScratchKey(std::wstring path) : key_{HKEY_CURRENT_USER, std::move(path)}
+{
+    ::RegDeleteTreeW(key_.root, key_.path.c_str()); // what a crashed run left
+}
+
+ScratchKey::~ScratchKey()
+{
+    // Refused only where there is nothing to remove: the test wrote nothing.
+    ::RegDeleteTreeW(key_.root, key_.path.c_str());
 }
 
 static std::wstring Quote(const std::wstring& arg)
@@ -47,7 +69,7 @@ ChildProcess::ChildProcess(const std::wstring& exe, const std::vector<std::wstri
     }
     PROCESS_INFORMATION pi{};
     if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        throw std::runtime_error("can't start " + Narrow(exe));
+        throw StartFailure(exe, ::GetLastError());
     ::CloseHandle(pi.hThread);
     process_.reset(pi.hProcess);
     id_ = pi.dwProcessId;
@@ -80,12 +102,26 @@ ChildProcess StartTestProgram(const std::vector<std::wstring>& args, const std::
     const std::wstring eventName =
         L"HalvetorTestReady" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
     platform::UniqueKernelHandle ready(::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    if (!ready) {
+        const DWORD error = ::GetLastError();
+        throw std::runtime_error("can't make the event " + Narrow(eventName) + ", " + SystemErrorText(error));
+    }
     std::vector<std::wstring> all = args;
     all.push_back(L"--ready");
     all.push_back(eventName);
     ChildProcess child(BinDirectory() + exe, all);
-    if (::WaitForSingleObject(ready.get(), 20000) != WAIT_OBJECT_0)
-        throw std::runtime_error("test program did not get ready");
+    const DWORD waited = ::WaitForSingleObject(ready.get(), 20000);
+    if (waited == WAIT_FAILED) {
+        const DWORD error = ::GetLastError();
+        throw std::runtime_error("can't wait for " + Narrow(exe) + " to get ready, " + SystemErrorText(error));
+    }
+    if (waited != WAIT_OBJECT_0) {
+        const DWORD code = child.WaitExit(0);
+        throw std::runtime_error(Narrow(exe)
+                                 + (code == STILL_ACTIVE ? " did not get ready within 20 s"
+                                                         : " exited with code " + std::to_string(code)
+                                                               + " before it was ready"));
+    }
     return child;
 }
 

@@ -6,11 +6,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "core/form_layout.h"
+#include "system/registry.h"
 #include "system/unique_handle.h"
 #include "win/fakes.h"
 
@@ -32,6 +34,43 @@ std::wstring BinDirectory();
 // Whether this runs under Wine rather than on Windows itself. It decides only
 // which tests are skipped, never what a test asserts.
 bool UnderWine();
+
+// The system's error as a test's message says it: its code and its text.
+std::string SystemErrorText(DWORD code);
+
+// What a test says when a program it starts can't start: the system's error.
+std::runtime_error StartFailure(const std::wstring& exe, DWORD error);
+
+// A key of the test's own under HKEY_CURRENT_USER, removed with everything
+// under it when this is made and when it goes: a failed ASSERT leaves
+// nothing for the next run, nor does a run that crashed (Wine gives a test
+// program the same process id each run). It stands for its path wherever a
+// test hands one on.
+class ScratchKey {
+public:
+    explicit ScratchKey(std::wstring path);
+    ScratchKey(const ScratchKey&) = delete;
+    ScratchKey& operator=(const ScratchKey&) = delete;
+    ~ScratchKey();
+    operator const platform::RegistryPath&() const { return key_; }
+    const std::wstring& Path() const { return key_.path; }
+
+private:
+    platform::RegistryPath key_;
+};
+
+// A file of the test's own, removed when this goes.
+class ScratchFile {
+public:
+    explicit ScratchFile(std::wstring path) : path_(std::move(path)) {}
+    ScratchFile(const ScratchFile&) = delete;
+    ScratchFile& operator=(const ScratchFile&) = delete;
+    ~ScratchFile() { ::DeleteFileW(path_.c_str()); } // refused where the test made none
+    const std::wstring& Path() const { return path_; }
+
+private:
+    std::wstring path_;
+};
 
 // A fixture program started with arguments; ended when this goes.
 class ChildProcess {

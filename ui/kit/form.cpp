@@ -129,8 +129,10 @@ void TForm::CentreOnPrimaryWorkArea()
     RECT window{};
     ::GetWindowRect(handle_, &window);
     // As the user sees it: Windows keeps invisible borders around a shown
-    // window's frame. On one monitor: centred on all of them it could straddle the seam.
-    const ScreenRect seen = system_.screen.VisibleFrame(handle_);
+    // window's frame, and knows that frame only once the window has been
+    // shown. On one monitor: centred on all of them it could straddle the seam.
+    const ScreenRect seen = shownOnce_ ? system_.screen.VisibleFrame(handle_)
+                                       : ScreenRect{window.left, window.top, window.right, window.bottom};
     const ScreenPoint at = CentredIn(system_.screen.PrimaryWorkArea(), seen.right - seen.left, seen.bottom - seen.top);
     const int left = at.x - (seen.left - window.left), top = at.y - (seen.top - window.top);
     if (left != window.left || top != window.top) // a move costs a round of messages
@@ -254,6 +256,10 @@ LRESULT TForm::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam)
     switch (message) {
     case WM_ERASEBKGND:
         return 1; // WM_PAINT fills the background
+    case WM_WINDOWPOSCHANGED:
+        if (reinterpret_cast<const WINDOWPOS*>(lParam)->flags & SWP_SHOWWINDOW)
+            shownOnce_ = true;
+        break;
     case WM_PAINT: {
         PaintDC dc(handle_);
         PaintContent(dc.get(), dc.area());

@@ -77,7 +77,7 @@ protected:
     // The window's size for a client size at a scale, its frame drawn at that scale.
     SIZE FrameSizeForClient(int width, int height, int dpi) const;
     // Centred by its visible frame on the primary monitor's work area, or at
-    // its top-left when larger.
+    // its top-left when larger; by its own rectangle until first shown.
     void CentreOnPrimaryWorkArea();
     // Handlers throw; WindowProc reports what they throw.
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
@@ -92,6 +92,7 @@ private:
 
     HWND handle_ = nullptr;
     bool cloaked_ = false; // kept out of the user's sight while first shown
+    bool shownOnce_ = false; // the window manager knows its visible frame
     UniqueBrush background_;
     std::vector<TGraphicControl*> graphics_;
     TGraphicControl* captured_ = nullptr;
