@@ -38,6 +38,8 @@ struct WindowState {
     ProcessId owner = 0;
     std::wstring className;
     bool visible = false;
+    bool enabled = true;     // disabled while a modal dialog of its program is up
+    bool cloakedByApp = false; // kept out of sight by its program, or with its owner
     bool caption = false;    // a title bar
     bool systemMenu = false; // and a close button in it
     bool toolWindow = false;

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+#include "system/modules.h"
+
 namespace platform {
 
 namespace {
@@ -44,6 +46,21 @@ BOOL CALLBACK AddTitledWindow(HWND window, LPARAM context) noexcept
     }
 }
 
+// A window its program keeps out of sight (DWM_CLOAKED_APP), or cloaked with
+// its owner; one on another virtual desktop (the shell's cloak) is the user's.
+bool CloakedByItsProgram(HWND window)
+{
+    using DwmGetWindowAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
+    static SystemLibrary dwmapi(L"dwmapi.dll");
+    const auto attribute = dwmapi.Function<DwmGetWindowAttributeFn>("DwmGetWindowAttribute");
+    constexpr DWORD kCloaked = 14; // DWMWA_CLOAKED, from Windows 8 on
+    constexpr DWORD kByApp = 0x1, kInherited = 0x4;
+    DWORD cloaked = 0;
+    if (!attribute || FAILED(attribute(window, kCloaked, &cloaked, sizeof(cloaked))))
+        return false;
+    return (cloaked & (kByApp | kInherited)) != 0;
+}
+
 WindowState StateOf(HWND window)
 {
     WindowState state;
@@ -60,6 +77,8 @@ WindowState StateOf(HWND window)
     const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
     state.visible = ::IsWindowVisible(window) != FALSE;
+    state.enabled = ::IsWindowEnabled(window) != FALSE;
+    state.cloakedByApp = CloakedByItsProgram(window);
     state.caption = (style & WS_CAPTION) == WS_CAPTION;
     state.systemMenu = (style & WS_SYSMENU) != 0;
     state.toolWindow = (exStyle & WS_EX_TOOLWINDOW) != 0;
@@ -145,8 +164,13 @@ std::vector<WindowState> DesktopWindows::TopLevelOf(ProcessId owner)
 bool DesktopWindows::NotResponding(WindowId window)
 {
     // Windows answers from what it knows of the window's thread, without
-    // sending it anything: a hung program can't hold Halvetor up.
-    return ::IsHungAppWindow(reinterpret_cast<HWND>(window)) != FALSE;
+    // sending it anything: a hung program can't hold Halvetor up. A store
+    // app's frame is the frame host's; the app's own window is inside it.
+    const auto frame = reinterpret_cast<HWND>(window);
+    if (::IsHungAppWindow(frame))
+        return true;
+    const HWND app = ::FindWindowExW(frame, nullptr, kAppWindowClass, nullptr);
+    return app && ::IsHungAppWindow(app);
 }
 
 bool DesktopWindows::AskToClose(WindowId window)

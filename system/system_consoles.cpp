@@ -18,7 +18,12 @@ BOOL WINAPI IgnoreBreak(DWORD event)
 
 class BreakIgnored {
 public:
-    explicit BreakIgnored(ConsoleCalls& calls) : calls_(calls), added_(calls.SetCtrlHandler(IgnoreBreak, true)) {}
+    explicit BreakIgnored(ConsoleCalls& calls, bool now = true) : calls_(calls)
+    {
+        if (now)
+            Add();
+    }
+    void Add() { added_ = calls_.SetCtrlHandler(IgnoreBreak, true); }
     BreakIgnored(const BreakIgnored&) = delete;
     BreakIgnored& operator=(const BreakIgnored&) = delete;
     ~BreakIgnored()
@@ -31,7 +36,7 @@ public:
 
 private:
     ConsoleCalls& calls_;
-    bool added_;
+    bool added_ = false;
 };
 
 // Attaching may point the standard handles at the console; they are put
@@ -123,12 +128,14 @@ std::optional<std::vector<ProcessIdentity>> SystemConsoles::Attached(WindowId wi
         if (!beforeAttach)
             return std::nullopt;
         const StandardHandlesKept standardHandles;
+        // Windows resets the handlers on attaching, to the default that ends
+        // the process: set again at once, and removed only once the console
+        // is left (it goes with this process's own table, not the console's).
+        BreakIgnored whileAttached(calls_, false);
         const AttachedConsole console(calls_, through);
         if (!console)
             return std::nullopt;
-        // Windows resets the handlers on attaching, to the default that ends
-        // the process: set again at once, and removed before the console is left.
-        const BreakIgnored whileAttached(calls_);
+        whileAttached.Add();
         if (calls_.ConsoleWindow() != reinterpret_cast<HWND>(window))
             return std::nullopt;
         const auto list = [this](ProcessId* ids, std::uint32_t room) { return calls_.ProcessList(ids, room); };

@@ -130,7 +130,9 @@ bool SystemProcesses::Hold(ProcessId id, UniqueProcess process, const ProcessFac
     auto wait = std::make_unique<ExitWait>(process.get(), notices_);
     if (!*wait)
         return false;
-    held_.insert_or_assign(id, Held{std::move(process), facts, std::move(wait)});
+    // One held before under the id goes whole, its wait before its handle.
+    held_.erase(id);
+    held_.emplace(id, Held{std::move(process), facts, std::move(wait)});
     return true;
 }
 

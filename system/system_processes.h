@@ -68,6 +68,13 @@ private:
         UniqueProcess process; // SYNCHRONIZE: whether it still runs
         ProcessFacts facts;
         std::unique_ptr<ExitWait> wait; // last, so that it goes before the handle
+        Held(UniqueProcess p, ProcessFacts f, std::unique_ptr<ExitWait> w)
+            : process(std::move(p)), facts(std::move(f)), wait(std::move(w))
+        {
+        }
+        Held(Held&&) = default;
+        // Assigned member by member, the handle would close under its wait.
+        Held& operator=(Held&&) = delete;
     };
 
     // The exe names of all processes, from one snapshot a listing, for those that can't be opened.

@@ -40,10 +40,22 @@ bool IsShellWindow(const std::wstring& className)
     return false;
 }
 
+bool IsTerminalWindow(const std::wstring& className)
+{
+    return SameClass(className, L"CASCADIA_HOSTING_WINDOW_CLASS");
+}
+
 bool UserCouldClose(const platform::WindowState& window)
 {
-    return window.exists && window.visible && window.caption && window.systemMenu && !window.toolWindow &&
+    return window.exists && window.visible && !window.cloakedByApp && !window.toolWindow &&
            (!window.owned || window.appWindow) && !IsShellWindow(window.className);
+}
+
+bool ServesOtherWindows(const std::vector<platform::WindowState>& program)
+{
+    return std::any_of(program.begin(), program.end(), [](const platform::WindowState& w) {
+        return IsShellWindow(w.className) || IsTerminalWindow(w.className);
+    });
 }
 
 std::vector<platform::WindowId> WindowsToAsk(const platform::WindowState& entry,
@@ -125,24 +137,28 @@ CloseStep Closing::Start(const CloseRoles& roles, const programs::ProgramEntry& 
             asked.push_back(entry.window);
     } else {
         const std::vector<platform::WindowState> program = roles.windows.TopLevelOf(chosen.process.id);
-        if (std::any_of(program.begin(), program.end(),
-                        [](const platform::WindowState& w) { return IsShellWindow(w.className); })) {
+        if (ServesOtherWindows(program) || IsTerminalWindow(entry.className)) {
             if (!UserCouldClose(entry) || roles.windows.NotResponding(entry.window) ||
                 !roles.windows.AskToClose(entry.window))
                 return Finish(EndOutcome::Refused);
-            shellFolder_ = entry.window;
+            servedWindow_ = entry.window;
             return Next(roles, now);
         }
         Add(chosen.process);
         asked = WindowsToAsk(entry, program, roles.self);
     }
 
-    // A program that can't take the request, or has nothing to take it, is
-    // ended at once: the grace would change nothing.
-    bool forceNow = asked.empty();
+    // A program that can't take the request is ended at once: the grace
+    // would change nothing. A window disabled by a modal dialog of its
+    // program is not asked: its question is on screen already, and a close
+    // would destroy the window under the dialog.
+    bool forceNow = false;
     for (platform::WindowId window : asked) {
-        if (roles.windows.NotResponding(window) || !roles.windows.AskToClose(window))
+        if (roles.windows.NotResponding(window)) {
             forceNow = true;
+        } else if (roles.windows.State(window).enabled && !roles.windows.AskToClose(window)) {
+            forceNow = true;
+        }
     }
     if (forceNow)
         Force(roles, now);
@@ -154,8 +170,8 @@ CloseStep Closing::Next(const CloseRoles& roles, ClockTicks now)
     if (!active_)
         return {true, outcome_};
     const ClockTicks reading = Reading(now);
-    if (shellFolder_) {
-        if (!roles.windows.State(*shellFolder_).exists)
+    if (servedWindow_) {
+        if (!roles.windows.State(*servedWindow_).exists)
             return Finish(EndOutcome::Ended);
         if (reading >= graceEnd_)
             return Finish(EndOutcome::Refused);
@@ -167,16 +183,17 @@ CloseStep Closing::Next(const CloseRoles& roles, ClockTicks now)
         Force(roles, reading);
         NoteExits(roles);
     }
-    // What was started in a console meanwhile goes with it, a bounded number of times.
+    // What was started in a console meanwhile goes with it, a bounded number
+    // of times. Not while the console's own close may still be under way:
+    // attached then, Halvetor would be closed with it.
     const bool waitOver = forcing_ && reading >= forceEnd_;
-    while (console_ && AllOver() && !waitOver && console_->askings < kConsoleAskings) {
+    while (console_ && forcing_ && AllOver() && !waitOver && console_->askings < kConsoleAskings) {
         const size_t before = targets_.size();
         AskConsole(roles);
         if (targets_.size() == before)
             break;
-        if (forcing_)
-            for (size_t i = before; i < targets_.size(); ++i)
-                ForceOne(roles, targets_[i]);
+        for (size_t i = before; i < targets_.size(); ++i)
+            ForceOne(roles, targets_[i]);
         NoteExits(roles);
     }
     if (waitOver) {

@@ -29,9 +29,18 @@ inline constexpr int kConsoleAskings = 4;
 // Windows down.
 bool IsShellWindow(const std::wstring& className);
 
-// Whether the window's user could close it from the taskbar: visible, with
-// a title bar and a close button, no tool window, on the taskbar.
+// Whether the window's user could close it from the taskbar: visible and
+// not kept out of sight by its program, no tool window, on the taskbar (its
+// own button: unowned, or an app window). A title bar is not needed: a
+// full-screen game has none, and its button closes it all the same.
 bool UserCouldClose(const platform::WindowState& window);
+
+// Programs that serve windows of many kinds, the user's other windows among
+// them: the desktop's shell (it owns the desktop and the taskbar) and the
+// terminal. Only the chosen window of theirs is closed, and they are never
+// ended: that would take everything else they serve with it.
+bool ServesOtherWindows(const std::vector<platform::WindowState>& program);
+bool IsTerminalWindow(const std::wstring& className);
 
 // The windows asked to close for the chosen entry: its own first, then
 // every other of its program that its user could close; never one of this
@@ -115,9 +124,8 @@ private:
     std::optional<ClockTicks> suspendedAt_;
     std::vector<Target> targets_;
     std::optional<Console> console_;
-    // The desktop's shell: only its folder window is closed, and it is never
-    // ended, which would take the taskbar and the desktop with it.
-    std::optional<platform::WindowId> shellFolder_;
+    // The desktop's shell or the terminal: only the chosen window is closed.
+    std::optional<platform::WindowId> servedWindow_;
     EndOutcome outcome_ = EndOutcome::Gone;
 };
 

@@ -315,8 +315,18 @@ TEST(Closing, AsksTheProgramToCloseAndForcesOnlyWhatDoesNotGo)
              d.onAsk = [&d](WindowId window) { d.windows.erase(window); };
          },
          {kMain}, {{kProgram, 10'000}}, 10'000, EndOutcome::Ended},
-        {"no window its user could close: forced at once",
-         [](Desktop& d) { d.windows[kMain].visible = false; }, {}, {{kProgram, 0}}, 0, EndOutcome::Ended},
+        {"no window its user could close: forced at the grace, as one that won't go",
+         [](Desktop& d) { d.windows[kMain].visible = false; }, {}, {{kProgram, 10'000}}, 10'000, EndOutcome::Ended},
+        {"its window disabled under a question of its own: not asked, forced at the grace",
+         [](Desktop& d) {
+             d.windows[kMain].enabled = false;
+             d.windows[kNew] = Closable(kNew, kProgram, L"#32770");
+             d.windows[kNew].owned = true;
+         },
+         {}, {{kProgram, 10'000}}, 10'000, EndOutcome::Ended},
+        {"a full-screen game without a title bar or a close button: asked all the same",
+         [](Desktop& d) { d.windows[kMain].caption = d.windows[kMain].systemMenu = false; }, {kMain}, {}, 0,
+         EndOutcome::Ended},
         {"its window refuses the request (elevated): forced at once, and that is refused too",
          [](Desktop& d) {
              d.refusedPosts[kMain] = true;
@@ -495,6 +505,31 @@ TEST(Closing, AFolderWindowOfTheDesktopsShellClosesAndTheShellRunsOn)
     }
 }
 
+// A terminal's window closes its tabs, the programs in them with them. The
+// terminal runs the user's other terminal windows in the same process: only
+// the chosen one is asked, and the terminal is never ended.
+TEST(Closing, ATerminalWindowClosesAndTheUsersOtherTerminalWindowsStay)
+{
+    constexpr ProcessId kTerminal = 70;
+    for (const bool closes : {true, false}) {
+        SCOPED_TRACE(closes ? "its tabs close" : "a question nobody answers");
+        Desktop desktop;
+        desktop.processes[kTerminal].exitsAfterAskMs = kNever;
+        desktop.windows[kMain] = Closable(kMain, kTerminal, L"CASCADIA_HOSTING_WINDOW_CLASS");
+        desktop.windows[kSecond] = Closable(kSecond, kTerminal, L"CASCADIA_HOSTING_WINDOW_CLASS");
+        desktop.onAsk = [&](WindowId window) {
+            if (closes)
+                desktop.windows.erase(window);
+        };
+        const EndRun run = Drive(desktop, Entry(kTerminal, kMain));
+        EXPECT_EQ(std::vector<WindowId>{kMain}, run.asked);
+        EXPECT_TRUE(desktop.terminateAsked.empty());
+        EXPECT_TRUE(desktop.windows.count(kSecond));
+        EXPECT_STREQ(closes ? "Ended" : "Refused", Name(run.outcome));
+        EXPECT_EQ(closes ? 0 : 10'000, run.overAtMs);
+    }
+}
+
 TEST(Closing, OnlyWindowsItsUserCouldCloseFromTheTaskbarAreAsked)
 {
     struct Case {
@@ -504,8 +539,9 @@ TEST(Closing, OnlyWindowsItsUserCouldCloseFromTheTaskbarAreAsked)
     } cases[] = {
         {"a main window", [](WindowState&) {}, true},
         {"hidden", [](WindowState& w) { w.visible = false; }, false},
-        {"no title bar", [](WindowState& w) { w.caption = false; }, false},
-        {"no close button", [](WindowState& w) { w.systemMenu = false; }, false},
+        {"no title bar: its taskbar button closes it", [](WindowState& w) { w.caption = false; }, true},
+        {"no close button", [](WindowState& w) { w.systemMenu = false; }, true},
+        {"kept out of sight by its program", [](WindowState& w) { w.cloakedByApp = true; }, false},
         {"a tool window", [](WindowState& w) { w.toolWindow = true; }, false},
         {"owned: a dialog, not on the taskbar", [](WindowState& w) { w.owned = true; }, false},
         {"owned, but on the taskbar", [](WindowState& w) { w.owned = w.appWindow = true; }, true},
@@ -590,6 +626,10 @@ TEST(ConsoleClose, TheWindowIsAskedAndEveryProgramInItGoesPolitelyOrByForce)
         EXPECT_EQ(polite ? Forced{} : (Forced{{kCmd, 10'000}, {kPing, 10'000}}), run.forced);
         EXPECT_EQ(polite ? 200 : 10'000, run.overAtMs);
         EXPECT_EQ(0u, std::count(desktop.terminateAsked.begin(), desktop.terminateAsked.end(), kSelf));
+        // Attached while the console closes, Halvetor would be closed with it.
+        if (polite) {
+            EXPECT_EQ(std::vector<ProcessId>{kCmd}, desktop.consoleAsked) << "attached again while it closed";
+        }
     }
 }
 

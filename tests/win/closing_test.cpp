@@ -137,6 +137,27 @@ TEST_F(Closing, WhatDoesNotGoWhenAskedIsEndedAtTheGrace)
     EXPECT_EQ(3, system.terminations);
 }
 
+// A window disabled under a modal question of its program's is not asked:
+// the question is on screen already, and a close would destroy the window
+// under it. Its user has the grace to answer; then it is ended.
+TEST_F(Closing, AWindowUnderAQuestionOfItsProgramIsNotAskedAgain)
+{
+    auto child = StartTestProgram({L"--window", L"Asking already"});
+    const HWND window = testsupport::TestWindowsOf(child.Id()).at(0);
+    TForm1 form(::GetModuleHandleW(nullptr), system);
+    StartOn(form, child.Id());
+    // As a modal dialog disables its owner.
+    ::EnableWindow(window, FALSE);
+    At(form, 0);
+    EXPECT_TRUE(Asked().empty());
+    Pump(300);
+    EXPECT_TRUE(child.Running());
+    EXPECT_TRUE(::IsWindow(window));
+    At(form, countdown::kCloseGraceMs);
+    EXPECT_EQ(kForced, child.WaitExit(10'000));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 5000));
+}
+
 // A program whose window takes no messages can't close: it is ended at zero,
 // without the grace, and without a request it could never read.
 TEST_F(Closing, AProgramThatTakesNoMessagesIsEndedAtOnce)

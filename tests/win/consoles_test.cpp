@@ -34,7 +34,9 @@ public:
     }
     void Free() override
     {
-        handlersWhenLeft.push_back(handlers_.size());
+        // Up to the moment the console is left.
+        if (ctrlCWhileAttached)
+            RaiseCtrlC();
         attached_ = false;
         handlers_.clear();
     }
@@ -73,7 +75,6 @@ public:
     std::map<ProcessId, std::uint64_t> created;  // of those that can be opened
     bool ctrlCWhileAttached = false;
     bool endedByDefaultHandler = false;
-    std::vector<size_t> handlersWhenLeft;
 
 private:
     void RaiseCtrlC()
@@ -90,8 +91,8 @@ private:
 };
 
 // Windows resets the handlers as Halvetor attaches: the one that ignores a
-// Ctrl+C is set again at once, so that a Ctrl+C pressed in that console
-// doesn't end Halvetor, and removed before the console is left.
+// Ctrl+C is set again at once, so that a Ctrl+C pressed in that console,
+// up to the moment Halvetor leaves it, doesn't end Halvetor.
 TEST(Consoles, ACtrlCInTheConsoleWhileAttachedLeavesHalvetorRunning)
 {
     WindowsConsole windows;
@@ -103,7 +104,6 @@ TEST(Consoles, ACtrlCInTheConsoleWhileAttachedLeavesHalvetorRunning)
     EXPECT_FALSE(windows.endedByDefaultHandler) << "the default handler would have ended Halvetor";
     ASSERT_TRUE(attached);
     EXPECT_EQ(3u, attached->size());
-    EXPECT_EQ(std::vector<size_t>{0}, windows.handlersWhenLeft) << "a handler of ours left set in that console";
 }
 
 // Each process comes with its creation time, read while attached; one that

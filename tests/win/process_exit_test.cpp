@@ -333,10 +333,7 @@ struct SuspendedProgram {
         const std::wstring exe = testsupport::BinDirectory() + L"testprog.exe";
         STARTUPINFOW startup{};
         startup.cb = sizeof(startup);
-        PROCESS_INFORMATION started{};
-        if (!::CreateProcessW(exe.c_str(), nullptr, nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                              &startup, &started))
-            throw testsupport::StartFailure(exe, ::GetLastError());
+        const PROCESS_INFORMATION started = testsupport::CreateTestProcess(exe, {}, CREATE_SUSPENDED, startup);
         ::CloseHandle(started.hThread);
         process.reset(started.hProcess);
         id = started.dwProcessId;

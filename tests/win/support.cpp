@@ -55,6 +55,21 @@ static std::wstring Quote(const std::wstring& arg)
     return quoted + L"\"";
 }
 
+PROCESS_INFORMATION CreateTestProcess(const std::wstring& exe, std::wstring commandLine, DWORD flags,
+                                      STARTUPINFOW& startup)
+{
+    PROCESS_INFORMATION started{};
+    for (int attempt = 1;; ++attempt) {
+        wchar_t* line = commandLine.empty() ? nullptr : commandLine.data();
+        if (::CreateProcessW(exe.c_str(), line, nullptr, nullptr, FALSE, flags, nullptr, nullptr, &startup, &started))
+            return started;
+        const DWORD error = ::GetLastError();
+        if (error != ERROR_INTERNAL_ERROR || attempt == 3 || !UnderWine())
+            throw StartFailure(exe, error);
+        ::Sleep(100);
+    }
+}
+
 ChildProcess::ChildProcess(const std::wstring& exe, const std::vector<std::wstring>& args,
                            std::optional<WORD> showCommand)
 {
@@ -67,9 +82,7 @@ ChildProcess::ChildProcess(const std::wstring& exe, const std::vector<std::wstri
         si.dwFlags |= STARTF_USESHOWWINDOW;
         si.wShowWindow = *showCommand;
     }
-    PROCESS_INFORMATION pi{};
-    if (!::CreateProcessW(exe.c_str(), commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
-        throw StartFailure(exe, ::GetLastError());
+    const PROCESS_INFORMATION pi = CreateTestProcess(exe, commandLine, 0, si);
     ::CloseHandle(pi.hThread);
     process_.reset(pi.hProcess);
     id_ = pi.dwProcessId;

@@ -72,6 +72,12 @@ private:
     std::wstring path_;
 };
 
+// CreateProcessW as the tests call it; throws StartFailure when it can't.
+// Wine now and then refuses a start with ERROR_INTERNAL_ERROR while many
+// of its processes start at once: such a start is tried again, twice.
+PROCESS_INFORMATION CreateTestProcess(const std::wstring& exe, std::wstring commandLine, DWORD flags,
+                                      STARTUPINFOW& startup);
+
 // A fixture program started with arguments; ended when this goes.
 class ChildProcess {
 public:
