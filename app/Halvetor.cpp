@@ -2,7 +2,7 @@
 #include <windows.h>
 
 #include "app/startup.h"
-#include "system/windows_system.h"
+#include "system/system.h"
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {

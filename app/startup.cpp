@@ -15,15 +15,14 @@ int RunHalvetor(HINSTANCE instance, int showCommand, const platform::System& sys
     // holds the apartment too, for as long as it holds them.
     const platform::ComApartment com;
     Application.Initialize();
-    Application.Title = L"Halvetor";
 
     try {
-        TForm1 Form1(instance, system);
+        TForm1 Form1(instance, system, TForm1::kTitle);
         Form1.Show(showCommand);
         return Application.Run(Form1);
     } catch (...) {
         // No window, no message loop: an invisible process that never ends otherwise.
-        platform::ReportFailure(system.dialogs, nullptr);
+        platform::ReportFailure(system.dialogs, nullptr, TForm1::kTitle);
         return 1;
     }
 }

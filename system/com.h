@@ -3,7 +3,7 @@
 #include <windows.h>
 #include <objbase.h>
 
-#include <memory>
+#include <utility>
 
 namespace platform {
 
@@ -26,11 +26,44 @@ private:
     HRESULT result_;
 };
 
-struct ComRelease {
-    void operator()(IUnknown* object) const noexcept { object->Release(); }
-};
-
+// One reference to a COM object, released when this goes.
 template <typename Interface>
-using UniqueCom = std::unique_ptr<Interface, ComRelease>;
+class UniqueCom {
+public:
+    UniqueCom() noexcept = default;
+    explicit UniqueCom(Interface* object) noexcept : object_(object) {}
+    UniqueCom(const UniqueCom&) = delete;
+    UniqueCom& operator=(const UniqueCom&) = delete;
+    UniqueCom(UniqueCom&& other) noexcept : object_(std::exchange(other.object_, nullptr)) {}
+    UniqueCom& operator=(UniqueCom&& other) noexcept
+    {
+        if (this != &other) {
+            reset();
+            object_ = std::exchange(other.object_, nullptr);
+        }
+        return *this;
+    }
+    ~UniqueCom() { reset(); }
+
+    Interface* get() const noexcept { return object_; }
+    Interface* operator->() const noexcept { return object_; }
+    explicit operator bool() const noexcept { return object_ != nullptr; }
+    void reset() noexcept
+    {
+        if (Interface* old = std::exchange(object_, nullptr))
+            old->Release();
+    }
+    // The slot for a call's out-parameter: what was held goes first, and
+    // whatever the call hands out is owned, also when the call fails after.
+    Interface** put() noexcept
+    {
+        reset();
+        return &object_;
+    }
+    void** put_void() noexcept { return reinterpret_cast<void**>(put()); }
+
+private:
+    Interface* object_ = nullptr;
+};
 
 } // namespace platform

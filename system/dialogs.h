@@ -1,5 +1,5 @@
 #pragma once
-// The message dialog and the standard error report, as a role.
+// The message dialog and the standard error report.
 #include <windows.h>
 
 #include <string>
@@ -13,6 +13,13 @@ public:
     virtual void ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title) = 0;
     // The standard error report: the error icon.
     virtual void ShowError(HWND owner, const std::wstring& text, const std::wstring& title) = 0;
+};
+
+// Message boxes.
+class MessageBoxes final : public Dialogs {
+public:
+    void ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title) override;
+    void ShowError(HWND owner, const std::wstring& text, const std::wstring& title) override;
 };
 
 } // namespace platform

@@ -8,7 +8,7 @@
 #include <utility>
 
 #include "core/countdown/warning_text.h"
-#include "system/display.h"
+#include "system/screen.h"
 #include "system/modules.h"
 #include "system/unique_handle.h"
 

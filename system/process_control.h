@@ -1,10 +1,9 @@
 #pragma once
-// This process's own set-up and end, as a role.
+// This process's own set-up and end.
 #include <windows.h>
 
 namespace platform {
 
-// What this process sets up for itself and how it ends.
 class ProcessControl {
 public:
     virtual ~ProcessControl() = default;
@@ -14,6 +13,12 @@ public:
     virtual void LoadDllsOnlyFromSystem() = 0;
     // Asks the message loop to end after the current message.
     virtual void Terminate() = 0;
+};
+
+class WindowsProcessControl final : public ProcessControl {
+public:
+    void LoadDllsOnlyFromSystem() override;
+    void Terminate() override;
 };
 
 } // namespace platform

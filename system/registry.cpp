@@ -9,29 +9,28 @@ namespace platform {
 TRegIniFile TRegIniFile::Create(HKEY root, const std::wstring& path)
 {
     TRegIniFile file;
-    HKEY key = nullptr;
-    if (::RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key,
-                          nullptr) == ERROR_SUCCESS)
-        file.key_.reset(key);
+    if (::RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                          file.key_.put(), nullptr) != ERROR_SUCCESS)
+        file.key_.release(); // what a failed call left there is no key
     return file;
 }
 
 TRegIniFile TRegIniFile::Open(HKEY root, const std::wstring& path)
 {
     TRegIniFile file;
-    HKEY key = nullptr;
-    if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, &key) == ERROR_SUCCESS)
-        file.key_.reset(key);
+    if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, file.key_.put()) != ERROR_SUCCESS)
+        file.key_.release(); // what a failed call left there is no key
     return file;
 }
 
 void TRegIniFile::WriteString(const std::wstring& section, const std::wstring& ident, const std::wstring& value)
 {
-    HKEY raw = nullptr;
+    UniqueRegKey sub;
     if (!key_ || ::RegCreateKeyExW(key_.get(), section.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                   nullptr, &raw, nullptr) != ERROR_SUCCESS)
+                                   nullptr, sub.put(), nullptr) != ERROR_SUCCESS) {
+        sub.release(); // what a failed call left there is no key
         throw Error(FormatMessageText(L"Failed to create key %s", section));
-    UniqueRegKey sub(raw);
+    }
     const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
     if (::RegSetValueExW(sub.get(), ident.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes)
         != ERROR_SUCCESS)
@@ -40,10 +39,11 @@ void TRegIniFile::WriteString(const std::wstring& section, const std::wstring& i
 
 std::optional<std::wstring> TRegIniFile::ReadString(const std::wstring& section, const std::wstring& ident)
 {
-    HKEY raw = nullptr;
-    if (!key_ || ::RegOpenKeyExW(key_.get(), section.c_str(), 0, KEY_READ, &raw) != ERROR_SUCCESS)
+    UniqueRegKey sub;
+    if (!key_ || ::RegOpenKeyExW(key_.get(), section.c_str(), 0, KEY_READ, sub.put()) != ERROR_SUCCESS) {
+        sub.release(); // what a failed call left there is no key
         return std::nullopt;
-    UniqueRegKey sub(raw);
+    }
     DWORD type = 0, size = 0;
     if (::RegQueryValueExW(sub.get(), ident.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
         return std::nullopt;

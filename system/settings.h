@@ -1,5 +1,7 @@
 #pragma once
-// The user's settings the window follows, as a role.
+// The user's settings the window follows: where the time of the last
+// countdown is kept, and that time stored and loaded; the user's time
+// format; high contrast.
 #include <windows.h>
 
 #include "core/time_text.h"
@@ -16,5 +18,24 @@ public:
     virtual TimeFormatSettings TimeSettings() = 0;
     virtual bool HighContrast() = 0;
 };
+
+// The user's registry key, locale and high contrast.
+class UserSettings final : public Settings {
+public:
+    RegistryPath RememberedTimeKey() override;
+    TimeFormatSettings TimeSettings() override;
+    bool HighContrast() override;
+};
+
+// The user's time format, read from the locale as it is now.
+TimeFormatSettings ReadTimeFormatSettings();
+
+// Throws "Failed to create key <path>" when the key can't be opened or made,
+// and the registry wrapper's own failures.
+void StoreCountdownTime(const RegistryPath& where, TimeOfDayMs time, const TimeFormatSettings& settings);
+
+// "0:01:00" when nothing is stored; a text stored under another time separator
+// reads too. Throws when the stored text is no time.
+TimeOfDayMs LoadCountdownTime(const RegistryPath& where, const TimeFormatSettings& settings);
 
 } // namespace platform

@@ -44,13 +44,10 @@ ITaskbarList3* ShellTaskbar::List()
         tried_ = true;
         if (!apartment_)
             apartment_.emplace();
-        ITaskbarList3* made = nullptr;
-        if (SUCCEEDED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
-                                         reinterpret_cast<void**>(&made)))) {
-            list_.reset(made);
-            if (FAILED(list_->HrInit()))
-                list_.reset();
-        }
+        if (FAILED(::CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                                      list_.put_void()))
+            || FAILED(list_->HrInit()))
+            list_.reset();
     }
     return list_.get();
 }

@@ -28,6 +28,12 @@ public:
     explicit operator bool() const noexcept { return value_ != Traits::invalid(); }
 
     pointer release() noexcept { return std::exchange(value_, Traits::invalid()); }
+    // The slot for a call's out-parameter: what was held goes first.
+    pointer* put() noexcept
+    {
+        reset();
+        return &value_;
+    }
     void reset(pointer value = Traits::invalid()) noexcept
     {
         const pointer old = std::exchange(value_, value);

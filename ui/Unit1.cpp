@@ -9,8 +9,8 @@
 #include "core/programs/list_edits.h"
 #include "core/programs/program_list.h"
 #include "halvetor_config.h"
-#include "system/display.h"
-#include "system/stored_time.h"
+#include "system/screen.h"
+#include "system/settings.h"
 #include "ui/dropdown_width.h"
 #include "ui/kit/application.h"
 #include "ui/resource_ids.h"
@@ -121,10 +121,11 @@ std::wstring TForm1::ManualAddressText()
     return L"Manuál sa nepodarilo otvoriť. Nájdete ho na adrese:\n" + ManualAddress();
 }
 
-TForm1::TForm1(HINSTANCE instance, const platform::System& system) : TForm(system), instance_(instance)
+TForm1::TForm1(HINSTANCE instance, const platform::System& system, std::wstring title)
+    : TForm(system.screen, system.dialogs, std::move(title)), system_(system), instance_(instance)
 {
     // Sized for the system's scale; the monitor the window lands on may have another.
-    const int systemDpi = platform::SystemDpi();
+    const int systemDpi = system_.screen.SystemDpi();
     const ui::FormLayout scaled = ui::FormLayoutFor(systemDpi);
     CreateOptions options;
     options.caption = CaptionText();
@@ -246,15 +247,15 @@ void TForm1::ApplyIcons(int dpi)
 {
     // At the system's scale the class's icons serve; setting a window's icon
     // costs Wine a conversion for the desktop each time.
-    const bool ownIcons = dpi != platform::SystemDpi();
+    platform::Screen& screen = system_.screen;
+    const bool ownIcons = dpi != screen.SystemDpi();
     if (!ownIcons && !bigIcon_ && !smallIcon_)
         return;
     // The icon's own images for this scale, not ones stretched by the system.
     platform::UniqueIcon bigIcon, smallIcon;
     if (ownIcons) {
-        bigIcon.reset(platform::LoadIconOfSize(instance_, IDI_MAIN, platform::SystemMetricForDpi(SM_CXICON, dpi)));
-        smallIcon.reset(
-            platform::LoadIconOfSize(instance_, IDI_MAIN, platform::SystemMetricForDpi(SM_CXSMICON, dpi)));
+        bigIcon = screen.IconOfSize(instance_, IDI_MAIN, screen.MetricForDpi(SM_CXICON, dpi));
+        smallIcon = screen.IconOfSize(instance_, IDI_MAIN, screen.MetricForDpi(SM_CXSMICON, dpi));
     }
     ::SendMessageW(Handle(), WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(bigIcon.get()));
     ::SendMessageW(Handle(), WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.get()));
@@ -275,7 +276,14 @@ void TForm1::ShowUserMessage(const std::wstring& text)
     if (::IsIconic(Handle()))
         ComeForward();
     Uncover();
-    system_.dialogs.ShowMessage(Handle(), text, platform::Application.Title);
+    system_.dialogs.ShowMessage(Handle(), text, Title());
+}
+
+void TForm1::ComeForward()
+{
+    TForm::ComeForward();
+    if (!system_.foreground.BringToFront(Handle()))
+        system_.taskbar.FlashUntilActive(Handle());
 }
 
 void TForm1::ApplyTimeSettings()
@@ -290,7 +298,7 @@ void TForm1::FormShow()
     Apply({});
     NaplnCB();
     platform::Settings& settings = system_.settings;
-    DateTimePicker1.SetTime(countdown::LoadCountdownTime(settings.RememberedTimeKey(), settings.TimeSettings()));
+    DateTimePicker1.SetTime(platform::LoadCountdownTime(settings.RememberedTimeKey(), settings.TimeSettings()));
 }
 
 void TForm1::NaplnCB()
@@ -493,7 +501,7 @@ void TForm1::BitBtn1Click()
     if (closing_.Active())
         return;
     platform::Settings& settings = system_.settings;
-    countdown::StoreCountdownTime(settings.RememberedTimeKey(), DateTimePicker1.Time(), settings.TimeSettings());
+    platform::StoreCountdownTime(settings.RememberedTimeKey(), DateTimePicker1.Time(), settings.TimeSettings());
     const auto chosen = ChosenEntry();
     // Said now rather than when the time has run out.
     if (chosen && countdown::AskEndRefused(system_.processes, chosen->process)) {

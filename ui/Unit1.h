@@ -45,9 +45,12 @@ public:
     // Posted by the processes from another thread when a held one exits.
     static constexpr UINT kProcessExitedMessage = WM_APP + 3;
 
+    // The title of its messages and reports.
+    static constexpr wchar_t kTitle[] = L"Halvetor";
+
     // Everything outside the window goes through system, which outlives it.
     // Throws when the window can't be made.
-    TForm1(HINSTANCE instance, const platform::System& system);
+    TForm1(HINSTANCE instance, const platform::System& system, std::wstring title = kTitle);
 
     void FormShow();
     void Timer1Timer();
@@ -68,6 +71,9 @@ public:
     // closing once its grace or wait has, also while timer messages are held back.
     void KeepDeadline();
     void AfterMessage() override { KeepDeadline(); }
+    // Also to the front, or its taskbar button flashes until the user comes
+    // where Windows won't bring it.
+    void ComeForward() override;
     HACCEL Accelerators() const override { return accelerators_.get(); }
 
     static std::wstring CaptionText();
@@ -129,6 +135,7 @@ private:
     std::optional<programs::ProgramEntry> ChosenEntry() const;
     countdown::ClockTicks Now() const { return system_.clock.UnbiasedTime(); }
 
+    const platform::System system_;
     programs::ProgramList programs_;
     programs::MeasuredWidths widths_; // of the entries, in the list's font
     countdown::Countdown countdown_;

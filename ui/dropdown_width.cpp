@@ -1,7 +1,7 @@
 #include "ui/dropdown_width.h"
 
 #include "core/programs/width_rule.h"
-#include "system/display.h"
+#include "system/screen.h"
 
 namespace programs {
 
@@ -37,8 +37,8 @@ void FitDropDownWidth(platform::TComboBox& box, const ProgramList& entries, int 
         known = static_cast<bool>(font);
     }
     const int width = known ? FittedDropDownWidth(kStartWidth, measured.WidthsOf(texts),
-                                                  platform::SystemMetricForDpi(SM_CYVTHUMB, dpi)
-                                                      + platform::SystemMetricForDpi(SM_CXVSCROLL, dpi))
+                                                  screen.MetricForDpi(SM_CYVTHUMB, dpi)
+                                                      + screen.MetricForDpi(SM_CXVSCROLL, dpi))
                             : kStartWidth;
     box.SetDroppedWidth(width);
 }

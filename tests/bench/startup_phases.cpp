@@ -12,7 +12,7 @@
 #include "app/startup.h"
 #include "bench/startup_phases.h"
 #include "bench/timing.h"
-#include "system/windows_system.h"
+#include "system/system.h"
 
 namespace {
 
@@ -66,6 +66,16 @@ public:
     {
         Reach(kMarkDpi);
         return real_.PrimaryWorkArea();
+    }
+    int SystemDpi() override { return real_.SystemDpi(); }
+    int MetricForDpi(int index, int dpi) override { return real_.MetricForDpi(index, dpi); }
+    platform::UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override
+    {
+        return real_.IconOfSize(instance, resourceId, side);
+    }
+    SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD exStyle, int dpi) override
+    {
+        return real_.WindowSizeForClient(width, height, style, exStyle, dpi);
     }
     platform::ScreenRect VisibleFrame(HWND window) override { return real_.VisibleFrame(window); }
     void Cloak(HWND window, bool cloaked) override { real_.Cloak(window, cloaked); }

@@ -8,9 +8,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "system/stored_time.h"
+#include "core/countdown/remembered_time.h"
+#include "system/screen.h"
+#include "system/settings.h"
 
-#include "system/display.h"
 
 namespace e2e {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "core/countdown/closing.h"
-#include "system/system_clock.h"
+#include "system/clock.h"
 #include "ui/Unit1.h"
 #include "ui/kit/application.h"
 #include "win/support.h"
@@ -34,7 +34,6 @@ protected:
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
         system.timeKey.path = L"Software\\HalvetorTests\\Closing" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
                               std::wstring(name.begin(), name.end());
-        platform::Application.Title = L"Halvetor";
     }
     void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, system.timeKey.path.c_str()); }
 

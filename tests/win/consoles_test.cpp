@@ -7,7 +7,7 @@
 #include <optional>
 #include <vector>
 
-#include "system/system_consoles.h"
+#include "system/console_list.h"
 
 namespace {
 

@@ -8,10 +8,11 @@
 #include <optional>
 #include <string>
 
+#include "core/countdown/remembered_time.h"
 #include "core/countdown/end_program.h"
 #include "core/error.h"
 #include "core/programs/program_list.h"
-#include "system/stored_time.h"
+#include "system/settings.h"
 #include "ui/Unit1.h"
 #include "ui/kit/application.h"
 #include "win/support.h"
@@ -34,7 +35,6 @@ protected:
                         + std::wstring(name.begin(), name.end());
         ::RegDeleteTreeW(HKEY_CURRENT_USER, location.path.c_str()); // what a crashed run left
         system.timeKey = location;
-        platform::Application.Title = L"Halvetor";
     }
     void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, location.path.c_str()); }
 
@@ -102,16 +102,16 @@ using RememberedTime = RegistryFixture;
 
 TEST_F(RememberedTime, StoresTheTimeTextAsAStringAndReadsItBack)
 {
-    countdown::StoreCountdownTime(location, 150'000, k24Hour);
+    platform::StoreCountdownTime(location, 150'000, k24Hour);
     DWORD type = 0;
     EXPECT_EQ(L"0:02:30", ReadRaw(type));
     EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
-    EXPECT_EQ(150'000, countdown::LoadCountdownTime(location, k24Hour));
+    EXPECT_EQ(150'000, platform::LoadCountdownTime(location, k24Hour));
 }
 
 TEST_F(RememberedTime, LoadsOneMinuteWhenNothingIsStoredAndCreatesNothing)
 {
-    EXPECT_EQ(60'000, countdown::LoadCountdownTime(location, k24Hour));
+    EXPECT_EQ(60'000, platform::LoadCountdownTime(location, k24Hour));
     HKEY key = nullptr;
     EXPECT_NE(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, location.path.c_str(), 0, KEY_READ, &key));
 }
@@ -119,7 +119,7 @@ TEST_F(RememberedTime, LoadsOneMinuteWhenNothingIsStoredAndCreatesNothing)
 TEST_F(RememberedTime, ReadsHoursAndMinutesWithoutSeconds)
 {
     StoreText(L"1:00");
-    EXPECT_EQ(3'600'000, countdown::LoadCountdownTime(location, k24Hour));
+    EXPECT_EQ(3'600'000, platform::LoadCountdownTime(location, k24Hour));
 }
 
 TEST_F(RememberedTime, RejectsBadStoredData)
@@ -140,7 +140,7 @@ TEST_F(RememberedTime, RejectsBadStoredData)
         else
             StoreText(c.text);
         try {
-            countdown::LoadCountdownTime(location, k24Hour);
+            platform::LoadCountdownTime(location, k24Hour);
             ADD_FAILURE() << "accepted " << testsupport::Narrow(c.text);
         } catch (const platform::Error& e) {
             EXPECT_EQ(c.message, e.message());
@@ -163,10 +163,10 @@ TEST_F(RememberedTime, StoresInTheUsersOwnTimeFormat)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        countdown::StoreCountdownTime(location, 150'000, c.settings);
+        platform::StoreCountdownTime(location, 150'000, c.settings);
         DWORD type = 0;
         EXPECT_EQ(c.stored, ReadRaw(type));
-        EXPECT_EQ(150'000, countdown::LoadCountdownTime(location, c.settings));
+        EXPECT_EQ(150'000, platform::LoadCountdownTime(location, c.settings));
     }
 }
 
@@ -175,9 +175,9 @@ TEST_F(RememberedTime, ATimeStoredUnderAnotherSeparatorStillLoads)
 {
     const platform::TimeFormatSettings dotted{false, false, false, L"", L"", L".", L","};
     StoreText(L"0:02:30");
-    EXPECT_EQ(150'000, countdown::LoadCountdownTime(location, dotted));
+    EXPECT_EQ(150'000, platform::LoadCountdownTime(location, dotted));
     StoreText(L"0.02.30");
-    EXPECT_EQ(150'000, countdown::LoadCountdownTime(location, k24Hour));
+    EXPECT_EQ(150'000, platform::LoadCountdownTime(location, k24Hour));
 }
 
 TEST_F(RememberedTime, BadStoredDataIsReportedAndLeavesThePickerAndTheList)
@@ -226,7 +226,7 @@ TEST_F(UncreatableKey, StoreFailsNamingTheKeyPathAndTheCountdownStaysOff)
 
 TEST_F(UncreatableKey, LoadFallsBackToTheDefault)
 {
-    EXPECT_EQ(60'000, countdown::LoadCountdownTime(location, k24Hour));
+    EXPECT_EQ(60'000, platform::LoadCountdownTime(location, k24Hour));
 }
 
 // ---- the end step ----
@@ -451,7 +451,7 @@ TEST_F(EndStep, StartingAgainKeepsTheDeadlineAndAnEditSetsANewOne)
 
     TickAt(form, 3000);
     Press(form, TForm1::kStartCommand); // the time is stored again; the deadline stands
-    EXPECT_EQ(57'000, countdown::LoadCountdownTime(location, k24Hour));
+    EXPECT_EQ(57'000, platform::LoadCountdownTime(location, k24Hour));
     TickAt(form, 10'000);
     EXPECT_EQ(50'000, form.DateTimePicker1.Time());
 
@@ -689,7 +689,7 @@ using FirstShow = RegistryFixture;
 // work runs once, on the first show, whatever its command.
 TEST_F(FirstShow, ListsLoadsTheStoredTimeAndStopsTheCountdownOnceWhateverTheShowCommand)
 {
-    countdown::StoreCountdownTime(location, 150'000, system.settings.time);
+    platform::StoreCountdownTime(location, 150'000, system.settings.time);
     struct Case {
         const char* what;
         int show;
@@ -843,7 +843,7 @@ TEST_F(EndStep, AProgramThisUserMayNotEndIsToldAtTheStart)
         TForm1 form(::GetModuleHandleW(nullptr), failing);
         Start(form, 7000, child.Id());
 
-        EXPECT_EQ(7000, countdown::LoadCountdownTime(location, k24Hour)) << "stored all the same";
+        EXPECT_EQ(7000, platform::LoadCountdownTime(location, k24Hour)) << "stored all the same";
         EXPECT_EQ(!c.refused, form.CountdownState().Running());
         EXPECT_EQ(c.refused ? 1u : 0u, failing.messages.size());
         if (c.refused) {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "system/locale_settings.h"
+#include "system/settings.h"
 
 namespace testsupport {
 

@@ -13,8 +13,8 @@
 #include <utility>
 #include <vector>
 
-#include "system/display.h"
-#include "system/windows_system.h"
+#include "system/screen.h"
+#include "system/system.h"
 
 namespace testsupport {
 
@@ -234,7 +234,18 @@ public:
 class FakeScreen : public platform::Screen {
 public:
     platform::ScreenRect PrimaryWorkArea() override { return workArea; }
+    int SystemDpi() override { return systemDpi; }
     int WindowDpi(HWND) override { return dpi; }
+    // The system's metrics, icons and frames at a scale, as Windows makes them.
+    int MetricForDpi(int index, int at) override { return platform::SystemMetricForDpi(index, at); }
+    platform::UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override
+    {
+        return platform::UniqueIcon(platform::LoadIconOfSize(instance, resourceId, side));
+    }
+    SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD exStyle, int at) override
+    {
+        return platform::WindowSizeForClient(width, height, style, exStyle, at);
+    }
     // The window's rectangle less invisible borders of the test's own, as
     // Windows 10 has them: known only once the window shows.
     platform::ScreenRect VisibleFrame(HWND window) override
@@ -259,6 +270,7 @@ public:
         return platform::TextWidths(window, font, texts);
     }
     int dpi = 96;
+    int systemDpi = platform::SystemDpi(); // the session's, as Wine has one
     platform::ScreenRect workArea{0, 0, 1024, 768}; // the test display's screen
     int invisibleBorder = 0;
     bool cloaked = false;

@@ -12,7 +12,7 @@
 #include "core/countdown/remembered_time.h"
 #include "core/error.h"
 #include "system/com.h"
-#include "system/display.h"
+#include "system/screen.h"
 #include "system/modules.h"
 #include "ui/Unit1.h"
 #include "ui/kit/application.h"
@@ -52,7 +52,6 @@ class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        platform::Application.Title = L"Halvetor";
         system.timeKey = timeKey;
     }
 

@@ -63,7 +63,7 @@ void CALLBACK QuitNow(HWND, UINT, UINT_PTR, DWORD)
 class WaitingForm : public platform::TForm {
 public:
     WaitingForm(const platform::System& system, platform::ProcessList& processes)
-        : TForm(system), processes_(processes)
+        : TForm(system.screen, system.dialogs, L"Waiting form"), processes_(processes)
     {
         CreateOptions options;
         options.caption = L"Waiting form";
@@ -144,7 +144,6 @@ void EndFromOutside(std::optional<ChildProcess>& child)
 // countdown then ends nothing in its place.
 TEST(HeldProcesses, AListedProgramThatExitsIsLetGoWithoutARefresh)
 {
-    platform::Application.Title = L"Halvetor";
     const testsupport::ScratchKey timeKey(L"Software\\HalvetorTests\\Exit" + std::to_wstring(::GetCurrentProcessId()));
     struct Case {
         const char* what;
@@ -289,7 +288,6 @@ private:
 // stays the target, asked to close at zero as the one listed.
 TEST(HeldProcesses, ACountdownsTargetIsNeverANewerProgramWithItsId)
 {
-    platform::Application.Title = L"Halvetor";
     const testsupport::ScratchKey timeKey(L"Software\\HalvetorTests\\Reuse" + std::to_wstring(::GetCurrentProcessId()));
     for (const bool reused : {false, true}) {
         SCOPED_TRACE(reused ? "exited, its id reused" : "running on");

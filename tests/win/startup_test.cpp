@@ -94,6 +94,16 @@ public:
         record_.calls.push_back("window dpi");
         return next_.WindowDpi(window);
     }
+    int SystemDpi() override { return next_.SystemDpi(); }
+    int MetricForDpi(int index, int dpi) override { return next_.MetricForDpi(index, dpi); }
+    platform::UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override
+    {
+        return next_.IconOfSize(instance, resourceId, side);
+    }
+    SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD exStyle, int dpi) override
+    {
+        return next_.WindowSizeForClient(width, height, style, exStyle, dpi);
+    }
     platform::ScreenRect VisibleFrame(HWND window) override { return next_.VisibleFrame(window); }
     void Cloak(HWND window, bool cloaked) override { next_.Cloak(window, cloaked); }
     platform::UniqueFont MakeFont(const LOGFONTW& description) override

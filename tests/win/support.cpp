@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "system/locale_settings.h"
+#include "system/settings.h"
 #include "system/modules.h"
 #include "system/system_error.h"
 

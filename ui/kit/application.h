@@ -2,16 +2,12 @@
 // The application object: its title, and the message loop of its main form.
 #include <windows.h>
 
-#include <string>
-
 namespace platform {
 
 class TForm;
 
 class TApplication {
 public:
-    // Titles the message dialogs and error reports.
-    std::wstring Title;
     // The main form's window while the message loop runs; dialogs are modal to it.
     HWND MainWindow = nullptr;
 

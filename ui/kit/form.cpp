@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "core/error.h"
-#include "system/display.h"
+#include "system/screen.h"
 #include "system/system_error.h"
 #include "ui/kit/application.h"
 
@@ -81,7 +81,7 @@ void TForm::CreateForm(HINSTANCE instance, const CreateOptions& options)
         ::RegisterClassExW(&wc);
     }
 
-    const SIZE frame = WindowSizeForClient(options.clientWidth, options.clientHeight, options.style, options.exStyle,
+    const SIZE frame = screen_.WindowSizeForClient(options.clientWidth, options.clientHeight, options.style, options.exStyle,
                                            options.dpi);
     // Placed once laid out for its monitor's scale, before it is shown. A
     // refusal may set no error of its own.
@@ -120,7 +120,7 @@ void TForm::SetClientSize(int width, int height, int dpi)
 
 SIZE TForm::FrameSizeForClient(int width, int height, int dpi) const
 {
-    return WindowSizeForClient(width, height, static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_STYLE)),
+    return screen_.WindowSizeForClient(width, height, static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_STYLE)),
                                static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_EXSTYLE)), dpi);
 }
 
@@ -131,9 +131,9 @@ void TForm::CentreOnPrimaryWorkArea()
     // As the user sees it: Windows keeps invisible borders around a shown
     // window's frame, and knows that frame only once the window has been
     // shown. On one monitor: centred on all of them it could straddle the seam.
-    const ScreenRect seen = shownOnce_ ? system_.screen.VisibleFrame(handle_)
+    const ScreenRect seen = shownOnce_ ? screen_.VisibleFrame(handle_)
                                        : ScreenRect{window.left, window.top, window.right, window.bottom};
-    const ScreenPoint at = CentredIn(system_.screen.PrimaryWorkArea(), seen.right - seen.left, seen.bottom - seen.top);
+    const ScreenPoint at = CentredIn(screen_.PrimaryWorkArea(), seen.right - seen.left, seen.bottom - seen.top);
     const int left = at.x - (seen.left - window.left), top = at.y - (seen.top - window.top);
     if (left != window.left || top != window.top) // a move costs a round of messages
         ::SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -161,7 +161,7 @@ void TForm::Show(int showCommand)
     // it shows: shown out of the user's sight, centred by the frame the user
     // will see, painted, and only then seen, where it stays.
     cloaked_ = true;
-    system_.screen.Cloak(handle_, true);
+    screen_.Cloak(handle_, true);
     ::ShowWindow(handle_, showCommand);
     // Minimised or maximised, it has no place of its own.
     if (::IsWindowVisible(handle_) && !::IsIconic(handle_) && !::IsZoomed(handle_))
@@ -173,16 +173,15 @@ void TForm::Show(int showCommand)
 void TForm::Uncover()
 {
     if (std::exchange(cloaked_, false))
-        system_.screen.Cloak(handle_, false);
+        screen_.Cloak(handle_, false);
 }
 
 void TForm::ComeForward()
 {
     Uncover();
+    // A message owned by a minimised window stays hidden.
     if (::IsIconic(handle_))
         ::ShowWindow(handle_, SW_RESTORE);
-    if (!system_.foreground.BringToFront(handle_))
-        system_.taskbar.FlashUntilActive(handle_);
 }
 
 void TForm::PaintContent(HDC dc, const RECT& area)
@@ -321,12 +320,12 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         } catch (...) {
             // the report below all the same
         }
-        ReportFailure(self->system_.dialogs, window);
+        ReportFailure(self->dialogs_, window, self->title_);
         return 0;
     }
 }
 
-void ReportFailure(Dialogs& dialogs, HWND owner) noexcept
+void ReportFailure(Dialogs& dialogs, HWND owner, const std::wstring& title) noexcept
 {
     try {
         std::wstring message;
@@ -340,7 +339,7 @@ void ReportFailure(Dialogs& dialogs, HWND owner) noexcept
         } catch (...) {
             message = L"Unexpected failure";
         }
-        dialogs.ShowError(owner, ErrorReportText(message), Application.Title);
+        dialogs.ShowError(owner, ErrorReportText(message), title);
     } catch (...) {
         // Out of memory while reporting: nothing sensible is left to show.
     }

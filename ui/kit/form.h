@@ -11,9 +11,11 @@
 #include <windows.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "system/system.h"
+#include "system/dialogs.h"
+#include "system/screen.h"
 #include "system/unique_handle.h"
 #include "ui/kit/graphic_controls.h"
 
@@ -24,26 +26,32 @@ namespace platform {
 bool UsesOnlyLiveObjects(HWND window);
 
 // The standard error report for the exception in flight, owned by a window
-// of ours or by none; the one place a failure becomes one.
-void ReportFailure(Dialogs& dialogs, HWND owner) noexcept;
+// of ours or by none, titled as the application is; the one place a failure
+// becomes one.
+void ReportFailure(Dialogs& dialogs, HWND owner, const std::wstring& title) noexcept;
 
 class TForm {
 public:
-    // Everything outside the window goes through the system's roles, which outlive it.
-    explicit TForm(const System& system) : system_(system) {}
+    // What a form needs of the system: its scale and placing, and the
+    // report of a failure, titled as the application is. Both outlive it.
+    TForm(Screen& screen, Dialogs& dialogs, std::wstring title)
+        : screen_(screen), dialogs_(dialogs), title_(std::move(title))
+    {
+    }
     TForm(const TForm&) = delete;
     TForm& operator=(const TForm&) = delete;
     virtual ~TForm();
 
     HWND Handle() const { return handle_; }
     void Show(int showCommand);
-    // For what the user must see now: a minimised window comes back, and the
-    // window comes to the front, or its taskbar button flashes until the user
-    // comes where Windows won't bring it.
-    void ComeForward();
-    // Into the user's sight now, where the first show still keeps it out:
-    // what the window owns, a message among them, is kept out with it.
+    // For what the user must see now, a report of a failure among it: the
+    // window uncovered and a minimised one back; a subclass brings it to
+    // the front too.
+    virtual void ComeForward();
+    // Shown now, if the first show still keeps it cloaked: Windows cloaks
+    // what a cloaked window owns, its message boxes too.
     void Uncover();
+    const std::wstring& Title() const { return title_; }
 
     // Paints the background and graphic controls: also into a memory DC.
     void PaintContent(HDC dc, const RECT& area);
@@ -83,13 +91,15 @@ protected:
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
 
-    const System system_;
+    Screen& screen_;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT RouteMouse(UINT message, LPARAM lParam);
     TGraphicControl* ControlAt(POINT point) const;
 
+    Dialogs& dialogs_;
+    std::wstring title_;
     HWND handle_ = nullptr;
     bool cloaked_ = false; // kept out of the user's sight while first shown
     bool shownOnce_ = false; // the window manager knows its visible frame

@@ -1,4 +1,4 @@
-#include "system/message_boxes.h"
+#include "system/dialogs.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "system/system_processes.h"
+#include "system/process_list.h"
 
 #include <windows.h>
 #include <tlhelp32.h>

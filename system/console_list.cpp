@@ -1,5 +1,5 @@
 // The processes attached to a console, asked by attaching to it for a moment.
-#include "system/system_consoles.h"
+#include "system/console_list.h"
 
 #include <algorithm>
 

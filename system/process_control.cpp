@@ -1,4 +1,4 @@
-#include "system/windows_process_control.h"
+#include "system/process_control.h"
 
 #include "system/modules.h"
 

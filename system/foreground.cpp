@@ -1,4 +1,4 @@
-#include "system/windows_foreground.h"
+#include "system/foreground.h"
 
 namespace platform {
 

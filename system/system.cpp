@@ -1,4 +1,4 @@
-#include "system/windows_system.h"
+#include "system/system.h"
 
 namespace platform {
 

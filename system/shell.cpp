@@ -1,4 +1,4 @@
-#include "system/desktop_shell.h"
+#include "system/shell.h"
 
 #include <windows.h>
 #include <exdisp.h>
@@ -62,9 +62,8 @@ using UniqueBstr = std::unique_ptr<OLECHAR, BstrFree>;
 template <typename Interface, typename Call>
 UniqueCom<Interface> Received(Call call) noexcept
 {
-    Interface* raw = nullptr;
-    const HRESULT result = call(&raw);
-    UniqueCom<Interface> received(raw); // released also when the call failed after handing it out
+    UniqueCom<Interface> received; // released also when the call failed after handing it out
+    const HRESULT result = call(received.put());
     if (result != S_OK)
         return {};
     return received;
@@ -125,7 +124,7 @@ public:
     {
         if (Automation::Get().Usable())
             shell_ = FindDesktopShell();
-        return shell_ != nullptr;
+        return static_cast<bool>(shell_);
     }
 
     void AllowForeground() override
@@ -154,9 +153,21 @@ private:
     UniqueCom<IShellDispatch2> shell_;
 };
 
+using ShellExecuteFn = HINSTANCE(WINAPI*)(HWND, LPCWSTR, LPCWSTR, LPCWSTR, LPCWSTR, INT);
+
 } // namespace
 
-std::unique_ptr<DesktopShell> ReachDesktopShell()
+void WindowsShell::OpenAddress(HWND owner, const std::wstring& address)
+{
+    // The shell is loaded on the first click, not before the first paint.
+    static SystemLibrary shell32(L"shell32.dll");
+    const auto shellExecute = shell32.Function<ShellExecuteFn>("ShellExecuteW");
+    // Nothing is reported when no handler opens it.
+    if (shellExecute)
+        shellExecute(owner, L"open", address.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+}
+
+std::unique_ptr<DesktopShell> WindowsShell::ReachDesktopShell()
 {
     auto desktop = std::make_unique<ExplorerDesktop>();
     if (!desktop->Connect())
@@ -164,12 +175,11 @@ std::unique_ptr<DesktopShell> ReachDesktopShell()
     return desktop;
 }
 
-bool ProcessRunsElevated() noexcept
+bool WindowsShell::RunsElevated()
 {
-    HANDLE raw = nullptr;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &raw))
+    UniqueKernelHandle token;
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()))
         return false;
-    const UniqueKernelHandle token(raw);
     TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
     DWORD size = 0;
     return ::GetTokenInformation(token.get(), TokenElevationType, &type, sizeof(type), &size)

@@ -1,5 +1,6 @@
 #pragma once
-// The messages and notices Windows sends the window, as a role.
+// What Windows tells the window beyond its own messages: Explorer's messages
+// let through to an elevated window, and the machine's sleep and waking.
 #include <windows.h>
 
 #include <memory>
@@ -13,7 +14,6 @@ public:
     virtual ~SleepWatch() = default;
 };
 
-// What Windows tells the window beyond its own messages.
 class WindowNotices {
 public:
     virtual ~WindowNotices() = default;
@@ -24,6 +24,12 @@ public:
     // also where a standby keeps the system in its working state, until the
     // answer goes: the window holds it, and lets it go before it goes itself.
     virtual std::unique_ptr<SleepWatch> WatchSuspendResume(HWND window) = 0;
+};
+
+class WindowsNotices final : public WindowNotices {
+public:
+    void AllowMessageFromShell(HWND window, UINT message) override;
+    std::unique_ptr<SleepWatch> WatchSuspendResume(HWND window) override;
 };
 
 } // namespace platform

@@ -1,4 +1,4 @@
-#include "system/accessibility.h"
+#include "system/accessible_names.h"
 
 #include <initguid.h>
 #include <oleacc.h>
@@ -7,20 +7,19 @@
 
 namespace platform {
 
-void SetAccessibleName(HWND window, const std::wstring& name) noexcept
+void WindowsAccessibleNames::SetAccessibleName(HWND control, const std::wstring& name)
 {
     // For the length of one call: a count only when the thread has COM already.
     const ComApartment com;
     if (!com.Usable())
         return;
-    IAccPropServices* created = nullptr;
+    UniqueCom<IAccPropServices> services;
     if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
-                                  reinterpret_cast<void**>(&created))))
+                                  services.put_void())))
         return;
-    const UniqueCom<IAccPropServices> services(created);
     // A failure leaves the control as it was: a screen reader still reads its value.
     if (services)
-        services->SetHwndPropStr(window, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
+        services->SetHwndPropStr(control, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_NAME,
                                  name.c_str());
 }
 

@@ -1,4 +1,4 @@
-#include "system/desktop_windows.h"
+#include "system/window_list.h"
 
 #include <windows.h>
 

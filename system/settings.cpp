@@ -1,0 +1,77 @@
+#include "system/settings.h"
+
+#include "core/countdown/remembered_time.h"
+#include "core/error.h"
+
+namespace platform {
+
+namespace {
+
+std::wstring LocaleText(LCTYPE type)
+{
+    wchar_t buffer[32] = {};
+    const int length = ::GetLocaleInfoW(LOCALE_USER_DEFAULT, type, buffer, 32);
+    return length > 1 ? std::wstring(buffer, static_cast<size_t>(length - 1)) : std::wstring();
+}
+
+bool LocaleFlag(LCTYPE type)
+{
+    const std::wstring text = LocaleText(type);
+    return !text.empty() && text != L"0";
+}
+
+
+} // namespace
+
+RegistryPath UserSettings::RememberedTimeKey()
+{
+    return {HKEY_CURRENT_USER, countdown::kRememberedTimePath};
+}
+
+TimeFormatSettings UserSettings::TimeSettings()
+{
+    return ReadTimeFormatSettings();
+}
+
+bool UserSettings::HighContrast()
+{
+    HIGHCONTRASTW contrast{};
+    contrast.cbSize = sizeof(contrast);
+    return ::SystemParametersInfoW(SPI_GETHIGHCONTRAST, sizeof(contrast), &contrast, 0)
+           && (contrast.dwFlags & HCF_HIGHCONTRASTON);
+}
+
+TimeFormatSettings ReadTimeFormatSettings()
+{
+    TimeFormatSettings settings;
+    settings.leadingZero = LocaleFlag(LOCALE_ITLZERO);
+    // A missing value reads as the 24-hour clock.
+    settings.twelveHour = LocaleText(LOCALE_ITIME) == L"0";
+    settings.markerPrefix = LocaleFlag(LOCALE_ITIMEMARKPOSN);
+    settings.amText = LocaleText(LOCALE_S1159);
+    settings.pmText = LocaleText(LOCALE_S2359);
+    settings.separator = LocaleText(LOCALE_STIME);
+    settings.decimalSeparator = LocaleText(LOCALE_SDECIMAL);
+    return settings;
+}
+
+void StoreCountdownTime(const RegistryPath& where, TimeOfDayMs time,
+                        const TimeFormatSettings& settings)
+{
+    auto file = TRegIniFile::Create(where.root, where.path);
+    // Never fall back to the root of the user's hive.
+    if (!file.Opened())
+        throw Error(FormatMessageText(L"Failed to create key %s", where.path));
+    file.WriteString(countdown::kRememberedTimeSection, countdown::kRememberedTimeValue, FormatTimeText(time, settings));
+}
+
+TimeOfDayMs LoadCountdownTime(const RegistryPath& where,
+                                        const TimeFormatSettings& settings)
+{
+    // Reading creates nothing: the first write is the start button's.
+    auto file = TRegIniFile::Open(where.root, where.path);
+    const auto stored = file.Opened() ? file.ReadString(countdown::kRememberedTimeSection, countdown::kRememberedTimeValue) : std::nullopt;
+    return ParseStoredTimeText(stored.value_or(countdown::kDefaultCountdownTime), settings);
+}
+
+} // namespace platform
