@@ -6,6 +6,6 @@
 
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
-    platform::WindowsSystem system;
-    return RunHalvetor(instance, showCommand, system.Roles());
+    sys::WindowsSystem system;
+    return app::RunHalvetor(instance, showCommand, system.Roles());
 }

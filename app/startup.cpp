@@ -4,25 +4,29 @@
 #include "ui/Unit1.h"
 #include "ui/kit/application.h"
 
-int RunHalvetor(HINSTANCE instance, int showCommand, const platform::System& system)
+namespace app {
+
+int RunHalvetor(HINSTANCE instance, int showCommand, const sys::System& system)
 {
-    using platform::Application;
+    using ui::kit::Application;
     // Before anything loads a DLL by name: one planted beside the program
     // (a Downloads folder) would run inside it, elevated when it is.
     system.processControl.LoadDllsOnlyFromSystem();
     // The shell's ShellExecute, behind the manual button, wants one on the
     // thread. What holds COM objects (the taskbar button, the desktop's shell)
     // holds the apartment too, for as long as it holds them.
-    const platform::ComApartment com;
+    const sys::ComApartment com;
     Application.Initialize();
 
     try {
-        TForm1 Form1(instance, system, TForm1::kTitle);
+        ui::TForm1 Form1(instance, system, ui::TForm1::kTitle);
         Form1.Show(showCommand);
         return Application.Run(Form1);
     } catch (...) {
         // No window, no message loop: an invisible process that never ends otherwise.
-        platform::ReportFailure(system.dialogs, nullptr, TForm1::kTitle);
+        ui::kit::ReportFailure(system.dialogs, nullptr, ui::TForm1::kTitle);
         return 1;
     }
 }
+
+} // namespace app

@@ -5,5 +5,9 @@
 
 #include "system/system.h"
 
+namespace app {
+
 // Runs until the application is asked to terminate or the window is closed.
-int RunHalvetor(HINSTANCE instance, int showCommand, const platform::System& system);
+int RunHalvetor(HINSTANCE instance, int showCommand, const sys::System& system);
+
+} // namespace app

@@ -2,7 +2,7 @@
 // The clock the countdown keeps its deadline on, as a role. No Windows header here.
 #include <cstdint>
 
-namespace platform {
+namespace core {
 
 // The clock a countdown keeps its deadline on: 100 ns units, standing still
 // while the machine sleeps or hibernates.
@@ -12,4 +12,4 @@ public:
     virtual std::uint64_t UnbiasedTime() = 0;
 };
 
-} // namespace platform
+} // namespace core

@@ -1,6 +1,6 @@
 #include "core/console_list.h"
 
-namespace platform {
+namespace core {
 
 std::vector<ProcessId> WholeProcessList(const std::function<std::uint32_t(ProcessId*, std::uint32_t)>& list)
 {
@@ -16,4 +16,4 @@ std::vector<ProcessId> WholeProcessList(const std::function<std::uint32_t(Proces
     }
 }
 
-} // namespace platform
+} // namespace core

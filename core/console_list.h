@@ -9,7 +9,7 @@
 #include "core/process_list.h"
 #include "core/window_list.h"
 
-namespace platform {
+namespace core {
 
 // The whole of a console's process list from a call that fills a buffer and
 // answers how many there are, as GetConsoleProcessList does: asked again with
@@ -28,4 +28,4 @@ public:
     virtual std::optional<std::vector<ProcessIdentity>> Attached(WindowId window, ProcessId through) = 0;
 };
 
-} // namespace platform
+} // namespace core

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-namespace platform {
+namespace core {
 
 class Error : public std::exception {
 public:
@@ -33,4 +33,4 @@ inline std::wstring ErrorReportText(const std::wstring& message)
     return message + L".";
 }
 
-} // namespace platform
+} // namespace core

@@ -1,6 +1,6 @@
 #include "core/form_layout.h"
 
-namespace ui {
+namespace core {
 
 namespace {
 
@@ -66,4 +66,4 @@ int PictureScaleFor(int dpi)
     return dpi >= kDesignDpi * 3 / 2 ? 2 : 1;
 }
 
-} // namespace ui
+} // namespace core

@@ -1,7 +1,7 @@
 #pragma once
 // The main window's layout at 96 dpi and at any other scale. No Windows
 // header here: the arithmetic is checked natively.
-namespace ui {
+namespace core {
 
 // The reference scale every position, size and font height is given for.
 constexpr int kDesignDpi = 96;
@@ -36,4 +36,4 @@ FormLayout FormLayoutFor(int dpi);
 // Pictures are never stretched, so other scales take the nearer one.
 int PictureScaleFor(int dpi);
 
-} // namespace ui
+} // namespace core

@@ -7,7 +7,7 @@
 #include <string>
 #include <unordered_map>
 
-namespace platform {
+namespace core {
 
 using ProcessId = std::uint32_t;
 
@@ -96,4 +96,4 @@ public:
     virtual void LetGoOfExited() = 0;
 };
 
-} // namespace platform
+} // namespace core

@@ -7,7 +7,7 @@
 #include <optional>
 #include <utility>
 
-namespace platform {
+namespace core {
 namespace {
 
 // Every checked field is far below this, so saturating here cannot accept an overflowed value.
@@ -218,4 +218,4 @@ std::wstring PickerFormatString(const TimeFormatSettings& settings)
     return hours + separator + L"mm" + separator + L"ss";
 }
 
-} // namespace platform
+} // namespace core

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace platform {
+namespace core {
 
 // Milliseconds since midnight, 0 .. 86'400'000 - 1.
 using TimeOfDayMs = std::int64_t;
@@ -42,4 +42,4 @@ TimeOfDayMs ParseStoredTimeText(const std::wstring& text, const TimeFormatSettin
 // locale's separator always quoted and no AM/PM marker, e.g. "H':'mm':'ss".
 std::wstring PickerFormatString(const TimeFormatSettings& settings);
 
-} // namespace platform
+} // namespace core

@@ -8,7 +8,7 @@
 
 #include "core/process_list.h"
 
-namespace platform {
+namespace core {
 
 // A window's handle as a number.
 using WindowId = std::uintptr_t;
@@ -65,4 +65,4 @@ public:
     virtual bool AskToClose(WindowId window) = 0;
 };
 
-} // namespace platform
+} // namespace core

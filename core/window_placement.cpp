@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace platform {
+namespace core {
 
 ScreenPoint CentredIn(const ScreenRect& area, int width, int height)
 {
@@ -11,4 +11,4 @@ ScreenPoint CentredIn(const ScreenRect& area, int width, int height)
     return {std::max(x, area.left), std::max(y, area.top)};
 }
 
-} // namespace platform
+} // namespace core

@@ -1,7 +1,7 @@
 #pragma once
 // Where a window goes on the screen. No Windows header here.
 
-namespace platform {
+namespace core {
 
 struct ScreenRect {
     int left = 0, top = 0, right = 0, bottom = 0;
@@ -17,4 +17,4 @@ struct ScreenPoint {
 // caption stays reachable.
 ScreenPoint CentredIn(const ScreenRect& area, int width, int height);
 
-} // namespace platform
+} // namespace core

@@ -5,7 +5,7 @@
 
 #include "system/com.h"
 
-namespace platform {
+namespace sys {
 
 void WindowsAccessibleNames::SetAccessibleName(HWND control, const std::wstring& name)
 {
@@ -23,4 +23,4 @@ void WindowsAccessibleNames::SetAccessibleName(HWND control, const std::wstring&
                                  name.c_str());
 }
 
-} // namespace platform
+} // namespace sys

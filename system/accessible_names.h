@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace platform {
+namespace sys {
 
 class AccessibleNames {
 public:
@@ -21,4 +21,4 @@ public:
     void SetAccessibleName(HWND control, const std::wstring& name) override;
 };
 
-} // namespace platform
+} // namespace sys

@@ -1,6 +1,6 @@
 #include "system/clock.h"
 
-namespace platform {
+namespace sys {
 
 std::uint64_t SystemClock::UnbiasedTime()
 {
@@ -9,4 +9,4 @@ std::uint64_t SystemClock::UnbiasedTime()
     return now;
 }
 
-} // namespace platform
+} // namespace sys

@@ -4,11 +4,11 @@
 
 #include "core/clock.h"
 
-namespace platform {
+namespace sys {
 
-class SystemClock final : public Clock {
+class SystemClock final : public core::Clock {
 public:
     std::uint64_t UnbiasedTime() override;
 };
 
-} // namespace platform
+} // namespace sys

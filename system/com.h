@@ -5,7 +5,7 @@
 
 #include <utility>
 
-namespace platform {
+namespace sys {
 
 // A single-threaded apartment without OLE1 DDE, as the shell requires, held
 // while this lives. On a thread that has one already it only counts.
@@ -66,4 +66,4 @@ private:
     Interface* object_ = nullptr;
 };
 
-} // namespace platform
+} // namespace sys

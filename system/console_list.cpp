@@ -5,7 +5,7 @@
 
 #include "system/unique_handle.h"
 
-namespace platform {
+namespace sys {
 
 namespace {
 
@@ -62,7 +62,7 @@ private:
 // Another process's console, left when this goes.
 class AttachedConsole {
 public:
-    AttachedConsole(ConsoleCalls& calls, ProcessId id) : calls_(calls), attached_(calls.Attach(id)) {}
+    AttachedConsole(ConsoleCalls& calls, core::ProcessId id) : calls_(calls), attached_(calls.Attach(id)) {}
     AttachedConsole(const AttachedConsole&) = delete;
     AttachedConsole& operator=(const AttachedConsole&) = delete;
     ~AttachedConsole()
@@ -84,7 +84,7 @@ HWND Kernel32ConsoleCalls::ConsoleWindow()
     return ::GetConsoleWindow();
 }
 
-bool Kernel32ConsoleCalls::Attach(ProcessId id)
+bool Kernel32ConsoleCalls::Attach(core::ProcessId id)
 {
     return ::AttachConsole(id) != FALSE;
 }
@@ -99,13 +99,13 @@ bool Kernel32ConsoleCalls::SetCtrlHandler(PHANDLER_ROUTINE handler, bool add)
     return ::SetConsoleCtrlHandler(handler, add ? TRUE : FALSE) != FALSE;
 }
 
-std::uint32_t Kernel32ConsoleCalls::ProcessList(ProcessId* ids, std::uint32_t room)
+std::uint32_t Kernel32ConsoleCalls::ProcessIds(core::ProcessId* ids, std::uint32_t room)
 {
-    static_assert(sizeof(ProcessId) == sizeof(DWORD));
+    static_assert(sizeof(core::ProcessId) == sizeof(DWORD));
     return ::GetConsoleProcessList(reinterpret_cast<DWORD*>(ids), room);
 }
 
-std::optional<std::uint64_t> Kernel32ConsoleCalls::CreationTime(ProcessId id)
+std::optional<std::uint64_t> Kernel32ConsoleCalls::CreationTime(core::ProcessId id)
 {
     const UniqueProcess process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
     FILETIME created{}, exited{}, kernel{}, user{};
@@ -114,11 +114,11 @@ std::optional<std::uint64_t> Kernel32ConsoleCalls::CreationTime(ProcessId id)
     return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
 }
 
-std::optional<std::vector<ProcessIdentity>> SystemConsoles::Attached(WindowId window, ProcessId through)
+std::optional<std::vector<core::ProcessIdentity>> SystemConsoles::Attached(core::WindowId window, core::ProcessId through)
 {
     if (calls_.ConsoleWindow())
         return std::nullopt;
-    std::vector<ProcessIdentity> attached;
+    std::vector<core::ProcessIdentity> attached;
     {
         // The user closing that console while we are attached would end us
         // with the rest, whatever a handler answers: nothing else is done
@@ -138,19 +138,19 @@ std::optional<std::vector<ProcessIdentity>> SystemConsoles::Attached(WindowId wi
         whileAttached.Add();
         if (calls_.ConsoleWindow() != reinterpret_cast<HWND>(window))
             return std::nullopt;
-        const auto list = [this](ProcessId* ids, std::uint32_t room) { return calls_.ProcessList(ids, room); };
-        const std::vector<ProcessId> first = WholeProcessList(list);
+        const auto list = [this](core::ProcessId* ids, std::uint32_t room) { return calls_.ProcessIds(ids, room); };
+        const std::vector<core::ProcessId> first = core::WholeProcessList(list);
         // Each with its creation time, so that an id that goes to another
         // program before the end is not taken for it. One that can't be
         // opened is left out: nothing could end it either.
-        for (ProcessId id : first) {
+        for (core::ProcessId id : first) {
             if (const auto created = calls_.CreationTime(id))
                 attached.push_back({id, created});
         }
         // Still in the console once opened: what had exited before, and
         // another program that took its id, is not.
-        const std::vector<ProcessId> again = WholeProcessList(list);
-        std::erase_if(attached, [&](const ProcessIdentity& p) {
+        const std::vector<core::ProcessId> again = core::WholeProcessList(list);
+        std::erase_if(attached, [&](const core::ProcessIdentity& p) {
             return std::find(again.begin(), again.end(), p.id) == again.end();
         });
     }
@@ -159,4 +159,4 @@ std::optional<std::vector<ProcessIdentity>> SystemConsoles::Attached(WindowId wi
     return attached;
 }
 
-} // namespace platform
+} // namespace sys

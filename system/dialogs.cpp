@@ -1,6 +1,6 @@
 #include "system/dialogs.h"
 
-namespace platform {
+namespace sys {
 
 void MessageBoxes::ShowMessage(HWND owner, const std::wstring& text, const std::wstring& title)
 {
@@ -12,4 +12,4 @@ void MessageBoxes::ShowError(HWND owner, const std::wstring& text, const std::ws
     ::MessageBoxW(owner, text.c_str(), title.c_str(), MB_OK | MB_ICONERROR);
 }
 
-} // namespace platform
+} // namespace sys

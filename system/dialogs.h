@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace platform {
+namespace sys {
 
 class Dialogs {
 public:
@@ -22,4 +22,4 @@ public:
     void ShowError(HWND owner, const std::wstring& text, const std::wstring& title) override;
 };
 
-} // namespace platform
+} // namespace sys

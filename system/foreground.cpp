@@ -1,6 +1,6 @@
 #include "system/foreground.h"
 
-namespace platform {
+namespace sys {
 
 HWND WindowsForeground::ForegroundWindow()
 {
@@ -12,4 +12,4 @@ bool WindowsForeground::BringToFront(HWND window)
     return ::SetForegroundWindow(window) != FALSE;
 }
 
-} // namespace platform
+} // namespace sys

@@ -2,7 +2,7 @@
 // Which window the user is in, and bringing ours there.
 #include <windows.h>
 
-namespace platform {
+namespace sys {
 
 class Foreground {
 public:
@@ -18,4 +18,4 @@ public:
     bool BringToFront(HWND window) override;
 };
 
-} // namespace platform
+} // namespace sys

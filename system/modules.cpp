@@ -1,6 +1,6 @@
 #include "system/modules.h"
 
-namespace platform {
+namespace sys {
 
 HMODULE SystemLibrary::Get() noexcept
 {
@@ -20,4 +20,4 @@ HMODULE SystemLibrary::Get() noexcept
     return module_.get();
 }
 
-} // namespace platform
+} // namespace sys

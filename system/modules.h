@@ -5,7 +5,7 @@
 
 #include "system/unique_handle.h"
 
-namespace platform {
+namespace sys {
 
 #ifndef LOAD_LIBRARY_SEARCH_SYSTEM32
 #define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800
@@ -40,4 +40,4 @@ Fn SystemFunction(const wchar_t* loadedModule, const char* name) noexcept
     return module ? reinterpret_cast<Fn>(reinterpret_cast<void*>(::GetProcAddress(module, name))) : nullptr;
 }
 
-} // namespace platform
+} // namespace sys

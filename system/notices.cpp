@@ -2,7 +2,7 @@
 
 #include "system/modules.h"
 
-namespace platform {
+namespace sys {
 
 namespace {
 
@@ -48,4 +48,4 @@ std::unique_ptr<SleepWatch> WindowsNotices::WatchSuspendResume(HWND window)
     return std::make_unique<SuspendResumeRegistration>(window);
 }
 
-} // namespace platform
+} // namespace sys

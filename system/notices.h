@@ -5,7 +5,7 @@
 
 #include <memory>
 
-namespace platform {
+namespace sys {
 
 // Held by a window for as long as it hears of the machine's sleep and
 // waking: the notices stop when this goes.
@@ -32,4 +32,4 @@ public:
     std::unique_ptr<SleepWatch> WatchSuspendResume(HWND window) override;
 };
 
-} // namespace platform
+} // namespace sys

@@ -12,16 +12,16 @@
 #include "system/modules.h"
 #include "system/unique_handle.h"
 
-namespace platform {
+namespace sys {
 
 namespace {
 
 using LoadIconMetricFn = HRESULT(WINAPI*)(HINSTANCE, PCWSTR, int, HICON*);
 constexpr UINT kIconNumber = 1;
 
-static_assert(sizeof(NOTIFYICONDATAW::szTip) / sizeof(wchar_t) == countdown::kTipMaxChars + 1);
-static_assert(sizeof(NOTIFYICONDATAW::szInfoTitle) / sizeof(wchar_t) == countdown::kWarningTitleMaxChars + 1);
-static_assert(sizeof(NOTIFYICONDATAW::szInfo) / sizeof(wchar_t) == countdown::kWarningMaxChars + 1);
+static_assert(sizeof(NOTIFYICONDATAW::szTip) / sizeof(wchar_t) == core::kTipMaxChars + 1);
+static_assert(sizeof(NOTIFYICONDATAW::szInfoTitle) / sizeof(wchar_t) == core::kWarningTitleMaxChars + 1);
+static_assert(sizeof(NOTIFYICONDATAW::szInfo) / sizeof(wchar_t) == core::kWarningMaxChars + 1);
 
 BOOL WINAPI NotifyThroughShell(DWORD message, NOTIFYICONDATAW* data)
 {
@@ -135,4 +135,4 @@ std::unique_ptr<NotificationIcon> ShellNotifications::AddIcon(HWND window, int i
     return std::make_unique<ShellIcon>(notify_, window, std::move(icon), tip);
 }
 
-} // namespace platform
+} // namespace sys

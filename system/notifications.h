@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-namespace platform {
+namespace sys {
 
 // What the icon sends its window: clicks on it and on its notification.
 inline constexpr UINT kNotificationIconMessage = WM_APP + 2;
@@ -53,4 +53,4 @@ private:
     NotifyFunction notify_;
 };
 
-} // namespace platform
+} // namespace sys

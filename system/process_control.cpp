@@ -2,7 +2,7 @@
 
 #include "system/modules.h"
 
-namespace platform {
+namespace sys {
 
 namespace {
 
@@ -26,4 +26,4 @@ void WindowsProcessControl::Terminate()
     ::PostQuitMessage(0);
 }
 
-} // namespace platform
+} // namespace sys

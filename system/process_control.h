@@ -2,7 +2,7 @@
 // This process's own set-up and end.
 #include <windows.h>
 
-namespace platform {
+namespace sys {
 
 class ProcessControl {
 public:
@@ -21,4 +21,4 @@ public:
     void Terminate() override;
 };
 
-} // namespace platform
+} // namespace sys

@@ -8,7 +8,7 @@
 
 #include "system/modules.h"
 
-namespace platform {
+namespace sys {
 
 namespace {
 
@@ -65,7 +65,7 @@ bool WalkSnapshot(Visit visit, DWORD& error)
 
 // Whether a process with the id is in a snapshot of all of them; none when
 // the snapshot can't be had. The walk runs to the end, also after the match.
-std::optional<bool> InSnapshot(ProcessId id, DWORD& error)
+std::optional<bool> InSnapshot(core::ProcessId id, DWORD& error)
 {
     bool found = false;
     if (!WalkSnapshot([&](const PROCESSENTRY32W& entry) { found = found || entry.th32ProcessID == id; }, error))
@@ -107,13 +107,13 @@ void SystemProcesses::TellExitsTo(std::uintptr_t window, std::uint32_t message)
     notices_.window.store(reinterpret_cast<HWND>(window));
 }
 
-ProcessTable SystemProcesses::Known()
+core::ProcessTable SystemProcesses::Known()
 {
     // A listing begins: names of processes that can't be opened are read anew.
     namesOfUnopened_.reset();
     // An exit may be told but not yet taken.
     LetGoOfExited();
-    ProcessTable table;
+    core::ProcessTable table;
     for (const auto& [id, held] : held_)
         table.emplace(id, held.facts);
     return table;
@@ -125,7 +125,7 @@ void SystemProcesses::LetGoOfExited()
     std::erase_if(held_, [](const auto& held) { return held.second.wait->Exited(); });
 }
 
-bool SystemProcesses::Hold(ProcessId id, UniqueProcess process, const ProcessFacts& facts)
+bool SystemProcesses::Hold(core::ProcessId id, UniqueProcess process, const core::ProcessFacts& facts)
 {
     auto wait = std::make_unique<ExitWait>(process.get(), notices_);
     if (!*wait)
@@ -165,11 +165,11 @@ std::wstring SystemProcesses::MainModulePath(HANDLE process) const
     return path;
 }
 
-ProcessFacts SystemProcesses::Facts(ProcessId id)
+core::ProcessFacts SystemProcesses::Facts(core::ProcessId id)
 {
     // The image name needs the least access and reads no memory of the
     // other process; the module query is the fallback where it fails.
-    ProcessFacts facts;
+    core::ProcessFacts facts;
     UniqueProcess limited(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, id));
     const bool holdable = static_cast<bool>(limited);
     if (!limited)
@@ -202,7 +202,7 @@ ProcessFacts SystemProcesses::Facts(ProcessId id)
     return facts;
 }
 
-std::wstring SystemProcesses::NameOfUnopened(ProcessId id)
+std::wstring SystemProcesses::NameOfUnopened(core::ProcessId id)
 {
     if (!namesOfUnopened_) {
         namesOfUnopened_.emplace();
@@ -215,9 +215,9 @@ std::wstring SystemProcesses::NameOfUnopened(ProcessId id)
     return found == namesOfUnopened_->end() ? std::wstring() : found->second;
 }
 
-EndAccess SystemProcesses::Access(ProcessId id)
+core::EndAccess SystemProcesses::Access(core::ProcessId id)
 {
-    EndAccess access;
+    core::EndAccess access;
     // The rights the end itself needs in any case.
     const UniqueProcess process(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, id));
     if (!process)
@@ -229,7 +229,7 @@ EndAccess SystemProcesses::Access(ProcessId id)
     return access;
 }
 
-RunState SystemProcesses::Watch(const ProcessIdentity& identity)
+core::RunState SystemProcesses::Watch(const core::ProcessIdentity& identity)
 {
     auto held = held_.find(identity.id);
     if (held == held_.end()) {
@@ -239,27 +239,27 @@ RunState SystemProcesses::Watch(const ProcessIdentity& identity)
     if (held != held_.end()) {
         if (HasExited(held->second.process.get())) {
             held_.erase(held);
-            return RunState::Gone;
+            return core::RunState::Gone;
         }
-        return IsTheChosen(identity, held->second.facts.creationTime) ? RunState::Running : RunState::Gone;
+        return core::IsTheChosen(identity, held->second.facts.creationTime) ? core::RunState::Running : core::RunState::Gone;
     }
     // Not to be held: its exit can't be told, only looked for.
     const UniqueProcess process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, identity.id));
     if (!process)
-        return ::GetLastError() == ERROR_INVALID_PARAMETER ? RunState::Gone : RunState::Unknown;
-    if (HasExited(process.get()) || !IsTheChosen(identity, CreationTime(process.get())))
-        return RunState::Gone;
-    return RunState::Unknown;
+        return ::GetLastError() == ERROR_INVALID_PARAMETER ? core::RunState::Gone : core::RunState::Unknown;
+    if (HasExited(process.get()) || !core::IsTheChosen(identity, CreationTime(process.get())))
+        return core::RunState::Gone;
+    return core::RunState::Unknown;
 }
 
-EndResult SystemProcesses::Terminate(const ProcessIdentity& chosen)
+core::EndResult SystemProcesses::Terminate(const core::ProcessIdentity& chosen)
 {
     DWORD error = ERROR_SUCCESS;
     const auto running = InSnapshot(chosen.id, error);
     if (!running)
-        return {EndStage::SnapshotFailed, error};
+        return {core::EndStage::SnapshotFailed, error};
     if (!*running)
-        return {EndStage::NotRunning};
+        return {core::EndStage::NotRunning};
 
     UniqueProcess process(
         ::OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, chosen.id));
@@ -272,21 +272,21 @@ EndResult SystemProcesses::Terminate(const ProcessIdentity& chosen)
                 error = ::GetLastError();
         }
         if (!process)
-            return {EndStage::OpenFailed, error};
+            return {core::EndStage::OpenFailed, error};
     }
     const auto created = CreationTime(process.get());
-    if (!IsTheChosen(chosen, created))
-        return {EndStage::OtherProcess};
+    if (!core::IsTheChosen(chosen, created))
+        return {core::EndStage::OtherProcess};
     // Ending only begins with the call: a program stuck in a driver lives on.
     // Held, so that its going is told like any exit.
-    EndResult result{EndStage::Ended};
+    core::EndResult result{core::EndStage::Ended};
     if (!::TerminateProcess(process.get(), 0)) {
         error = ::GetLastError();
         // Refused also to one that is already on its way out.
-        result = {EndStage::TerminateFailed, error, HasExited(process.get())};
+        result = {core::EndStage::TerminateFailed, error, HasExited(process.get())};
     }
     if (!held_.contains(chosen.id)) {
-        ProcessFacts facts{ImageName(process.get()), created};
+        core::ProcessFacts facts{ImageName(process.get()), created};
         try {
             Hold(chosen.id, std::move(process), facts);
         } catch (...) {
@@ -296,4 +296,4 @@ EndResult SystemProcesses::Terminate(const ProcessIdentity& chosen)
     return result;
 }
 
-} // namespace platform
+} // namespace sys

@@ -11,7 +11,7 @@
 #include "core/process_list.h"
 #include "system/unique_handle.h"
 
-namespace platform {
+namespace sys {
 
 // The system's processes. A process once asked is held open (its id can't
 // go to another while held) and its facts kept until it exits: each question
@@ -22,14 +22,14 @@ namespace platform {
 // pool wait on each held process posts the notice; nothing runs while none
 // exits. The first path buffer is as large as it is asked to be, so that a
 // test can make it small and try the retry a long path needs.
-class SystemProcesses final : public ProcessList {
+class SystemProcesses final : public core::ProcessList {
 public:
     explicit SystemProcesses(unsigned firstPathChars = MAX_PATH) : firstPathChars_(firstPathChars) {}
-    ProcessTable Known() override;
-    ProcessFacts Facts(ProcessId id) override;
-    EndAccess Access(ProcessId id) override;
-    RunState Watch(const ProcessIdentity& process) override;
-    EndResult Terminate(const ProcessIdentity& process) override;
+    core::ProcessTable Known() override;
+    core::ProcessFacts Facts(core::ProcessId id) override;
+    core::EndAccess Access(core::ProcessId id) override;
+    core::RunState Watch(const core::ProcessIdentity& process) override;
+    core::EndResult Terminate(const core::ProcessIdentity& process) override;
     void TellExitsTo(std::uintptr_t window, std::uint32_t message) override;
     void LetGoOfExited() override;
 
@@ -66,9 +66,9 @@ private:
 
     struct Held {
         UniqueProcess process; // SYNCHRONIZE: whether it still runs
-        ProcessFacts facts;
+        core::ProcessFacts facts;
         std::unique_ptr<ExitWait> wait; // last, so that it goes before the handle
-        Held(UniqueProcess p, ProcessFacts f, std::unique_ptr<ExitWait> w)
+        Held(UniqueProcess p, core::ProcessFacts f, std::unique_ptr<ExitWait> w)
             : process(std::move(p)), facts(std::move(f)), wait(std::move(w))
         {
         }
@@ -78,14 +78,14 @@ private:
     };
 
     // The exe names of all processes, from one snapshot a listing, for those that can't be opened.
-    std::wstring NameOfUnopened(ProcessId id);
+    std::wstring NameOfUnopened(core::ProcessId id);
     // False when no wait can be had: then it is not held, and asked again next time.
-    bool Hold(ProcessId id, UniqueProcess process, const ProcessFacts& facts);
+    bool Hold(core::ProcessId id, UniqueProcess process, const core::ProcessFacts& facts);
 
     unsigned firstPathChars_;
     ExitNotices notices_; // before held_: it outlives every wait
-    std::unordered_map<ProcessId, Held> held_;
-    std::optional<std::unordered_map<ProcessId, std::wstring>> namesOfUnopened_;
+    std::unordered_map<core::ProcessId, Held> held_;
+    std::optional<std::unordered_map<core::ProcessId, std::wstring>> namesOfUnopened_;
 };
 
-} // namespace platform
+} // namespace sys

@@ -4,7 +4,7 @@
 
 #include "core/error.h"
 
-namespace platform {
+namespace sys {
 
 TRegIniFile TRegIniFile::Create(HKEY root, const std::wstring& path)
 {
@@ -29,12 +29,12 @@ void TRegIniFile::WriteString(const std::wstring& section, const std::wstring& i
     if (!key_ || ::RegCreateKeyExW(key_.get(), section.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
                                    nullptr, sub.put(), nullptr) != ERROR_SUCCESS) {
         sub.release(); // what a failed call left there is no key
-        throw Error(FormatMessageText(L"Failed to create key %s", section));
+        throw core::Error(core::FormatMessageText(L"Failed to create key %s", section));
     }
     const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
     if (::RegSetValueExW(sub.get(), ident.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()), bytes)
         != ERROR_SUCCESS)
-        throw Error(FormatMessageText(L"Failed to set data for '%s'", ident));
+        throw core::Error(core::FormatMessageText(L"Failed to set data for '%s'", ident));
 }
 
 std::optional<std::wstring> TRegIniFile::ReadString(const std::wstring& section, const std::wstring& ident)
@@ -48,7 +48,7 @@ std::optional<std::wstring> TRegIniFile::ReadString(const std::wstring& section,
     if (::RegQueryValueExW(sub.get(), ident.c_str(), nullptr, &type, nullptr, &size) != ERROR_SUCCESS)
         return std::nullopt;
     if (type != REG_SZ && type != REG_EXPAND_SZ)
-        throw Error(FormatMessageText(L"Invalid data type for '%s'", ident));
+        throw core::Error(core::FormatMessageText(L"Invalid data type for '%s'", ident));
     // Room for a terminator the stored data may lack.
     std::vector<wchar_t> buffer(size / sizeof(wchar_t) + 1, L'\0');
     DWORD got = static_cast<DWORD>(buffer.size() * sizeof(wchar_t));
@@ -56,11 +56,11 @@ std::optional<std::wstring> TRegIniFile::ReadString(const std::wstring& section,
         != ERROR_SUCCESS)
         return std::nullopt;
     if (type != REG_SZ && type != REG_EXPAND_SZ)
-        throw Error(FormatMessageText(L"Invalid data type for '%s'", ident));
+        throw core::Error(core::FormatMessageText(L"Invalid data type for '%s'", ident));
     std::wstring text(buffer.data(), got / sizeof(wchar_t));
     if (const auto end = text.find(L'\0'); end != std::wstring::npos)
         text.resize(end);
     return text;
 }
 
-} // namespace platform
+} // namespace sys

@@ -8,7 +8,7 @@
 
 #include "system/unique_handle.h"
 
-namespace platform {
+namespace sys {
 
 // A registry key below a root key.
 struct RegistryPath {
@@ -35,4 +35,4 @@ private:
     UniqueRegKey key_;
 };
 
-} // namespace platform
+} // namespace sys

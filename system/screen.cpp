@@ -3,7 +3,7 @@
 #include "system/modules.h"
 #include "system/unique_handle.h"
 
-namespace platform {
+namespace sys {
 
 namespace {
 
@@ -112,7 +112,7 @@ std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstr
     return widths;
 }
 
-ScreenRect WindowsScreen::PrimaryWorkArea()
+core::ScreenRect WindowsScreen::PrimaryWorkArea()
 {
     MONITORINFO info{};
     info.cbSize = sizeof(info);
@@ -124,12 +124,12 @@ ScreenRect WindowsScreen::PrimaryWorkArea()
 
 int WindowsScreen::SystemDpi()
 {
-    return platform::SystemDpi();
+    return sys::SystemDpi();
 }
 
 int WindowsScreen::WindowDpi(HWND window)
 {
-    return platform::WindowDpi(window);
+    return sys::WindowDpi(window);
 }
 
 int WindowsScreen::MetricForDpi(int index, int dpi)
@@ -144,10 +144,10 @@ UniqueIcon WindowsScreen::IconOfSize(HINSTANCE instance, int resourceId, int sid
 
 SIZE WindowsScreen::WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi)
 {
-    return platform::WindowSizeForClient(clientWidth, clientHeight, style, exStyle, dpi);
+    return sys::WindowSizeForClient(clientWidth, clientHeight, style, exStyle, dpi);
 }
 
-ScreenRect WindowsScreen::VisibleFrame(HWND window)
+core::ScreenRect WindowsScreen::VisibleFrame(HWND window)
 {
     RECT frame{};
     ::GetWindowRect(window, &frame);
@@ -177,7 +177,7 @@ UniqueFont WindowsScreen::MakeFont(const LOGFONTW& description)
 
 std::vector<int> WindowsScreen::TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts)
 {
-    return platform::TextWidths(window, font, texts);
+    return sys::TextWidths(window, font, texts);
 }
 
-} // namespace platform
+} // namespace sys

@@ -10,7 +10,7 @@
 #include "core/window_placement.h"
 #include "system/unique_handle.h"
 
-namespace platform {
+namespace sys {
 
 // Sent to a per-monitor aware window before WM_DPICHANGED (Windows 10 1703 on).
 constexpr UINT kGetDpiScaledSize = 0x02E4;
@@ -19,7 +19,7 @@ class Screen {
 public:
     virtual ~Screen() = default;
     // The primary monitor's area less the taskbar and docked bars.
-    virtual ScreenRect PrimaryWorkArea() = 0;
+    virtual core::ScreenRect PrimaryWorkArea() = 0;
     // Pixels per logical inch of the system, and of the monitor a window is on.
     virtual int SystemDpi() = 0;
     virtual int WindowDpi(HWND window) = 0;
@@ -34,7 +34,7 @@ public:
     // The frame of a shown window as the user sees it: without the invisible
     // resize borders Windows 10 and later keep around it. The window's own
     // rectangle where there are none.
-    virtual ScreenRect VisibleFrame(HWND window) = 0;
+    virtual core::ScreenRect VisibleFrame(HWND window) = 0;
     // Keeps a window from the user's sight while the window manager still
     // composes it, or shows it again; nothing where Windows can't (before 8).
     virtual void Cloak(HWND window, bool cloaked) = 0;
@@ -47,13 +47,13 @@ public:
 // The monitors through user32 and the window manager, and GDI's text measures.
 class WindowsScreen final : public Screen {
 public:
-    ScreenRect PrimaryWorkArea() override;
+    core::ScreenRect PrimaryWorkArea() override;
     int SystemDpi() override;
     int WindowDpi(HWND window) override;
     int MetricForDpi(int index, int dpi) override;
     UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override;
     SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi) override;
-    ScreenRect VisibleFrame(HWND window) override;
+    core::ScreenRect VisibleFrame(HWND window) override;
     void Cloak(HWND window, bool cloaked) override;
     UniqueFont MakeFont(const LOGFONTW& description) override;
     std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts) override;
@@ -67,4 +67,4 @@ HICON LoadIconOfSize(HINSTANCE instance, int resourceId, int side);
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi);
 std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts);
 
-} // namespace platform
+} // namespace sys

@@ -3,7 +3,7 @@
 #include "core/countdown/remembered_time.h"
 #include "core/error.h"
 
-namespace platform {
+namespace sys {
 
 namespace {
 
@@ -25,10 +25,10 @@ bool LocaleFlag(LCTYPE type)
 
 RegistryPath UserSettings::RememberedTimeKey()
 {
-    return {HKEY_CURRENT_USER, countdown::kRememberedTimePath};
+    return {HKEY_CURRENT_USER, core::kRememberedTimePath};
 }
 
-TimeFormatSettings UserSettings::TimeSettings()
+core::TimeFormatSettings UserSettings::TimeSettings()
 {
     return ReadTimeFormatSettings();
 }
@@ -41,9 +41,9 @@ bool UserSettings::HighContrast()
            && (contrast.dwFlags & HCF_HIGHCONTRASTON);
 }
 
-TimeFormatSettings ReadTimeFormatSettings()
+core::TimeFormatSettings ReadTimeFormatSettings()
 {
-    TimeFormatSettings settings;
+    core::TimeFormatSettings settings;
     settings.leadingZero = LocaleFlag(LOCALE_ITLZERO);
     // A missing value reads as the 24-hour clock.
     settings.twelveHour = LocaleText(LOCALE_ITIME) == L"0";
@@ -55,23 +55,23 @@ TimeFormatSettings ReadTimeFormatSettings()
     return settings;
 }
 
-void StoreCountdownTime(const RegistryPath& where, TimeOfDayMs time,
-                        const TimeFormatSettings& settings)
+void StoreCountdownTime(const RegistryPath& where, core::TimeOfDayMs time,
+                        const core::TimeFormatSettings& settings)
 {
     auto file = TRegIniFile::Create(where.root, where.path);
     // Never fall back to the root of the user's hive.
     if (!file.Opened())
-        throw Error(FormatMessageText(L"Failed to create key %s", where.path));
-    file.WriteString(countdown::kRememberedTimeSection, countdown::kRememberedTimeValue, FormatTimeText(time, settings));
+        throw core::Error(core::FormatMessageText(L"Failed to create key %s", where.path));
+    file.WriteString(core::kRememberedTimeSection, core::kRememberedTimeValue, core::FormatTimeText(time, settings));
 }
 
-TimeOfDayMs LoadCountdownTime(const RegistryPath& where,
-                                        const TimeFormatSettings& settings)
+core::TimeOfDayMs LoadCountdownTime(const RegistryPath& where,
+                                        const core::TimeFormatSettings& settings)
 {
     // Reading creates nothing: the first write is the start button's.
     auto file = TRegIniFile::Open(where.root, where.path);
-    const auto stored = file.Opened() ? file.ReadString(countdown::kRememberedTimeSection, countdown::kRememberedTimeValue) : std::nullopt;
-    return ParseStoredTimeText(stored.value_or(countdown::kDefaultCountdownTime), settings);
+    const auto stored = file.Opened() ? file.ReadString(core::kRememberedTimeSection, core::kRememberedTimeValue) : std::nullopt;
+    return core::ParseStoredTimeText(stored.value_or(core::kDefaultCountdownTime), settings);
 }
 
-} // namespace platform
+} // namespace sys

@@ -7,7 +7,7 @@
 #include "core/time_text.h"
 #include "system/registry.h"
 
-namespace platform {
+namespace sys {
 
 class Settings {
 public:
@@ -15,7 +15,7 @@ public:
     // Where the time of the last countdown is kept.
     virtual RegistryPath RememberedTimeKey() = 0;
     // The user's time format as it is now.
-    virtual TimeFormatSettings TimeSettings() = 0;
+    virtual core::TimeFormatSettings TimeSettings() = 0;
     virtual bool HighContrast() = 0;
 };
 
@@ -23,19 +23,19 @@ public:
 class UserSettings final : public Settings {
 public:
     RegistryPath RememberedTimeKey() override;
-    TimeFormatSettings TimeSettings() override;
+    core::TimeFormatSettings TimeSettings() override;
     bool HighContrast() override;
 };
 
 // The user's time format, read from the locale as it is now.
-TimeFormatSettings ReadTimeFormatSettings();
+core::TimeFormatSettings ReadTimeFormatSettings();
 
 // Throws "Failed to create key <path>" when the key can't be opened or made,
 // and the registry wrapper's own failures.
-void StoreCountdownTime(const RegistryPath& where, TimeOfDayMs time, const TimeFormatSettings& settings);
+void StoreCountdownTime(const RegistryPath& where, core::TimeOfDayMs time, const core::TimeFormatSettings& settings);
 
 // "0:01:00" when nothing is stored; a text stored under another time separator
 // reads too. Throws when the stored text is no time.
-TimeOfDayMs LoadCountdownTime(const RegistryPath& where, const TimeFormatSettings& settings);
+core::TimeOfDayMs LoadCountdownTime(const RegistryPath& where, const core::TimeFormatSettings& settings);
 
-} // namespace platform
+} // namespace sys

@@ -12,7 +12,7 @@
 #include "system/modules.h"
 #include "system/unique_handle.h"
 
-namespace platform {
+namespace sys {
 
 namespace {
 
@@ -186,4 +186,4 @@ bool WindowsShell::RunsElevated()
            && type == TokenElevationTypeFull;
 }
 
-} // namespace platform
+} // namespace sys

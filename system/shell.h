@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-namespace platform {
+namespace sys {
 
 // The desktop's shell, held for one request.
 class DesktopShell {
@@ -43,4 +43,4 @@ public:
     std::unique_ptr<DesktopShell> ReachDesktopShell() override;
 };
 
-} // namespace platform
+} // namespace sys

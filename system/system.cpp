@@ -1,6 +1,6 @@
 #include "system/system.h"
 
-namespace platform {
+namespace sys {
 
 System WindowsSystem::Roles()
 {
@@ -8,4 +8,4 @@ System WindowsSystem::Roles()
             settings_,   screen_,  processControl_, windowNotices_, accessibleNames_, consoles_, notifications_};
 }
 
-} // namespace platform
+} // namespace sys

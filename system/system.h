@@ -18,14 +18,14 @@
 #include "system/taskbar.h"
 #include "system/window_list.h"
 
-namespace platform {
+namespace sys {
 
 // The roles together, as the window and start-up take them. Whoever made
 // the roles keeps them alive for as long as this is used.
 struct System {
-    Clock& clock;
-    WindowList& windows;
-    ProcessList& processes;
+    core::Clock& clock;
+    core::WindowList& windows;
+    core::ProcessList& processes;
     Shell& shell;
     Dialogs& dialogs;
     TaskbarButton& taskbar;
@@ -35,7 +35,7 @@ struct System {
     ProcessControl& processControl;
     WindowNotices& windowNotices;
     AccessibleNames& accessibleNames;
-    ConsoleList& consoles;
+    core::ConsoleList& consoles;
     Notifications& notifications;
 };
 
@@ -64,4 +64,4 @@ private:
     ShellNotifications notifications_;
 };
 
-} // namespace platform
+} // namespace sys

@@ -4,7 +4,7 @@
 
 #include "system/unique_handle.h"
 
-namespace platform {
+namespace sys {
 
 namespace {
 
@@ -12,7 +12,7 @@ using UniqueLocal = UniqueHandle<NullTraits<wchar_t*, ::LocalFree>>;
 
 } // namespace
 
-Error SystemError(DWORD code)
+core::Error SystemError(DWORD code)
 {
     if (code != ERROR_SUCCESS) {
         // Owned before anything can throw: the copy into a string may.
@@ -25,10 +25,10 @@ Error SystemError(DWORD code)
             while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))
                 message.pop_back();
             if (!message.empty())
-                return Error(message);
+                return core::Error(message);
         }
     }
-    return Error(L"A call to an OS function failed");
+    return core::Error(L"A call to an OS function failed");
 }
 
-} // namespace platform
+} // namespace sys

@@ -4,9 +4,9 @@
 
 #include "core/error.h"
 
-namespace platform {
+namespace sys {
 
 // The system's own message for the code; some calls fail without setting one.
-Error SystemError(DWORD code);
+core::Error SystemError(DWORD code);
 
-} // namespace platform
+} // namespace sys

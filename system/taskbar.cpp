@@ -1,6 +1,6 @@
 #include "system/taskbar.h"
 
-namespace platform {
+namespace sys {
 
 void ShellTaskbar::Reconnect()
 {
@@ -52,4 +52,4 @@ ITaskbarList3* ShellTaskbar::List()
     return list_.get();
 }
 
-} // namespace platform
+} // namespace sys

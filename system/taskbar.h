@@ -9,7 +9,7 @@
 
 #include "system/com.h"
 
-namespace platform {
+namespace sys {
 
 class TaskbarButton {
 public:
@@ -45,4 +45,4 @@ private:
     bool tried_ = false;
 };
 
-} // namespace platform
+} // namespace sys

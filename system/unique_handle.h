@@ -4,7 +4,7 @@
 #include <commctrl.h>
 #include <utility>
 
-namespace platform {
+namespace sys {
 
 template <typename Traits>
 class UniqueHandle {
@@ -141,4 +141,4 @@ private:
     HGDIOBJ old_;
 };
 
-} // namespace platform
+} // namespace sys

@@ -6,7 +6,7 @@
 
 #include "system/modules.h"
 
-namespace platform {
+namespace sys {
 
 namespace {
 
@@ -16,9 +16,9 @@ constexpr int kClassBuffer = 64;
 const wchar_t kAppWindowClass[] = L"Windows.UI.Core.CoreWindow";
 
 struct Enumeration {
-    const std::vector<ProcessId>& detailsFor;
+    const std::vector<core::ProcessId>& detailsFor;
     DesktopWindows& windows;
-    std::vector<TitledWindow> found;
+    std::vector<core::TitledWindow> found;
 };
 
 BOOL CALLBACK AddTitledWindow(HWND window, LPARAM context) noexcept
@@ -34,7 +34,7 @@ BOOL CALLBACK AddTitledWindow(HWND window, LPARAM context) noexcept
         // not the host process whose thread made it.
         DWORD owner = 0;
         ::GetWindowThreadProcessId(window, &owner);
-        TitledWindow titled{reinterpret_cast<WindowId>(window), std::wstring(title, static_cast<size_t>(length)),
+        core::TitledWindow titled{reinterpret_cast<core::WindowId>(window), std::wstring(title, static_cast<size_t>(length)),
                             owner, std::nullopt};
         if (owner != 0 && std::binary_search(enumeration.detailsFor.begin(), enumeration.detailsFor.end(), owner))
             titled.details = enumeration.windows.Details(titled.window);
@@ -61,10 +61,10 @@ bool CloakedByItsProgram(HWND window)
     return (cloaked & (kByApp | kInherited)) != 0;
 }
 
-WindowState StateOf(HWND window)
+core::WindowState StateOf(HWND window)
 {
-    WindowState state;
-    state.window = reinterpret_cast<WindowId>(window);
+    core::WindowState state;
+    state.window = reinterpret_cast<core::WindowId>(window);
     // Asked of the window: a console window reports its console's first process.
     DWORD owner = 0;
     if (!::IsWindow(window) || !::GetWindowThreadProcessId(window, &owner))
@@ -89,7 +89,7 @@ WindowState StateOf(HWND window)
 
 struct OwnedBy {
     DWORD owner;
-    std::vector<WindowState> found;
+    std::vector<core::WindowState> found;
 };
 
 BOOL CALLBACK AddWindowOf(HWND window, LPARAM context) noexcept
@@ -110,19 +110,19 @@ BOOL CALLBACK AddWindowOf(HWND window, LPARAM context) noexcept
 
 } // namespace
 
-TitledWindows DesktopWindows::Titled(const std::vector<ProcessId>& detailsFor)
+core::TitledWindows DesktopWindows::Titled(const std::vector<core::ProcessId>& detailsFor)
 {
-    std::vector<ProcessId> sorted = detailsFor;
+    std::vector<core::ProcessId> sorted = detailsFor;
     std::sort(sorted.begin(), sorted.end());
     Enumeration enumeration{sorted, *this, {}};
     const bool complete = ::EnumWindows(AddTitledWindow, reinterpret_cast<LPARAM>(&enumeration)) != FALSE;
     return {std::move(enumeration.found), complete};
 }
 
-WindowDetails DesktopWindows::Details(WindowId id)
+core::WindowDetails DesktopWindows::Details(core::WindowId id)
 {
     const auto window = reinterpret_cast<HWND>(id);
-    WindowDetails details;
+    core::WindowDetails details;
     wchar_t className[kClassBuffer] = {};
     const int length = ::GetClassNameW(window, className, kClassBuffer);
     details.className.assign(className, static_cast<size_t>(std::max(length, 0)));
@@ -148,12 +148,12 @@ WindowDetails DesktopWindows::Details(WindowId id)
     return details;
 }
 
-WindowState DesktopWindows::State(WindowId window)
+core::WindowState DesktopWindows::State(core::WindowId window)
 {
     return StateOf(reinterpret_cast<HWND>(window));
 }
 
-std::vector<WindowState> DesktopWindows::TopLevelOf(ProcessId owner)
+std::vector<core::WindowState> DesktopWindows::TopLevelOf(core::ProcessId owner)
 {
     OwnedBy of{owner, {}};
     // Part way, those found are asked; what they leave is ended at the grace.
@@ -161,7 +161,7 @@ std::vector<WindowState> DesktopWindows::TopLevelOf(ProcessId owner)
     return std::move(of.found);
 }
 
-bool DesktopWindows::NotResponding(WindowId window)
+bool DesktopWindows::NotResponding(core::WindowId window)
 {
     // Windows answers from what it knows of the window's thread, without
     // sending it anything: a hung program can't hold Halvetor up. A store
@@ -173,7 +173,7 @@ bool DesktopWindows::NotResponding(WindowId window)
     return app && ::IsHungAppWindow(app);
 }
 
-bool DesktopWindows::AskToClose(WindowId window)
+bool DesktopWindows::AskToClose(core::WindowId window)
 {
     // Posted, never sent: a program that doesn't answer must not hold Halvetor up.
     if (::PostMessageW(reinterpret_cast<HWND>(window), WM_CLOSE, 0, 0))
@@ -183,4 +183,4 @@ bool DesktopWindows::AskToClose(WindowId window)
     return ::GetLastError() == ERROR_INVALID_WINDOW_HANDLE;
 }
 
-} // namespace platform
+} // namespace sys

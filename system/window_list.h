@@ -4,16 +4,16 @@
 
 #include "core/window_list.h"
 
-namespace platform {
+namespace sys {
 
-class DesktopWindows final : public WindowList {
+class DesktopWindows final : public core::WindowList {
 public:
-    TitledWindows Titled(const std::vector<ProcessId>& detailsFor) override;
-    WindowDetails Details(WindowId window) override;
-    WindowState State(WindowId window) override;
-    std::vector<WindowState> TopLevelOf(ProcessId owner) override;
-    bool NotResponding(WindowId window) override;
-    bool AskToClose(WindowId window) override;
+    core::TitledWindows Titled(const std::vector<core::ProcessId>& detailsFor) override;
+    core::WindowDetails Details(core::WindowId window) override;
+    core::WindowState State(core::WindowId window) override;
+    std::vector<core::WindowState> TopLevelOf(core::ProcessId owner) override;
+    bool NotResponding(core::WindowId window) override;
+    bool AskToClose(core::WindowId window) override;
 };
 
-} // namespace platform
+} // namespace sys

@@ -15,6 +15,8 @@
 #include "ui/kit/application.h"
 #include "ui/resource_ids.h"
 
+namespace ui {
+
 namespace {
 
 enum ControlId { kComboId = 101, kPickerId = 102 };
@@ -34,16 +36,16 @@ constexpr SYSTEMTIME kDesignTime{2010, 11, 4, 25, 12, 15, 57, 125};
 // The picture drawn for a scale: the double-size ones sit ten ids on.
 int PictureFor(int resourceId, int dpi)
 {
-    return ui::PictureScaleFor(dpi) == 2 ? resourceId + (IDB_STOPWATCH_2X - IDB_STOPWATCH) : resourceId;
+    return core::PictureScaleFor(dpi) == 2 ? resourceId + (IDB_STOPWATCH_2X - IDB_STOPWATCH) : resourceId;
 }
 
-void Place(platform::TGraphicControl& control, const ui::Box& box)
+void Place(ui::kit::TGraphicControl& control, const core::Box& box)
 {
     control.Left = box.left, control.Top = box.top;
     control.Width = box.width, control.Height = box.height;
 }
 
-void Place(platform::TWinControl& control, const ui::Box& box)
+void Place(ui::kit::TWinControl& control, const core::Box& box)
 {
     control.SetBounds(box.left, box.top, box.width, box.height);
 }
@@ -57,7 +59,7 @@ std::wstring NameFromCaption(std::wstring caption)
 }
 
 // The box and the list stay in step: what the box can't take is dropped.
-void FillAnew(platform::TComboBox& box, programs::ProgramList& entries)
+void FillAnew(ui::kit::TComboBox& box, core::ProgramList& entries)
 {
     box.Clear();
     for (size_t i = 0; i < entries.size(); ++i) {
@@ -69,22 +71,22 @@ void FillAnew(platform::TComboBox& box, programs::ProgramList& entries)
 }
 
 // False, with the box half done, where the box takes no more.
-bool ApplyEdits(platform::TComboBox& box, const std::vector<programs::ListEdit>& edits,
-                const programs::ProgramList& fresh)
+bool ApplyEdits(ui::kit::TComboBox& box, const std::vector<core::ListEdit>& edits,
+                const core::ProgramList& fresh)
 {
-    for (const programs::ListEdit& edit : edits) {
+    for (const core::ListEdit& edit : edits) {
         const int index = static_cast<int>(edit.index);
         switch (edit.kind) {
-        case programs::EditKind::Replace:
+        case core::EditKind::Replace:
             box.DeleteItem(index);
             if (box.InsertItem(index, fresh[edit.index].text) < 0)
                 return false;
             break;
-        case programs::EditKind::Insert:
+        case core::EditKind::Insert:
             if (box.InsertItem(index, fresh[edit.index].text) < 0)
                 return false;
             break;
-        case programs::EditKind::Remove:
+        case core::EditKind::Remove:
             box.DeleteItem(index);
             break;
         }
@@ -121,12 +123,12 @@ std::wstring TForm1::ManualAddressText()
     return L"Manuál sa nepodarilo otvoriť. Nájdete ho na adrese:\n" + ManualAddress();
 }
 
-TForm1::TForm1(HINSTANCE instance, const platform::System& system, std::wstring title)
-    : TForm(system.screen, system.dialogs, std::move(title)), system_(system), instance_(instance)
+TForm1::TForm1(HINSTANCE instance, const sys::System& system, std::wstring title)
+    : ui::kit::TForm(system.screen, system.dialogs, std::move(title)), system_(system), instance_(instance)
 {
     // Sized for the system's scale; the monitor the window lands on may have another.
     const int systemDpi = system_.screen.SystemDpi();
-    const ui::FormLayout scaled = ui::FormLayoutFor(systemDpi);
+    const core::FormLayout scaled = core::FormLayoutFor(systemDpi);
     CreateOptions options;
     options.caption = CaptionText();
     options.clientWidth = scaled.clientWidth;
@@ -146,7 +148,7 @@ TForm1::TForm1(HINSTANCE instance, const platform::System& system, std::wstring 
     // An elevated window hears Explorer's news only when it lets it through.
     system_.windowNotices.AllowMessageFromShell(Handle(), TaskbarCreatedMessage());
     system_.windowNotices.AllowMessageFromShell(Handle(), TaskbarButtonCreatedMessage());
-    system_.windowNotices.AllowMessageFromShell(Handle(), platform::kNotificationIconMessage);
+    system_.windowNotices.AllowMessageFromShell(Handle(), sys::kNotificationIconMessage);
     // The countdown stands still while the machine sleeps, of whatever kind.
     sleepWatch_ = system_.windowNotices.WatchSuspendResume(Handle());
     // A listed program that exits is let go at once, in whatever loop runs then.
@@ -195,7 +197,7 @@ void TForm1::NameForScreenReaders(HWND control)
         system_.accessibleNames.SetAccessibleName(control, NameFromCaption(Label2.Caption));
 }
 
-void TForm1::AddPictureButton(platform::TJvTransparentButton& button, Command command)
+void TForm1::AddPictureButton(ui::kit::TJvTransparentButton& button, Command command)
 {
     button.CommandId = command;
     AddGraphicControl(&button);
@@ -204,16 +206,16 @@ void TForm1::AddPictureButton(platform::TJvTransparentButton& button, Command co
 void TForm1::ApplyDpi(int dpi)
 {
     dpi_ = dpi;
-    const ui::FormLayout layout = ui::FormLayoutFor(dpi);
+    const core::FormLayout layout = core::FormLayoutFor(dpi);
 
     // Fonts made for this scale; the old ones go once no control uses them.
-    platform::UniqueFont formFont =
-        system_.screen.MakeFont(platform::DescribeFont({L"Tahoma", layout.formFontHeight, false}));
-    platform::UniqueFont controlFont =
-        system_.screen.MakeFont(platform::DescribeFont({L"Tahoma", layout.controlFontHeight, true}));
+    sys::UniqueFont formFont =
+        system_.screen.MakeFont(ui::kit::DescribeFont({L"Tahoma", layout.formFontHeight, false}));
+    sys::UniqueFont controlFont =
+        system_.screen.MakeFont(ui::kit::DescribeFont({L"Tahoma", layout.controlFontHeight, true}));
     ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(formFont.get()), FALSE);
     Label1.Font = Label2.Font = controlFont.get();
-    for (platform::TWinControl* control : std::initializer_list<platform::TWinControl*>{&CB1, &DateTimePicker1, &BitBtn1})
+    for (ui::kit::TWinControl* control : std::initializer_list<ui::kit::TWinControl*>{&CB1, &DateTimePicker1, &BitBtn1})
         control->SetFont(controlFont.get());
     formFont_ = std::move(formFont);
     controlFont_ = std::move(controlFont);
@@ -235,7 +237,7 @@ void TForm1::ApplyDpi(int dpi)
     JvTransparentButton2.LoadGlyph(instance_, PictureFor(IDB_HELP, dpi), 2);
     // The entries are measured again in the new font (an empty list is filled and measured on show).
     if (!programs_.empty())
-        programs::FitDropDownWidth(CB1, programs_, dpi_, system_.screen, widths_);
+        ui::FitDropDownWidth(CB1, programs_, dpi_, system_.screen, widths_);
 
     ApplyIcons(dpi);
 
@@ -247,12 +249,12 @@ void TForm1::ApplyIcons(int dpi)
 {
     // At the system's scale the class's icons serve; setting a window's icon
     // costs Wine a conversion for the desktop each time.
-    platform::Screen& screen = system_.screen;
+    sys::Screen& screen = system_.screen;
     const bool ownIcons = dpi != screen.SystemDpi();
     if (!ownIcons && !bigIcon_ && !smallIcon_)
         return;
     // The icon's own images for this scale, not ones stretched by the system.
-    platform::UniqueIcon bigIcon, smallIcon;
+    sys::UniqueIcon bigIcon, smallIcon;
     if (ownIcons) {
         bigIcon = screen.IconOfSize(instance_, IDI_MAIN, screen.MetricForDpi(SM_CXICON, dpi));
         smallIcon = screen.IconOfSize(instance_, IDI_MAIN, screen.MetricForDpi(SM_CXSMICON, dpi));
@@ -281,14 +283,14 @@ void TForm1::ShowUserMessage(const std::wstring& text)
 
 void TForm1::ComeForward()
 {
-    TForm::ComeForward();
+    ui::kit::TForm::ComeForward();
     if (!system_.foreground.BringToFront(Handle()))
         system_.taskbar.FlashUntilActive(Handle());
 }
 
 void TForm1::ApplyTimeSettings()
 {
-    DateTimePicker1.SetFormat(platform::PickerFormatString(system_.settings.TimeSettings()));
+    DateTimePicker1.SetFormat(core::PickerFormatString(system_.settings.TimeSettings()));
 }
 
 void TForm1::FormShow()
@@ -297,21 +299,21 @@ void TForm1::FormShow()
     countdown_.Stop();
     Apply({});
     NaplnCB();
-    platform::Settings& settings = system_.settings;
-    DateTimePicker1.SetTime(platform::LoadCountdownTime(settings.RememberedTimeKey(), settings.TimeSettings()));
+    sys::Settings& settings = system_.settings;
+    DateTimePicker1.SetTime(sys::LoadCountdownTime(settings.RememberedTimeKey(), settings.TimeSettings()));
 }
 
 void TForm1::NaplnCB()
 {
-    programs::Listing listing = programs::ReadProgramList(system_.windows, system_.processes);
-    programs::ProgramList fresh = std::move(listing.entries);
+    core::Listing listing = core::ReadProgramList(system_.windows, system_.processes);
+    core::ProgramList fresh = std::move(listing.entries);
     const bool listed = listing.complete;
     // Only the entries that changed go into the box, and the width is
     // measured only then.
-    const programs::ListUpdate update = programs::UpdateFor(programs_, fresh);
+    const core::ListUpdate update = core::UpdateFor(programs_, fresh);
     const bool changed = !update.Unchanged();
     if (changed) {
-        platform::ComboUpdate batch(CB1);
+        ui::kit::ComboUpdate batch(CB1);
         if (update.refill || !ApplyEdits(CB1, update.edits, fresh))
             FillAnew(CB1, fresh);
     }
@@ -320,10 +322,10 @@ void TForm1::NaplnCB()
         ShowUserMessage(kListFailed);
     CB1.SetItemIndex(countdown_.Rebuilt(programs_));
     if (changed)
-        programs::FitDropDownWidth(CB1, programs_, dpi_, system_.screen, widths_);
+        ui::FitDropDownWidth(CB1, programs_, dpi_, system_.screen, widths_);
 }
 
-std::optional<programs::ProgramEntry> TForm1::ChosenEntry() const
+std::optional<core::ProgramEntry> TForm1::ChosenEntry() const
 {
     const int index = CB1.ItemIndex();
     if (index < 0 || static_cast<size_t>(index) >= programs_.size())
@@ -357,10 +359,10 @@ void TForm1::KeepDeadline()
         ::SendMessageW(Handle(), WM_TIMER, closeTimer_.Id(), 0);
 }
 
-void TForm1::Apply(const countdown::Answer& answer)
+void TForm1::Apply(const core::Answer& answer)
 {
-    platform::TaskbarButton& taskbar = system_.taskbar;
-    const bool over = answer.ending != countdown::Ending::NotYet;
+    sys::TaskbarButton& taskbar = system_.taskbar;
+    const bool over = answer.ending != core::Ending::NotYet;
     if (answer.running || over)
         DateTimePicker1.SetTime(answer.shown);
     if (answer.running) {
@@ -384,10 +386,10 @@ void TForm1::Apply(const countdown::Answer& answer)
         countdownIcon_.reset();
 }
 
-void TForm1::ShowCountdownIcon(const countdown::Answer& answer)
+void TForm1::ShowCountdownIcon(const core::Answer& answer)
 {
     const auto& target = countdown_.Target();
-    const std::wstring tip = countdown::IconTip(answer.shown, target ? target->text : std::wstring());
+    const std::wstring tip = core::IconTip(answer.shown, target ? target->text : std::wstring());
     // The countdown running from the window's creation is the design time's,
     // which the first show stops: a window started hidden shows no icon for it.
     if (!shown_)
@@ -404,22 +406,22 @@ void TForm1::ShowCountdownIcon(const countdown::Answer& answer)
         iconTip_ = tip;
     }
     // A program gone since the last refresh is named by no warning.
-    if (answer.warn && countdownIcon_ && target && system_.processes.Watch(target->process) != platform::RunState::Gone)
-        countdownIcon_->Warn(countdown::kWarningTitle, countdown::WarningText(target->text));
+    if (answer.warn && countdownIcon_ && target && system_.processes.Watch(target->process) != core::RunState::Gone)
+        countdownIcon_->Warn(core::kWarningTitle, core::WarningText(target->text));
 }
 
-void TForm1::EndChosenProgram(const countdown::Answer& end)
+void TForm1::EndChosenProgram(const core::Answer& end)
 {
     switch (end.ending) {
-    case countdown::Ending::NotYet:
-    case countdown::Ending::NothingChosen:
+    case core::Ending::NotYet:
+    case core::Ending::NothingChosen:
         countdownIcon_.reset();
         return; // an empty list: nothing to end, and Halvetor stays open
-    case countdown::Ending::ProgramGone:
+    case core::Ending::ProgramGone:
         countdownIcon_.reset();
         system_.processControl.Terminate();
         return;
-    case countdown::Ending::Program:
+    case core::Ending::Program:
         break;
     }
     // Asked to close as its user would close it, the program can keep its
@@ -427,12 +429,12 @@ void TForm1::EndChosenProgram(const countdown::Answer& end)
     // meanwhile, the picker at 0:00:00.
     BitBtn1.SetEnabled(false);
     DateTimePicker1.SetEnabled(false);
-    ApplyClosing([&] { return closing_.Begin(CloseRoles(), *end.target, Now()); });
+    ApplyClosing([&] { return closing_.Begin(ClosingRoles(), *end.target, Now()); });
     if (closing_.Active())
         ShowClosingIcon(end.target->text);
 }
 
-countdown::CloseRoles TForm1::CloseRoles() const
+core::CloseRoles TForm1::ClosingRoles() const
 {
     return {system_.processes, system_.windows, system_.consoles, ::GetCurrentProcessId()};
 }
@@ -440,12 +442,12 @@ countdown::CloseRoles TForm1::CloseRoles() const
 void TForm1::LookAtClosing()
 {
     if (closing_.Active())
-        ApplyClosing([&] { return closing_.Look(CloseRoles(), Now()); });
+        ApplyClosing([&] { return closing_.Look(ClosingRoles(), Now()); });
 }
 
-void TForm1::ApplyClosing(const std::function<countdown::CloseStep()>& next)
+void TForm1::ApplyClosing(const std::function<core::CloseStep()>& next)
 {
-    countdown::CloseStep step;
+    core::CloseStep step;
     try {
         step = next();
     } catch (...) {
@@ -459,12 +461,12 @@ void TForm1::ApplyClosing(const std::function<countdown::CloseStep()>& next)
     }
     ClosingOver();
     switch (step.outcome) {
-    case countdown::EndOutcome::Ended:
-    case countdown::EndOutcome::Gone:
+    case core::EndOutcome::Ended:
+    case core::EndOutcome::Gone:
         system_.processControl.Terminate();
         return;
-    case countdown::EndOutcome::Refused:
-    case countdown::EndOutcome::Failed:
+    case core::EndOutcome::Refused:
+    case core::EndOutcome::Failed:
         // Minimised, as it mostly is by now, its message would stay hidden.
         ComeForward();
         ShowUserMessage(kEndFailed);
@@ -486,7 +488,7 @@ void TForm1::ShowClosingIcon(const std::wstring& entry)
 {
     if (!shown_)
         return;
-    const std::wstring tip = countdown::ClosingTip(entry);
+    const std::wstring tip = core::ClosingTip(entry);
     if (!countdownIcon_) {
         countdownIcon_ = system_.notifications.AddIcon(Handle(), IDI_MAIN, tip);
     } else if (tip != iconTip_) {
@@ -500,11 +502,11 @@ void TForm1::BitBtn1Click()
     // The program is being closed: nothing is started until that is over.
     if (closing_.Active())
         return;
-    platform::Settings& settings = system_.settings;
-    platform::StoreCountdownTime(settings.RememberedTimeKey(), DateTimePicker1.Time(), settings.TimeSettings());
+    sys::Settings& settings = system_.settings;
+    sys::StoreCountdownTime(settings.RememberedTimeKey(), DateTimePicker1.Time(), settings.TimeSettings());
     const auto chosen = ChosenEntry();
     // Said now rather than when the time has run out.
-    if (chosen && countdown::AskEndRefused(system_.processes, chosen->process)) {
+    if (chosen && core::AskEndRefused(system_.processes, chosen->process)) {
         ShowUserMessage(kEndFailed);
         return;
     }
@@ -616,7 +618,7 @@ void TForm1::OnDpiChanged(int dpi, const RECT& suggested)
 SIZE TForm1::OnGetDpiScaledSize(int dpi) const
 {
     // The exact size for the new scale, so that the suggested rectangle fits the layout.
-    const ui::FormLayout layout = ui::FormLayoutFor(dpi);
+    const core::FormLayout layout = core::FormLayoutFor(dpi);
     return FrameSizeForClient(layout.clientWidth, layout.clientHeight, dpi);
 }
 
@@ -684,7 +686,7 @@ void TForm1::OnTaskbarButtonCreated()
 
 void TForm1::OnNotificationIcon(LPARAM event)
 {
-    if (!platform::ChoosesIcon(event))
+    if (!sys::ChoosesIcon(event))
         return;
     // The time is to be changed at once: in the picker, in front.
     lastFocus_ = DateTimePicker1.Handle();
@@ -720,7 +722,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_HELP:
         return TRUE; // F1 already opened the manual as a shortcut key
-    case platform::kFirstAccessibleRequest:
+    case ui::kit::kFirstAccessibleRequest:
         NameForScreenReaders(reinterpret_cast<HWND>(lParam));
         return 0;
     case WM_SETTINGCHANGE:
@@ -732,7 +734,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_DPICHANGED:
         OnDpiChanged(HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
         return 0;
-    case platform::kGetDpiScaledSize:
+    case sys::kGetDpiScaledSize:
         *reinterpret_cast<SIZE*>(lParam) = OnGetDpiScaledSize(LOWORD(wParam));
         return TRUE;
     case WM_SIZE:
@@ -744,7 +746,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_ACTIVATE:
         OnActivate(LOWORD(wParam) != WA_INACTIVE);
         return 0;
-    case platform::kNotificationIconMessage:
+    case sys::kNotificationIconMessage:
         OnNotificationIcon(lParam);
         return 0;
     case kProcessExitedMessage:
@@ -761,3 +763,5 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     return DefaultHandler(message, wParam, lParam);
 }
+
+} // namespace ui

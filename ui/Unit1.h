@@ -19,26 +19,28 @@
 #include "ui/kit/graphic_controls.h"
 #include "ui/kit/timer.h"
 
+namespace ui {
+
 // The window's controls and what they draw with. A base listed before the
 // form's window: made before it, and gone only after it.
 struct TForm1Components {
-    platform::TLabel Label1;
-    platform::TLabel Label2;
-    platform::TTimer Timer1;
-    platform::TDateTimePicker DateTimePicker1;
-    platform::TComboBox CB1;
-    platform::TBitBtn BitBtn1;
-    platform::TJvTransparentButton JvTransparentButton1;
-    platform::TJvTransparentButton JvTransparentButton2;
+    ui::kit::TLabel Label1;
+    ui::kit::TLabel Label2;
+    ui::kit::TTimer Timer1;
+    ui::kit::TDateTimePicker DateTimePicker1;
+    ui::kit::TComboBox CB1;
+    ui::kit::TBitBtn BitBtn1;
+    ui::kit::TJvTransparentButton JvTransparentButton1;
+    ui::kit::TJvTransparentButton JvTransparentButton2;
 
 protected:
-    platform::UniqueFont formFont_;
-    platform::UniqueFont controlFont_;
-    platform::UniqueIcon bigIcon_; // the icons for another scale than the system's
-    platform::UniqueIcon smallIcon_;
+    sys::UniqueFont formFont_;
+    sys::UniqueFont controlFont_;
+    sys::UniqueIcon bigIcon_; // the icons for another scale than the system's
+    sys::UniqueIcon smallIcon_;
 };
 
-class TForm1 : public TForm1Components, public platform::TForm {
+class TForm1 : public TForm1Components, public ui::kit::TForm {
 public:
     // What the buttons and the shortcut keys send: start, F5 and refresh, F1 and manual.
     enum Command : WORD { kStartCommand = 103, kRefreshCommand = 201, kManualCommand = 202 };
@@ -50,7 +52,7 @@ public:
 
     // Everything outside the window goes through system, which outlives it.
     // Throws when the window can't be made.
-    TForm1(HINSTANCE instance, const platform::System& system, std::wstring title = kTitle);
+    TForm1(HINSTANCE instance, const sys::System& system, std::wstring title = kTitle);
 
     void FormShow();
     void Timer1Timer();
@@ -63,10 +65,10 @@ public:
     void DateTimePicker1Change();
 
     // What the last rebuild found; CB1 shows it entry by entry.
-    const programs::ProgramList& Programs() const { return programs_; }
-    const countdown::Countdown& CountdownState() const { return countdown_; }
+    const core::ProgramList& Programs() const { return programs_; }
+    const core::Countdown& CountdownState() const { return countdown_; }
     // Whether the chosen program is being closed: from zero until it has gone.
-    bool Closing() const { return closing_.Active(); }
+    bool ClosingUnderWay() const { return closing_.Active(); }
     // Ends the countdown once its deadline has passed, and looks at the
     // closing once its grace or wait has, also while timer messages are held back.
     void KeepDeadline();
@@ -91,7 +93,7 @@ protected:
 
 private:
     void CreateControls();
-    void AddPictureButton(platform::TJvTransparentButton& button, Command command);
+    void AddPictureButton(ui::kit::TJvTransparentButton& button, Command command);
     // Places, sizes, fonts and pictures for the window's scale.
     void ApplyDpi(int dpi);
     void ApplyColours();
@@ -100,16 +102,16 @@ private:
     void ApplyTimeSettings();
     void NameForScreenReaders(HWND control);
     // Shows what the countdown answered and does what it asks.
-    void Apply(const countdown::Answer& answer);
-    void EndChosenProgram(const countdown::Answer& end);
+    void Apply(const core::Answer& answer);
+    void EndChosenProgram(const core::Answer& end);
     // What the closing answers: wait on, or close Halvetor, or say it failed.
     // A failure ends it as a failed end does, before it is reported.
-    void ApplyClosing(const std::function<countdown::CloseStep()>& next);
+    void ApplyClosing(const std::function<core::CloseStep()>& next);
     void ClosingOver();
     void LookAtClosing();
-    countdown::CloseRoles CloseRoles() const;
+    core::CloseRoles ClosingRoles() const;
     // The icon in the notification area while a countdown runs, and the warning from it.
-    void ShowCountdownIcon(const countdown::Answer& answer);
+    void ShowCountdownIcon(const core::Answer& answer);
     // The icon while the program is being closed: its tip says so.
     void ShowClosingIcon(const std::wstring& entry);
     void RunCommand(WORD id, WORD code);
@@ -132,28 +134,30 @@ private:
     void ShowUserMessage(const std::wstring& text);
     // Through the desktop's shell, so that the browser runs as the user.
     bool OpenAsUser(const std::wstring& address);
-    std::optional<programs::ProgramEntry> ChosenEntry() const;
-    countdown::ClockTicks Now() const { return system_.clock.UnbiasedTime(); }
+    std::optional<core::ProgramEntry> ChosenEntry() const;
+    core::ClockTicks Now() const { return system_.clock.UnbiasedTime(); }
 
-    const platform::System system_;
-    programs::ProgramList programs_;
-    programs::MeasuredWidths widths_; // of the entries, in the list's font
-    countdown::Countdown countdown_;
-    countdown::Closing closing_;
-    platform::TTimer closeTimer_; // the closing's next look
+    const sys::System system_;
+    core::ProgramList programs_;
+    core::MeasuredWidths widths_; // of the entries, in the list's font
+    core::Countdown countdown_;
+    core::Closing closing_;
+    ui::kit::TTimer closeTimer_; // the closing's next look
     HINSTANCE instance_;
     int dpi_ = 96;
     bool restoring_ = false; // minimised: the next restore looks at the scale again
     bool shown_ = false;     // FormShow has run: once, on the first show
     bool progressShown_ = false; // the taskbar button shows a countdown's progress
-    platform::UniqueAccelerators accelerators_;
+    sys::UniqueAccelerators accelerators_;
     HWND lastFocus_ = nullptr;
     // A member, so that it goes before the window (~TForm): the notices stop first.
-    std::unique_ptr<platform::SleepWatch> sleepWatch_;
+    std::unique_ptr<sys::SleepWatch> sleepWatch_;
     // Goes before the window does, by the order of the members.
-    std::unique_ptr<platform::NotificationIcon> countdownIcon_;
+    std::unique_ptr<sys::NotificationIcon> countdownIcon_;
     std::wstring iconTip_;
     // Refused: asked again after this many ticks, at once by a new taskbar or countdown.
     static constexpr int kIconRetryTicks = 10;
     int iconRetryTicks_ = 0;
 };
+
+} // namespace ui

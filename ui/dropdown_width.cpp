@@ -3,7 +3,7 @@
 #include "core/programs/width_rule.h"
 #include "system/screen.h"
 
-namespace programs {
+namespace ui {
 
 namespace {
 
@@ -12,8 +12,8 @@ constexpr int kStartWidth = -1;
 
 } // namespace
 
-void FitDropDownWidth(platform::TComboBox& box, const ProgramList& entries, int dpi, platform::Screen& screen,
-                      MeasuredWidths& measured)
+void FitDropDownWidth(ui::kit::TComboBox& box, const core::ProgramList& entries, int dpi, sys::Screen& screen,
+                      core::MeasuredWidths& measured)
 {
     LOGFONTW boxFont{};
     ::GetObjectW(reinterpret_cast<HFONT>(::SendMessageW(box.Handle(), WM_GETFONT, 0, 0)), sizeof(boxFont), &boxFont);
@@ -25,22 +25,22 @@ void FitDropDownWidth(platform::TComboBox& box, const ProgramList& entries, int 
 
     std::vector<std::wstring> texts;
     texts.reserve(entries.size());
-    for (const ProgramEntry& entry : entries)
+    for (const core::ProgramEntry& entry : entries)
         texts.push_back(entry.text);
     bool known = true;
     if (const std::vector<std::wstring> unmeasured = measured.Unmeasured(texts, dpi); !unmeasured.empty()) {
         // A font that can't be made sends the start width unchanged. It
         // goes after the DC it was measured in is released.
-        const platform::UniqueFont font = screen.MakeFont(description);
+        const sys::UniqueFont font = screen.MakeFont(description);
         if (font)
             measured.Add(unmeasured, screen.TextWidths(box.Handle(), font.get(), unmeasured));
         known = static_cast<bool>(font);
     }
-    const int width = known ? FittedDropDownWidth(kStartWidth, measured.WidthsOf(texts),
+    const int width = known ? core::FittedDropDownWidth(kStartWidth, measured.WidthsOf(texts),
                                                   screen.MetricForDpi(SM_CYVTHUMB, dpi)
                                                       + screen.MetricForDpi(SM_CXVSCROLL, dpi))
                             : kStartWidth;
     box.SetDroppedWidth(width);
 }
 
-} // namespace programs
+} // namespace ui

@@ -7,12 +7,12 @@
 #include "system/system.h"
 #include "ui/kit/combo_box.h"
 
-namespace programs {
+namespace ui {
 
 // Widens the drop-down part to the widest entry plus a scroll bar allowance
 // at the window's scale; the closed box keeps its size. Only entries not
 // measured before at this scale are measured.
-void FitDropDownWidth(platform::TComboBox& box, const ProgramList& entries, int dpi, platform::Screen& screen,
-                      MeasuredWidths& measured);
+void FitDropDownWidth(ui::kit::TComboBox& box, const core::ProgramList& entries, int dpi, sys::Screen& screen,
+                      core::MeasuredWidths& measured);
 
-} // namespace programs
+} // namespace ui

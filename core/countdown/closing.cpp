@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cwctype>
 
-namespace countdown {
+namespace core {
 
-using platform::EndStage;
-using platform::ProcessIdentity;
-using platform::RunState;
+using core::EndStage;
+using core::ProcessIdentity;
+using core::RunState;
 
 namespace {
 
@@ -45,37 +45,37 @@ bool IsTerminalWindow(const std::wstring& className)
     return SameClass(className, L"CASCADIA_HOSTING_WINDOW_CLASS");
 }
 
-bool UserCouldClose(const platform::WindowState& window)
+bool UserCouldClose(const core::WindowState& window)
 {
     return window.exists && window.visible && !window.cloakedByApp && !window.toolWindow &&
            (!window.owned || window.appWindow) && !IsShellWindow(window.className);
 }
 
-bool ServesOtherWindows(const std::vector<platform::WindowState>& program)
+bool ServesOtherWindows(const std::vector<core::WindowState>& program)
 {
-    return std::any_of(program.begin(), program.end(), [](const platform::WindowState& w) {
+    return std::any_of(program.begin(), program.end(), [](const core::WindowState& w) {
         return IsShellWindow(w.className) || IsTerminalWindow(w.className);
     });
 }
 
-std::vector<platform::WindowId> WindowsToAsk(const platform::WindowState& entry,
-                                             const std::vector<platform::WindowState>& program,
-                                             platform::ProcessId self)
+std::vector<core::WindowId> WindowsToAsk(const core::WindowState& entry,
+                                             const std::vector<core::WindowState>& program,
+                                             core::ProcessId self)
 {
-    std::vector<platform::WindowId> asked;
-    const auto ask = [&](const platform::WindowState& window) {
+    std::vector<core::WindowId> asked;
+    const auto ask = [&](const core::WindowState& window) {
         if (UserCouldClose(window) && window.owner != self &&
             std::find(asked.begin(), asked.end(), window.window) == asked.end())
             asked.push_back(window.window);
     };
     ask(entry);
-    for (const platform::WindowState& window : program)
+    for (const core::WindowState& window : program)
         ask(window);
     return asked;
 }
 
-std::vector<ProcessIdentity> ConsoleOrder(platform::ProcessId shell, const std::vector<ProcessIdentity>& attached,
-                                          platform::ProcessId self)
+std::vector<ProcessIdentity> ConsoleOrder(core::ProcessId shell, const std::vector<ProcessIdentity>& attached,
+                                          core::ProcessId self)
 {
     std::vector<ProcessIdentity> order;
     const auto add = [&](const ProcessIdentity& process) {
@@ -92,7 +92,7 @@ std::vector<ProcessIdentity> ConsoleOrder(platform::ProcessId shell, const std::
     return order;
 }
 
-CloseStep Closing::Begin(const CloseRoles& roles, const programs::ProgramEntry& chosen, ClockTicks now)
+CloseStep Closing::Begin(const CloseRoles& roles, const core::ProgramEntry& chosen, ClockTicks now)
 {
     try {
         return Start(roles, chosen, now);
@@ -112,7 +112,7 @@ CloseStep Closing::Look(const CloseRoles& roles, ClockTicks now)
     }
 }
 
-CloseStep Closing::Start(const CloseRoles& roles, const programs::ProgramEntry& chosen, ClockTicks now)
+CloseStep Closing::Start(const CloseRoles& roles, const core::ProgramEntry& chosen, ClockTicks now)
 {
     *this = Closing{};
     active_ = true;
@@ -120,14 +120,14 @@ CloseStep Closing::Start(const CloseRoles& roles, const programs::ProgramEntry& 
     // Its own window chosen: Halvetor closes itself.
     if (chosen.process.id == roles.self)
         return Finish(EndOutcome::Ended);
-    const platform::WindowState entry =
-        chosen.window != 0 ? roles.windows.State(chosen.window) : platform::WindowState{};
+    const core::WindowState entry =
+        chosen.window != 0 ? roles.windows.State(chosen.window) : core::WindowState{};
     const bool consoleWindow = entry.exists && IsConsoleWindow(entry.className);
     // A console's programs may run on when the one it was listed by has gone.
     if (!consoleWindow && roles.processes.Watch(chosen.process) == RunState::Gone)
         return Finish(EndOutcome::Gone);
 
-    std::vector<platform::WindowId> asked;
+    std::vector<core::WindowId> asked;
     if (consoleWindow) {
         // Closed as a whole: Windows then closes every program in it.
         console_ = Console{chosen.window, chosen.process};
@@ -136,7 +136,7 @@ CloseStep Closing::Start(const CloseRoles& roles, const programs::ProgramEntry& 
         if (UserCouldClose(entry))
             asked.push_back(entry.window);
     } else {
-        const std::vector<platform::WindowState> program = roles.windows.TopLevelOf(chosen.process.id);
+        const std::vector<core::WindowState> program = roles.windows.TopLevelOf(chosen.process.id);
         if (ServesOtherWindows(program) || IsTerminalWindow(entry.className)) {
             if (!UserCouldClose(entry) || roles.windows.NotResponding(entry.window) ||
                 !roles.windows.AskToClose(entry.window))
@@ -153,7 +153,7 @@ CloseStep Closing::Start(const CloseRoles& roles, const programs::ProgramEntry& 
     // program is not asked: its question is on screen already, and a close
     // would destroy the window under the dialog.
     bool forceNow = false;
-    for (platform::WindowId window : asked) {
+    for (core::WindowId window : asked) {
         if (roles.windows.NotResponding(window)) {
             forceNow = true;
         } else if (roles.windows.State(window).enabled && !roles.windows.AskToClose(window)) {
@@ -246,7 +246,7 @@ std::vector<ProcessIdentity> Closing::AskConsole(const CloseRoles& roles)
 {
     ++console_->askings;
     // The console host gives the window to another process when its first one exits.
-    const platform::ProcessId through = roles.processes.Watch(console_->owner) == RunState::Gone
+    const core::ProcessId through = roles.processes.Watch(console_->owner) == RunState::Gone
                                             ? roles.windows.State(console_->window).owner
                                             : console_->owner.id;
     if (through == 0)
@@ -263,7 +263,7 @@ std::vector<ProcessIdentity> Closing::AskConsole(const CloseRoles& roles)
 void Closing::Add(const ProcessIdentity& process)
 {
     const bool known = std::any_of(targets_.begin(), targets_.end(), [&](const Target& target) {
-        return platform::SameProcess(target.process, process) || platform::SameProcess(process, target.process);
+        return core::SameProcess(target.process, process) || core::SameProcess(process, target.process);
     });
     if (!known)
         targets_.push_back({process});
@@ -300,7 +300,7 @@ void Closing::Force(const CloseRoles& roles, ClockTicks now)
 
 void Closing::ForceOne(const CloseRoles& roles, Target& target)
 {
-    const platform::EndResult result = roles.processes.Terminate(target.process);
+    const core::EndResult result = roles.processes.Terminate(target.process);
     switch (result.stage) {
     case EndStage::Ended:
     case EndStage::TerminateFailed:
@@ -324,4 +324,4 @@ bool Closing::AllOver() const
     return std::all_of(targets_.begin(), targets_.end(), [](const Target& t) { return t.phase == Phase::Over; });
 }
 
-} // namespace countdown
+} // namespace core

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace countdown {
+namespace core {
 
 Answer Countdown::Showing(std::int64_t remainingMs)
 {
@@ -16,7 +16,7 @@ Answer Countdown::Showing(std::int64_t remainingMs)
     return answer;
 }
 
-Answer Countdown::Start(platform::TimeOfDayMs shown, const std::optional<programs::ProgramEntry>& selected,
+Answer Countdown::Start(core::TimeOfDayMs shown, const std::optional<core::ProgramEntry>& selected,
                         ClockTicks now)
 {
     if (selected)
@@ -30,7 +30,7 @@ Answer Countdown::Start(platform::TimeOfDayMs shown, const std::optional<program
     return Tick(now);
 }
 
-std::optional<Answer> Countdown::Edit(platform::TimeOfDayMs shown, ClockTicks now)
+std::optional<Answer> Countdown::Edit(core::TimeOfDayMs shown, ClockTicks now)
 {
     if (!running_ || shown == lastShown_)
         return std::nullopt;
@@ -42,13 +42,13 @@ std::optional<Answer> Countdown::Edit(platform::TimeOfDayMs shown, ClockTicks no
     return Tick(now);
 }
 
-void Countdown::Choose(const programs::ProgramEntry& entry)
+void Countdown::Choose(const core::ProgramEntry& entry)
 {
     target_ = entry;
     gone_ = false;
 }
 
-int Countdown::Rebuilt(const programs::ProgramList& entries)
+int Countdown::Rebuilt(const core::ProgramList& entries)
 {
     if (!target_) {
         // Only an idle first choice is made for the user: never one a countdown would end.
@@ -59,7 +59,7 @@ int Countdown::Rebuilt(const programs::ProgramList& entries)
     }
     int sameInstance = -1;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!platform::SameProcess(target_->process, entries[i].process))
+        if (!core::SameProcess(target_->process, entries[i].process))
             continue;
         if (entries[i].title == target_->title)
             return static_cast<int>(i);
@@ -131,4 +131,4 @@ void Countdown::Stop()
     suspendedAt_.reset();
 }
 
-} // namespace countdown
+} // namespace core

@@ -2,17 +2,17 @@
 
 #include <algorithm>
 
-namespace countdown {
+namespace core {
 
-platform::TimeOfDayMs CountdownSpan(platform::TimeOfDayMs shown)
+core::TimeOfDayMs CountdownSpan(core::TimeOfDayMs shown)
 {
-    const platform::TimeOfDayMs seconds = (shown % platform::kDayMs + platform::kDayMs) % platform::kDayMs / kTickMs;
-    return seconds == 0 ? platform::kDayMs : seconds * kTickMs;
+    const core::TimeOfDayMs seconds = (shown % core::kDayMs + core::kDayMs) % core::kDayMs / kTickMs;
+    return seconds == 0 ? core::kDayMs : seconds * kTickMs;
 }
 
-Deadline DeadlineFrom(ClockTicks now, platform::TimeOfDayMs shown)
+Deadline DeadlineFrom(ClockTicks now, core::TimeOfDayMs shown)
 {
-    const platform::TimeOfDayMs span = CountdownSpan(shown);
+    const core::TimeOfDayMs span = CountdownSpan(shown);
     return {now + static_cast<ClockTicks>(span) * kTicksPerMs, span};
 }
 
@@ -36,9 +36,9 @@ std::int64_t ShownSeconds(std::int64_t remainingMs)
 
 } // namespace
 
-platform::TimeOfDayMs ShownTime(std::int64_t remainingMs)
+core::TimeOfDayMs ShownTime(std::int64_t remainingMs)
 {
-    return ShownSeconds(remainingMs) * kTickMs % platform::kDayMs;
+    return ShownSeconds(remainingMs) * kTickMs % core::kDayMs;
 }
 
 std::uint32_t NextTickMs(std::int64_t remainingMs)
@@ -51,7 +51,7 @@ std::uint32_t NextTickMs(std::int64_t remainingMs)
 
 Progress ProgressAt(const Deadline& deadline, std::int64_t remainingMs)
 {
-    const auto total = static_cast<std::uint64_t>(std::max<platform::TimeOfDayMs>(deadline.span, 0));
+    const auto total = static_cast<std::uint64_t>(std::max<core::TimeOfDayMs>(deadline.span, 0));
     const auto left = static_cast<std::uint64_t>(std::max<std::int64_t>(remainingMs, 0));
     return {total - std::min(left, total), total};
 }
@@ -61,4 +61,4 @@ bool InLastSeconds(std::int64_t remainingMs)
     return remainingMs > 0 && remainingMs <= kFlashFromMs;
 }
 
-} // namespace countdown
+} // namespace core

@@ -5,7 +5,7 @@
 
 #include "core/time_text.h"
 
-namespace countdown {
+namespace core {
 
 // Readings of a monotonic clock that stands still while the machine sleeps,
 // in 100 ns units.
@@ -20,20 +20,20 @@ inline constexpr std::int64_t kWarnAtMs = 60'000;
 
 struct Deadline {
     ClockTicks at = 0;              // the program is ended once the clock reads this
-    platform::TimeOfDayMs span = 0; // what it was set from: the whole of the progress
+    core::TimeOfDayMs span = 0; // what it was set from: the whole of the progress
 };
 
 // The whole seconds the picker shows; 0:00:00 stands for a full day.
-platform::TimeOfDayMs CountdownSpan(platform::TimeOfDayMs shown);
+core::TimeOfDayMs CountdownSpan(core::TimeOfDayMs shown);
 
-Deadline DeadlineFrom(ClockTicks now, platform::TimeOfDayMs shown);
+Deadline DeadlineFrom(ClockTicks now, core::TimeOfDayMs shown);
 
 // Milliseconds left, rounded up: 0 exactly when the deadline is reached.
 std::int64_t RemainingMs(const Deadline& deadline, ClockTicks now);
 
 // The time left as the picker shows it: whole seconds, rounded to the
 // nearest, 0:00:00 only once the deadline is reached (a full day shows it too).
-platform::TimeOfDayMs ShownTime(std::int64_t remainingMs);
+core::TimeOfDayMs ShownTime(std::int64_t remainingMs);
 
 // The next tick falls on the deadline's next whole second, the last one on the
 // deadline itself, however late this one came; 0 once it is reached.
@@ -50,4 +50,4 @@ Progress ProgressAt(const Deadline& deadline, std::int64_t remainingMs);
 // The last ten seconds, during which the taskbar button flashes.
 bool InLastSeconds(std::int64_t remainingMs);
 
-} // namespace countdown
+} // namespace core

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cwctype>
 
-namespace countdown {
+namespace core {
 
-using platform::EndStage;
+using core::EndStage;
 
-EndOutcome DecideEnd(const platform::EndResult& result)
+EndOutcome DecideEnd(const core::EndResult& result)
 {
     switch (result.stage) {
     case EndStage::SnapshotFailed:
@@ -17,7 +17,7 @@ EndOutcome DecideEnd(const platform::EndResult& result)
         return EndOutcome::Gone;
     case EndStage::OpenFailed:
         // No process has the id any more: it exited since the snapshot.
-        return result.error == platform::kInvalidParameter ? EndOutcome::Gone : EndOutcome::Refused;
+        return result.error == core::kInvalidParameter ? EndOutcome::Gone : EndOutcome::Refused;
     case EndStage::TerminateFailed:
         // Ending a process that has just exited is refused too.
         return result.exited ? EndOutcome::Gone : EndOutcome::Refused;
@@ -29,12 +29,12 @@ EndOutcome DecideEnd(const platform::EndResult& result)
     return EndOutcome::Failed;
 }
 
-bool EndRefused(const platform::ProcessIdentity& listed, const platform::EndAccess& access)
+bool EndRefused(const core::ProcessIdentity& listed, const core::EndAccess& access)
 {
-    if (access.error != platform::kAccessDenied)
+    if (access.error != core::kAccessDenied)
         return false;
     // Its id may have gone to a program of someone else's.
-    return !access.readable || platform::SameProcess(listed, {listed.id, access.creationTime});
+    return !access.readable || core::SameProcess(listed, {listed.id, access.creationTime});
 }
 
 bool IsConsoleWindow(const std::wstring& className)
@@ -53,9 +53,9 @@ EndOutcome CombinedOutcome(const std::vector<EndOutcome>& outcomes)
     return EndOutcome::Gone;
 }
 
-bool AskEndRefused(platform::ProcessList& processes, const platform::ProcessIdentity& chosen)
+bool AskEndRefused(core::ProcessList& processes, const core::ProcessIdentity& chosen)
 {
     return EndRefused(chosen, processes.Access(chosen.id));
 }
 
-} // namespace countdown
+} // namespace core

@@ -2,7 +2,7 @@
 // Where the time of the last countdown is kept, and what stands there
 // before anything was stored.
 
-namespace countdown {
+namespace core {
 
 // Under HKEY_CURRENT_USER: the key, its subkey and the string value in it.
 inline constexpr wchar_t kRememberedTimePath[] = L"Software\\Dravelo\\Halvetor";
@@ -11,4 +11,4 @@ inline constexpr wchar_t kRememberedTimeValue[] = L"Hodnota";
 
 inline constexpr wchar_t kDefaultCountdownTime[] = L"0:01:00";
 
-} // namespace countdown
+} // namespace core

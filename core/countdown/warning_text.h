@@ -6,7 +6,7 @@
 
 #include "core/time_text.h"
 
-namespace countdown {
+namespace core {
 
 // The most the notification area takes, without the terminating null.
 inline constexpr std::size_t kTipMaxChars = 127;
@@ -20,7 +20,7 @@ std::wstring Shortened(const std::wstring& text, std::size_t maxChars);
 
 // "Halvetor: 0:04:59, Report (edit.exe)": the time left and the entry as the
 // list shows it, the entry shortened to fit; without an entry, the time alone.
-std::wstring IconTip(platform::TimeOfDayMs left, const std::wstring& entry);
+std::wstring IconTip(core::TimeOfDayMs left, const std::wstring& entry);
 
 // "Halvetor: zatváram Report (edit.exe)": while the program is being closed,
 // the entry shortened to fit.
@@ -29,4 +29,4 @@ std::wstring ClosingTip(const std::wstring& entry);
 // The warning naming the entry, the entry shortened so the whole sentence fits.
 std::wstring WarningText(const std::wstring& entry);
 
-} // namespace countdown
+} // namespace core

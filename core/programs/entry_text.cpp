@@ -1,6 +1,6 @@
 #include "core/programs/entry_text.h"
 
-namespace programs {
+namespace core {
 
 std::wstring FileNamePart(const std::wstring& path)
 {
@@ -13,4 +13,4 @@ std::wstring EntryText(const std::wstring& title, const std::wstring& imagePath)
     return title + L" (" + FileNamePart(imagePath) + L")";
 }
 
-} // namespace programs
+} // namespace core

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace programs {
+namespace core {
 
 ListUpdate UpdateFor(const ProgramList& shown, const ProgramList& fresh)
 {
@@ -36,4 +36,4 @@ ListUpdate UpdateFor(const ProgramList& shown, const ProgramList& fresh)
     return update;
 }
 
-} // namespace programs
+} // namespace core

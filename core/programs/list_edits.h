@@ -7,7 +7,7 @@
 
 #include "core/programs/program_entry.h"
 
-namespace programs {
+namespace core {
 
 enum class EditKind {
     Replace, // the box's entry at index gets the new list's entry at index
@@ -34,4 +34,4 @@ struct ListUpdate {
 // in place, then the rest removed or inserted.
 ListUpdate UpdateFor(const ProgramList& shown, const ProgramList& fresh);
 
-} // namespace programs
+} // namespace core

@@ -7,16 +7,16 @@
 #include "core/process_list.h"
 #include "core/window_list.h"
 
-namespace programs {
+namespace core {
 
 struct ProgramEntry {
     std::wstring title; // the window's title
     std::wstring text;  // what the list shows: "title (file.exe)"
-    platform::ProcessIdentity process;
-    platform::WindowId window = 0; // the listed window, asked again at the end
+    core::ProcessIdentity process;
+    core::WindowId window = 0; // the listed window, asked again at the end
 };
 
 // The result of one rebuild, in the system's window order.
 using ProgramList = std::vector<ProgramEntry>;
 
-} // namespace programs
+} // namespace core

@@ -5,14 +5,14 @@
 
 #include "core/programs/entry_text.h"
 
-namespace programs {
+namespace core {
 
 namespace {
 
-using platform::ProcessFacts;
-using platform::ProcessId;
-using platform::ProcessTable;
-using platform::TitledWindow;
+using core::ProcessFacts;
+using core::ProcessId;
+using core::ProcessTable;
+using core::TitledWindow;
 
 // Windows that stand in for another program's window.
 const wchar_t kFrameHost[] = L"ApplicationFrameHost.exe";
@@ -57,7 +57,7 @@ std::vector<ProcessId> StandInHosts(const ProcessTable& processes)
     return hosts;
 }
 
-ProgramList BuildProgramList(const platform::TitledWindows& windows, const ProcessTable& processes)
+ProgramList BuildProgramList(const core::TitledWindows& windows, const ProcessTable& processes)
 {
     ProgramList entries;
     std::vector<bool> fromFrame;
@@ -89,7 +89,7 @@ ProgramList BuildProgramList(const platform::TitledWindows& windows, const Proce
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto alone = [&](size_t j) {
             return !fromFrame[j] && entries[j].title == entries[i].title
-                   && platform::SameProcess(entries[j].process, entries[i].process);
+                   && core::SameProcess(entries[j].process, entries[i].process);
         };
         bool twice = false;
         for (size_t j = 0; fromFrame[i] && j < entries.size() && !twice; ++j)
@@ -100,10 +100,10 @@ ProgramList BuildProgramList(const platform::TitledWindows& windows, const Proce
     return kept;
 }
 
-Listing ReadProgramList(platform::WindowList& windows, platform::ProcessList& processes)
+Listing ReadProgramList(core::WindowList& windows, core::ProcessList& processes)
 {
     ProcessTable table = processes.Known();
-    platform::TitledWindows found = windows.Titled(StandInHosts(table));
+    core::TitledWindows found = windows.Titled(StandInHosts(table));
     // What is not known yet is asked process by process, once each.
     const auto know = [&](ProcessId id) {
         if (id != 0 && !table.contains(id))
@@ -119,4 +119,4 @@ Listing ReadProgramList(platform::WindowList& windows, platform::ProcessList& pr
     return {BuildProgramList(found, table), found.complete};
 }
 
-} // namespace programs
+} // namespace core

@@ -8,16 +8,16 @@
 #include "core/programs/program_entry.h"
 #include "core/window_list.h"
 
-namespace programs {
+namespace core {
 
 // The processes whose windows may stand in for another's (the window
 // manager's ghosts of hung windows, the frames of store apps): only their
 // windows are asked what they are.
-std::vector<platform::ProcessId> StandInHosts(const platform::ProcessTable& processes);
+std::vector<core::ProcessId> StandInHosts(const core::ProcessTable& processes);
 
 // The entries for these windows: the stand-ins left out or replaced by the
 // app inside, every process looked up in the table.
-ProgramList BuildProgramList(const platform::TitledWindows& windows, const platform::ProcessTable& processes);
+ProgramList BuildProgramList(const core::TitledWindows& windows, const core::ProcessTable& processes);
 
 struct Listing {
     ProgramList entries;
@@ -26,6 +26,6 @@ struct Listing {
 
 // Asks the windows and the processes known, fills what they lack process
 // by process, and builds the list from it.
-Listing ReadProgramList(platform::WindowList& windows, platform::ProcessList& processes);
+Listing ReadProgramList(core::WindowList& windows, core::ProcessList& processes);
 
-} // namespace programs
+} // namespace core

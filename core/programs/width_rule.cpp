@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace programs {
+namespace core {
 
 std::vector<std::wstring> MeasuredWidths::Unmeasured(const std::vector<std::wstring>& texts, int dpi)
 {
@@ -52,4 +52,4 @@ int FittedDropDownWidth(int startWidth, const std::vector<int>& entryWidths, int
     return width + allowance;
 }
 
-} // namespace programs
+} // namespace core

@@ -4,7 +4,7 @@
 #include <unordered_map>
 #include <vector>
 
-namespace programs {
+namespace core {
 
 // The widest of the start width and the entries, plus the scroll bar allowance.
 int FittedDropDownWidth(int startWidth, const std::vector<int>& entryWidths, int allowance);
@@ -26,4 +26,4 @@ private:
     std::unordered_map<std::wstring, int> widths_;
 };
 
-} // namespace programs
+} // namespace core

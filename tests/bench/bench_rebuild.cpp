@@ -76,17 +76,17 @@ BOOL CALLBACK ReadTitleInternally(HWND window, LPARAM context)
 // it keeps its id from going to another process.
 class ProposedListing {
 public:
-    ProposedListing(platform::ProcessList& list, bool ownersByThread) : list_(list), ownersByThread_(ownersByThread)
+    ProposedListing(core::ProcessList& list, bool ownersByThread) : list_(list), ownersByThread_(ownersByThread)
     {
     }
 
-    programs::ProgramList Build()
+    core::ProgramList Build()
     {
         Collected collected;
         ::EnumWindows(Collect, reinterpret_cast<LPARAM>(&collected));
         std::unordered_map<HWND, DWORD> owners;
         std::unordered_map<DWORD, Known> kept;
-        programs::ProgramList entries;
+        core::ProgramList entries;
         entries.reserve(collected.titled.size());
         for (auto& [window, title] : collected.titled) {
             DWORD processId = 0;
@@ -102,18 +102,18 @@ public:
             if (known == kept.end()) {
                 auto held = processes_.extract(processId);
                 known = held ? kept.insert(std::move(held)).position
-                             : kept.emplace(processId, Known{platform::UniqueProcess(::OpenProcess(
+                             : kept.emplace(processId, Known{sys::UniqueProcess(::OpenProcess(
                                                                  SYNCHRONIZE, FALSE, processId)),
                                                              list_.Facts(processId)})
                                    .first;
             }
-            const platform::ProcessFacts& facts = known->second.facts;
+            const core::ProcessFacts& facts = known->second.facts;
             // The two system programs the list treats apart, only compared
             // here: the crowd has none.
-            const std::wstring owner = programs::FileNamePart(facts.imagePath);
+            const std::wstring owner = core::FileNamePart(facts.imagePath);
             if (IsNamed(owner, L"dwm.exe") || IsNamed(owner, L"ApplicationFrameHost.exe"))
                 continue;
-            std::wstring text = programs::EntryText(title, facts.imagePath);
+            std::wstring text = core::EntryText(title, facts.imagePath);
             entries.push_back({std::move(title), std::move(text), {processId, facts.creationTime}});
         }
         processes_ = std::move(kept);
@@ -129,8 +129,8 @@ private:
         std::unordered_map<HWND, DWORD>* owners;
     };
     struct Known {
-        platform::UniqueProcess handle;
-        platform::ProcessFacts facts;
+        sys::UniqueProcess handle;
+        core::ProcessFacts facts;
     };
 
     static BOOL CALLBACK Collect(HWND window, LPARAM context)
@@ -153,7 +153,7 @@ private:
         return ::CompareStringOrdinal(name.c_str(), static_cast<int>(name.size()), other, -1, TRUE) == CSTR_EQUAL;
     }
 
-    platform::ProcessList& list_;
+    core::ProcessList& list_;
     bool ownersByThread_;
     std::unordered_map<DWORD, Known> processes_;
 };
@@ -174,26 +174,26 @@ struct Step {
 
 int Run()
 {
-    platform::Application.Initialize();
+    ui::kit::Application.Initialize();
     auto crowd = StartCrowd();
 
     // Windows, with its dialogs counted instead of shown.
-    class Quiet : public platform::Dialogs {
+    class Quiet : public sys::Dialogs {
     public:
         void ShowMessage(HWND, const std::wstring&, const std::wstring&) override { ++messages; }
         void ShowError(HWND, const std::wstring&, const std::wstring&) override { ++messages; }
         int messages = 0;
     } quiet;
-    platform::WindowsSystem windows;
-    platform::SystemProcesses processes;
-    platform::DesktopWindows desktop;
-    platform::WindowsScreen screen;
-    const platform::System real = windows.Roles();
-    const platform::System system{real.clock,   real.windows,    real.processes, real.shell,  quiet,
+    sys::WindowsSystem windows;
+    sys::SystemProcesses processes;
+    sys::DesktopWindows desktop;
+    sys::WindowsScreen screen;
+    const sys::System real = windows.Roles();
+    const sys::System system{real.clock,   real.windows,    real.processes, real.shell,  quiet,
                                   real.taskbar, real.foreground, real.settings,  real.screen, real.processControl, real.windowNotices,
                                   real.accessibleNames, real.consoles,
                                   real.notifications};
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     // Shown and active, the focus in the list, as a user has it; showing
     // fills the list and stops the timer, so no tick comes here.
     form.Show(SW_SHOWNORMAL);
@@ -209,7 +209,7 @@ int Run()
     // the program does not use, timed to show what they would cost.
     ProposedListing proposed(processes, true), factsKept(processes, false);
     (void)factsKept.Build();
-    const programs::ProgramList proposedEntries = proposed.Build();
+    const core::ProgramList proposedEntries = proposed.Build();
     bool proposedSame = proposedEntries.size() == form.Programs().size();
     for (size_t i = 0; proposedSame && i < proposedEntries.size(); ++i)
         proposedSame = proposedEntries[i].text == form.Programs()[i].text
@@ -254,31 +254,31 @@ int Run()
         }
     };
     add("floor: EnumWindows + GetWindowTextW", [] { (void)ReadAllTitles(); });
-    add("rebuild: TForm1::NaplnCB, a title changed", [&] { form.NaplnCB(); }, [&] { retitled.Change(); });
+    add("rebuild: ui::TForm1::NaplnCB, a title changed", [&] { form.NaplnCB(); }, [&] { retitled.Change(); });
     add("limit: floor + GetWindowThreadProcessId", [] {
         std::vector<DWORD> o;
         o.reserve(1024);
         ::EnumWindows(ReadTitleAndOwner, reinterpret_cast<LPARAM>(&o));
     });
-    add("TForm1::NaplnCB, nothing changed", [&] { form.NaplnCB(); });
+    add("ui::TForm1::NaplnCB, nothing changed", [&] { form.NaplnCB(); });
     add("alt: NaplnCB as it was: all refilled and measured", [&] {
-        const programs::ProgramList all = programs::ReadProgramList(desktop, processes).entries;
+        const core::ProgramList all = core::ReadProgramList(desktop, processes).entries;
         {
-            platform::ComboUpdate update(form.CB1);
+            ui::kit::ComboUpdate update(form.CB1);
             form.CB1.Clear();
             for (const auto& e : all)
                 form.CB1.AddItem(e.text);
         }
         form.CB1.SetItemIndex(0);
-        programs::MeasuredWidths everyOne;
-        programs::FitDropDownWidth(form.CB1, all, form.Dpi(), screen, everyOne);
+        core::MeasuredWidths everyOne;
+        ui::FitDropDownWidth(form.CB1, all, form.Dpi(), screen, everyOne);
     });
     add("the paint after a rebuild (RDW_UPDATENOW)", paint, [&] {
         paint(); // what other steps left to paint
         retitled.Change();
         form.NaplnCB();
     });
-    add("ReadProgramList", [&] { (void)programs::ReadProgramList(desktop, processes); });
+    add("ReadProgramList", [&] { (void)core::ReadProgramList(desktop, processes); });
     add("  NtQuerySystemInformation, all processes", [] {
         std::vector<BYTE> buffer(256 * 1024);
         ULONG needed = 0;
@@ -294,8 +294,8 @@ int Run()
     });
     add("  CB_RESETCONTENT + CB_ADDSTRING each entry", [&] { fill(false); });
     add("FitDropDownWidth, every entry measured", [&] {
-        programs::MeasuredWidths everyOne;
-        programs::FitDropDownWidth(form.CB1, form.Programs(), form.Dpi(), screen, everyOne);
+        core::MeasuredWidths everyOne;
+        ui::FitDropDownWidth(form.CB1, form.Programs(), form.Dpi(), screen, everyOne);
     });
     add("  CB_GETLBTEXTLEN + CB_GETLBTEXT each entry", [&] {
         for (int i = 0, n = form.CB1.ItemCount(); i < n; ++i)
@@ -334,7 +334,7 @@ int Run()
         eachProcess(PROCESS_QUERY_LIMITED_INFORMATION, [](HANDLE h) { (void)CreationTime(h); });
     });
     add("alt: CB_INITSTORAGE, then as Halvetor fills", [&] {
-        platform::ComboUpdate update(form.CB1);
+        ui::kit::ComboUpdate update(form.CB1);
         form.CB1.Clear();
         ::SendMessageW(form.CB1.Handle(), CB_INITSTORAGE, entries.size(), 64 * sizeof(wchar_t) * entries.size());
         for (const auto& e : entries)

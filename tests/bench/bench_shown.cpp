@@ -143,7 +143,7 @@ EndTimes TimeTheEnd(RetitledWindow& titles, int countdowns)
     EndTimes ends;
     const auto countdown = [&](bool refreshing, bool ignores) {
         const std::wstring askedName = L"HalvetorBenchAsked" + std::to_wstring(::GetCurrentProcessId());
-        const platform::UniqueKernelHandle asked(::CreateEventW(nullptr, TRUE, FALSE, askedName.c_str()));
+        const sys::UniqueKernelHandle asked(::CreateEventW(nullptr, TRUE, FALSE, askedName.c_str()));
         std::vector<std::wstring> args{L"--window", L"Ended on time", L"--asked-event", askedName};
         if (ignores)
             args.push_back(L"--ignore-close");
@@ -161,7 +161,7 @@ EndTimes TimeTheEnd(RetitledWindow& titles, int countdowns)
 
         double askedAt = 0, endedAt = 0;
         std::thread waiter([&] {
-            const DWORD patience = kPatience + seconds * 1000 + countdown::kCloseGraceMs;
+            const DWORD patience = kPatience + seconds * 1000 + core::kCloseGraceMs;
             if (::WaitForSingleObject(asked.get(), patience) == WAIT_OBJECT_0)
                 askedAt = NowMilliseconds();
             ::WaitForSingleObject(target.Handle(), patience);
@@ -351,9 +351,9 @@ int Run(int rounds)
                 std::abs(furthest) <= 0.1 ? "met" : "NOT met");
     double forcedLate = 0;
     for (double late : ends.forced)
-        forcedLate = std::max(forcedLate, late - countdown::kCloseGraceMs / 1e3);
+        forcedLate = std::max(forcedLate, late - core::kCloseGraceMs / 1e3);
     std::printf("   forced end furthest after the grace of %.0f s: %+.3f s  (%s; goal within 0.100 s: %s)\n",
-                countdown::kCloseGraceMs / 1e3, forcedLate, build, forcedLate <= 0.1 ? "met" : "NOT met");
+                core::kCloseGraceMs / 1e3, forcedLate, build, forcedLate <= 0.1 ? "met" : "NOT met");
     std::printf("   the window's slowest answer to a message from the deadline until it closed: %.1f ms  "
                 "(%s; goal <= 50 ms: %s)\n",
                 ends.slowestAnswerMs, build, ends.slowestAnswerMs <= 50 ? "met" : "NOT met");

@@ -46,7 +46,7 @@ inline WindowCounts ReadAllTitles()
 inline std::vector<testsupport::ChildProcess> StartCrowd()
 {
     std::vector<testsupport::ChildProcess> crowd;
-    std::vector<platform::UniqueKernelHandle> events;
+    std::vector<sys::UniqueKernelHandle> events;
     std::vector<HANDLE> waitOn;
     for (int i = 0; i < kCrowdProcesses; ++i) {
         const std::wstring name =

@@ -116,7 +116,7 @@ inline double StartOneWindow(const std::wstring& exe)
 
 inline void RefreshByCommand(const Running& h)
 {
-    Send(h.form, WM_COMMAND, MAKEWPARAM(TForm1::kRefreshCommand, BN_CLICKED), 0);
+    Send(h.form, WM_COMMAND, MAKEWPARAM(ui::TForm1::kRefreshCommand, BN_CLICKED), 0);
 }
 
 inline void RefreshByClick(const Running& h)

@@ -32,7 +32,7 @@ void Reach(StartupMark mark)
 }
 
 // Windows itself; some calls of the roles say how far the start has got.
-class TimedSettings : public platform::Settings {
+class TimedSettings : public sys::Settings {
 public:
     bool HighContrast() override
     {
@@ -40,36 +40,36 @@ public:
         return real_.HighContrast();
     }
     // FormShow reads the key and the time format in either order.
-    platform::RegistryPath RememberedTimeKey() override
+    sys::RegistryPath RememberedTimeKey() override
     {
         Reach(kMarkRebuilt);
         return real_.RememberedTimeKey();
     }
-    platform::TimeFormatSettings TimeSettings() override
+    core::TimeFormatSettings TimeSettings() override
     {
         Reach(kMarkRebuilt);
         return real_.TimeSettings();
     }
 
 private:
-    platform::UserSettings real_;
+    sys::UserSettings real_;
 };
 
-class TimedScreen : public platform::Screen {
+class TimedScreen : public sys::Screen {
 public:
     int WindowDpi(HWND window) override
     {
         Reach(kMarkColours);
         return real_.WindowDpi(window);
     }
-    platform::ScreenRect PrimaryWorkArea() override
+    core::ScreenRect PrimaryWorkArea() override
     {
         Reach(kMarkDpi);
         return real_.PrimaryWorkArea();
     }
     int SystemDpi() override { return real_.SystemDpi(); }
     int MetricForDpi(int index, int dpi) override { return real_.MetricForDpi(index, dpi); }
-    platform::UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override
+    sys::UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override
     {
         return real_.IconOfSize(instance, resourceId, side);
     }
@@ -77,30 +77,30 @@ public:
     {
         return real_.WindowSizeForClient(width, height, style, exStyle, dpi);
     }
-    platform::ScreenRect VisibleFrame(HWND window) override { return real_.VisibleFrame(window); }
+    core::ScreenRect VisibleFrame(HWND window) override { return real_.VisibleFrame(window); }
     void Cloak(HWND window, bool cloaked) override { real_.Cloak(window, cloaked); }
-    platform::UniqueFont MakeFont(const LOGFONTW& description) override { return real_.MakeFont(description); }
+    sys::UniqueFont MakeFont(const LOGFONTW& description) override { return real_.MakeFont(description); }
     std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts) override
     {
         return real_.TextWidths(window, font, texts);
     }
 
 private:
-    platform::WindowsScreen real_;
+    sys::WindowsScreen real_;
 };
 
 // The list's first question: showing has reached FormShow's rebuild.
-class TimedProcesses : public platform::ProcessList {
+class TimedProcesses : public core::ProcessList {
 public:
-    platform::ProcessTable Known() override
+    core::ProcessTable Known() override
     {
         Reach(kMarkShow);
         return real_.Known();
     }
-    platform::ProcessFacts Facts(platform::ProcessId id) override { return real_.Facts(id); }
-    platform::EndAccess Access(platform::ProcessId id) override { return real_.Access(id); }
-    platform::RunState Watch(const platform::ProcessIdentity& process) override { return real_.Watch(process); }
-    platform::EndResult Terminate(const platform::ProcessIdentity& process) override
+    core::ProcessFacts Facts(core::ProcessId id) override { return real_.Facts(id); }
+    core::EndAccess Access(core::ProcessId id) override { return real_.Access(id); }
+    core::RunState Watch(const core::ProcessIdentity& process) override { return real_.Watch(process); }
+    core::EndResult Terminate(const core::ProcessIdentity& process) override
     {
         return real_.Terminate(process);
     }
@@ -108,7 +108,7 @@ public:
     void LetGoOfExited() override { real_.LetGoOfExited(); }
 
 private:
-    platform::SystemProcesses real_;
+    sys::SystemProcesses real_;
 };
 
 bool ClassIs(HWND window, const wchar_t* name)
@@ -181,18 +181,18 @@ void WriteMarks(const wchar_t* path)
 int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
 {
     Reach(kMarkMain);
-    platform::WindowsSystem windows;
+    sys::WindowsSystem windows;
     TimedSettings settings;
     TimedScreen screen;
     TimedProcesses processes;
-    const platform::System real = windows.Roles();
-    const platform::System system{real.clock,   real.windows,    processes, real.shell,  real.dialogs,
+    const sys::System real = windows.Roles();
+    const sys::System system{real.clock,   real.windows,    processes, real.shell,  real.dialogs,
                                   real.taskbar, real.foreground, settings,  screen,      real.processControl, real.windowNotices,
                                   real.accessibleNames, real.consoles,
                                   real.notifications};
     // Its own cost is small next to the phase it falls in.
     hook = ::SetWindowsHookExW(WH_CBT, WatchWindows, nullptr, ::GetCurrentThreadId());
-    const int result = RunHalvetor(instance, showCommand, system);
+    const int result = app::RunHalvetor(instance, showCommand, system);
     ::UnhookWindowsHookEx(hook);
 
     int argc = 0;

@@ -151,7 +151,7 @@ HWND ConsoleWindowOf(DWORD processId)
 // The first child process of a parent running the named program.
 DWORD ChildRunning(DWORD parent, const wchar_t* exe)
 {
-    const platform::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    const sys::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
     for (BOOL more = snapshot && ::Process32FirstW(snapshot.get(), &entry); more;
@@ -182,13 +182,13 @@ TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowClosesWithItAtZero)
     PROCESS_INFORMATION started{};
     ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
                                  nullptr, &startup, &started));
-    const platform::UniqueProcess shell(started.hProcess);
-    const platform::UniqueKernelHandle thread(started.hThread);
+    const sys::UniqueProcess shell(started.hProcess);
+    const sys::UniqueKernelHandle thread(started.hThread);
     e2e::EndWithDriver(shell.get());
     DWORD childId = 0;
     testsupport::PumpUntil([&] { return (childId = ChildRunning(started.dwProcessId, L"console_testprog.exe")); },
                            e2e::kPatience);
-    const platform::UniqueProcess child(
+    const sys::UniqueProcess child(
         childId ? ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, childId)
                 : nullptr);
     ASSERT_TRUE(child) << "the program in the console did not start";
@@ -346,9 +346,9 @@ void ExpectThePickerShowsOneMinuteWhole(const HalvetorProcess& halvetor, int dpi
     description.lfWeight = FW_BOLD;
     description.lfCharSet = DEFAULT_CHARSET;
     lstrcpynW(description.lfFaceName, L"Tahoma", LF_FACESIZE);
-    const platform::UniqueFont font(::CreateFontIndirectW(&description));
-    platform::WindowDC screen(nullptr);
-    platform::SelectGuard select(screen.get(), font.get());
+    const sys::UniqueFont font(::CreateFontIndirectW(&description));
+    sys::WindowDC screen(nullptr);
+    sys::SelectGuard select(screen.get(), font.get());
     SIZE text{};
     ::GetTextExtentPoint32W(screen.get(), shown.c_str(), static_cast<int>(shown.size()), &text);
     RECT client{}, arrows{};

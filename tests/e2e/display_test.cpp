@@ -29,9 +29,9 @@ public:
         ::ClientToScreen(window, &origin);
         width_ = client.right, height_ = client.bottom;
         bitmap_ = testsupport::TopDownBitmap(width_, height_, pixels_);
-        platform::WindowDC screen(nullptr);
-        platform::MemoryDC copy(screen.get());
-        platform::SelectGuard select(copy.get(), bitmap_.get());
+        sys::WindowDC screen(nullptr);
+        sys::MemoryDC copy(screen.get());
+        sys::SelectGuard select(copy.get(), bitmap_.get());
         ::BitBlt(copy.get(), 0, 0, width_, height_, screen.get(), origin.x, origin.y, SRCCOPY);
         ::GdiFlush();
     }
@@ -58,7 +58,7 @@ public:
     }
 
 private:
-    platform::UniqueBitmap bitmap_;
+    sys::UniqueBitmap bitmap_;
     const DWORD* pixels_ = nullptr;
     int width_ = 0, height_ = 0;
 };
@@ -68,14 +68,14 @@ private:
 // drawn at its own size (16 or 32), never stretched, centred in its place.
 void ExpectLaidOutFor(const HalvetorProcess& halvetor, int dpi)
 {
-    const ui::FormLayout layout = ui::FormLayoutFor(dpi);
+    const core::FormLayout layout = core::FormLayoutFor(dpi);
     const RECT client = halvetor.ClientRect();
     EXPECT_EQ(layout.clientWidth, client.right);
     EXPECT_EQ(layout.clientHeight, client.bottom);
 
     struct Expected {
         const wchar_t* className;
-        ui::Box place;
+        core::Box place;
     } controls[] = {
         {WC_COMBOBOXW, layout.list},
         {DATETIMEPICK_CLASSW, layout.picker},
@@ -140,7 +140,7 @@ TEST_P(ScaledHalvetor, LaysItselfOutForTheScaleItStartsAt)
     ExpectLaidOutFor(halvetor, dpi);
 
     // The help button answers at its scaled place.
-    const RECT help = testsupport::Rect(ui::FormLayoutFor(dpi).helpButton);
+    const RECT help = testsupport::Rect(core::FormLayoutFor(dpi).helpButton);
     halvetor.Click({help.right - 2, help.bottom - 2});
     EXPECT_EQ(std::vector<std::wstring>{kManual}, browser.WaitForOpened(1));
 
@@ -186,7 +186,7 @@ TEST(MonitorsOnWindows, HalvetorMovedToEachMonitorLaysItselfOutForThatMonitorsSc
     if (testsupport::UnderWine())
         GTEST_SKIP() << "Windows only: Wine has one scale for all its monitors";
     using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-    platform::SystemLibrary shcore(L"shcore.dll");
+    sys::SystemLibrary shcore(L"shcore.dll");
     const auto dpiForMonitor = shcore.Function<GetDpiForMonitorFn>("GetDpiForMonitor");
     if (!dpiForMonitor)
         GTEST_SKIP() << "this Windows has one scale for all monitors (each its own came with Windows 8.1)";

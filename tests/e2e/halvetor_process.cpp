@@ -19,9 +19,9 @@ namespace {
 
 const wchar_t kFormClass[] = L"HalvetorForm";
 const std::wstring kTimeKeyPath =
-    std::wstring(countdown::kRememberedTimePath) + L"\\" + countdown::kRememberedTimeSection;
+    std::wstring(core::kRememberedTimePath) + L"\\" + core::kRememberedTimeSection;
 const wchar_t* const kTimeKey = kTimeKeyPath.c_str();
-const wchar_t* const kTimeValue = countdown::kRememberedTimeValue;
+const wchar_t* const kTimeValue = core::kRememberedTimeValue;
 const wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
 const wchar_t kLogPixels[] = L"LogPixels";
 const wchar_t kWebHandlerKey[] = L"Software\\Classes\\https\\shell\\open\\command";
@@ -94,7 +94,7 @@ void SetStoredTime(const std::optional<std::wstring>& text)
     if (::RegCreateKeyExW(HKEY_CURRENT_USER, kTimeKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr)
         != ERROR_SUCCESS)
         throw std::runtime_error("can't open the stored time's key");
-    platform::UniqueRegKey owned(key);
+    sys::UniqueRegKey owned(key);
     LSTATUS status = ERROR_SUCCESS;
     if (text)
         status = ::RegSetValueExW(key, kTimeValue, 0, REG_SZ, reinterpret_cast<const BYTE*>(text->c_str()),
@@ -135,14 +135,14 @@ POINT RefreshButtonMiddle(HWND form)
 {
     RECT client{};
     ::GetClientRect(form, &client);
-    int dpi = ui::kDesignDpi;
-    for (int d = ui::kDesignDpi / 2; d <= ui::kDesignDpi * 5; ++d) {
-        if (ui::FormLayoutFor(d).clientWidth == client.right) {
+    int dpi = core::kDesignDpi;
+    for (int d = core::kDesignDpi / 2; d <= core::kDesignDpi * 5; ++d) {
+        if (core::FormLayoutFor(d).clientWidth == client.right) {
             dpi = d;
             break;
         }
     }
-    return testsupport::Middle(ui::FormLayoutFor(dpi).refreshButton);
+    return testsupport::Middle(core::FormLayoutFor(dpi).refreshButton);
 }
 
 ScopedLogPixels::ScopedLogPixels(DWORD dpi)
@@ -213,7 +213,7 @@ BrowserStandIn::~BrowserStandIn()
 std::vector<std::wstring> BrowserStandIn::Opened() const
 {
     std::vector<std::wstring> lines;
-    platform::UniqueHandle<platform::FileHandleTraits> in(::CreateFileW(
+    sys::UniqueHandle<sys::FileHandleTraits> in(::CreateFileW(
         file_.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
     if (!in)
         return lines;
@@ -286,7 +286,7 @@ std::wstring HalvetorProcess::TextOf(HWND window)
 
 int HalvetorProcess::Dpi() const
 {
-    return platform::WindowDpi(main_);
+    return sys::WindowDpi(main_);
 }
 
 RECT HalvetorProcess::ClientRect() const

@@ -67,7 +67,7 @@ TEST_F(ShownHalvetor, HasItsCaptionAFixedSizeFrameAndItsClientSize)
 {
     EXPECT_EQ(Narrow(kCaption), Narrow(halvetor_->Caption()));
 
-    const ui::FormLayout layout = ui::FormLayoutFor(dpi_);
+    const core::FormLayout layout = core::FormLayoutFor(dpi_);
     const RECT client = halvetor_->ClientRect();
     EXPECT_EQ(layout.clientWidth, client.right - client.left) << dpi_ << " dpi";
     EXPECT_EQ(layout.clientHeight, client.bottom - client.top) << dpi_ << " dpi";
@@ -98,7 +98,7 @@ TEST_F(ShownHalvetor, PlacesExactlyItsThreeControlWindows)
         const wchar_t* text; // null: not checked
         RECT bounds;
     };
-    const ui::FormLayout layout = ui::FormLayoutFor(dpi_);
+    const core::FormLayout layout = core::FormLayoutFor(dpi_);
     const Expected expected[] = {
         {WC_COMBOBOXW, L"", testsupport::Rect(layout.list)}, // closed height: set by font and item height
         {DATETIMEPICK_CLASSW, nullptr, testsupport::Rect(layout.picker)},
@@ -115,7 +115,7 @@ TEST_F(ShownHalvetor, PlacesExactlyItsThreeControlWindows)
             EXPECT_EQ(Narrow(want.text), Narrow(child.text));
         }
         // Exact at 100 %; elsewhere the system may round a control's own size.
-        const int slack = dpi_ == ui::kDesignDpi ? 0 : 1;
+        const int slack = dpi_ == core::kDesignDpi ? 0 : 1;
         EXPECT_NEAR(want.bounds.left, child.bounds.left, slack);
         EXPECT_NEAR(want.bounds.top, child.bounds.top, slack);
         EXPECT_NEAR(want.bounds.right, child.bounds.right, slack);

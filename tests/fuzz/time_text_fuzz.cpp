@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 {
     if (size < 2)
         return 0;
-    platform::TimeFormatSettings settings;
+    core::TimeFormatSettings settings;
     settings.leadingZero = data[0] & 1;
     settings.twelveHour = data[0] & 2;
     settings.markerPrefix = data[0] & 4;
@@ -50,18 +50,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t i = 2; i < size; ++i)
         text += data[i] < 0x80 ? static_cast<wchar_t>(data[i]) : kWide[data[i] % std::size(kWide)];
 
-    platform::TimeOfDayMs parsed = 0;
+    core::TimeOfDayMs parsed = 0;
     try {
-        parsed = platform::ParseTimeText(text, settings);
-    } catch (const platform::Error& e) {
+        parsed = core::ParseTimeText(text, settings);
+    } catch (const core::Error& e) {
         if (e.message() != L"'" + text + L"' is not a valid time")
             std::abort();
         return 0;
     }
     if (parsed < 0 || parsed >= 86'400'000)
         std::abort();
-    const std::wstring formatted = platform::FormatTimeText(parsed, settings);
-    if (platform::ParseTimeText(formatted, settings) != parsed - parsed % 1000)
+    const std::wstring formatted = core::FormatTimeText(parsed, settings);
+    if (core::ParseTimeText(formatted, settings) != parsed - parsed % 1000)
         std::abort();
     return 0;
 }

@@ -14,14 +14,14 @@
 
 namespace {
 
-using countdown::CloseStep;
-using countdown::EndOutcome;
-using platform::EndStage;
-using platform::ProcessId;
-using platform::ProcessIdentity;
-using platform::RunState;
-using platform::WindowId;
-using platform::WindowState;
+using core::CloseStep;
+using core::EndOutcome;
+using core::EndStage;
+using core::ProcessId;
+using core::ProcessIdentity;
+using core::RunState;
+using core::WindowId;
+using core::WindowState;
 
 constexpr ProcessId kSelf = 99;
 constexpr std::int64_t kNever = -1;
@@ -52,7 +52,7 @@ WindowState Closable(WindowId window, ProcessId owner, std::wstring className = 
 // The desktop as the test tells it: processes that do what they are told
 // when asked to close or ended, their windows, and the consoles. Time is in
 // milliseconds from zero, moved by the test's driver.
-class Desktop : public platform::ProcessList, public platform::WindowList, public platform::ConsoleList {
+class Desktop : public core::ProcessList, public core::WindowList, public core::ConsoleList {
 public:
     struct Process {
         std::uint64_t created = 1000;
@@ -68,29 +68,29 @@ public:
     };
 
     // ProcessList
-    platform::ProcessTable Known() override { return {}; }
-    platform::ProcessFacts Facts(ProcessId) override { return {}; }
-    platform::EndAccess Access(ProcessId) override { return {}; }
+    core::ProcessTable Known() override { return {}; }
+    core::ProcessFacts Facts(ProcessId) override { return {}; }
+    core::EndAccess Access(ProcessId) override { return {}; }
     RunState Watch(const ProcessIdentity& identity) override
     {
         ++watches;
         const auto found = processes.find(identity.id);
         if (found == processes.end() || !found->second.running ||
-            !platform::SameProcess(identity, {identity.id, found->second.created}))
+            !core::SameProcess(identity, {identity.id, found->second.created}))
             return RunState::Gone;
         return RunState::Running;
     }
-    platform::EndResult Terminate(const ProcessIdentity& identity) override
+    core::EndResult Terminate(const ProcessIdentity& identity) override
     {
         terminateAsked.push_back(identity.id);
         const auto found = processes.find(identity.id);
         if (found == processes.end() || !found->second.running)
             return {EndStage::NotRunning};
-        if (!platform::IsTheChosen(identity, found->second.created))
+        if (!core::IsTheChosen(identity, found->second.created))
             return {EndStage::OtherProcess};
         Process& process = found->second;
         if (process.refusesForce)
-            return {EndStage::OpenFailed, platform::kAccessDenied};
+            return {EndStage::OpenFailed, core::kAccessDenied};
         forced.push_back({identity.id, now});
         if (process.exitsAfterForceMs != kNever)
             Schedule(identity.id, now + process.exitsAfterForceMs);
@@ -102,8 +102,8 @@ public:
     void LetGoOfExited() override {}
 
     // WindowList
-    platform::TitledWindows Titled(const std::vector<ProcessId>&) override { return {}; }
-    platform::WindowDetails Details(WindowId) override { return {}; }
+    core::TitledWindows Titled(const std::vector<ProcessId>&) override { return {}; }
+    core::WindowDetails Details(WindowId) override { return {}; }
     WindowState State(WindowId window) override
     {
         const auto found = windows.find(window);
@@ -241,13 +241,13 @@ struct EndRun {
 
 // Begins the end at zero and looks again whenever a process exits (as the
 // exit notice tells the window) or the step asks, until it is over.
-EndRun Drive(Desktop& desktop, const programs::ProgramEntry& chosen,
-          std::function<void(countdown::Closing&, std::int64_t)> atEachLook = {})
+EndRun Drive(Desktop& desktop, const core::ProgramEntry& chosen,
+          std::function<void(core::Closing&, std::int64_t)> atEachLook = {})
 {
-    const countdown::ClockTicks zero = 7'000'000'000;
-    const auto clock = [&](std::int64_t ms) { return zero + static_cast<countdown::ClockTicks>(ms) * 10'000; };
-    const countdown::CloseRoles roles{desktop, desktop, desktop, kSelf};
-    countdown::Closing closing;
+    const core::ClockTicks zero = 7'000'000'000;
+    const auto clock = [&](std::int64_t ms) { return zero + static_cast<core::ClockTicks>(ms) * 10'000; };
+    const core::CloseRoles roles{desktop, desktop, desktop, kSelf};
+    core::Closing closing;
     desktop.MoveTo(0);
     CloseStep step = closing.Begin(roles, chosen, clock(0));
     for (int looks = 0; !step.over && looks < 100; ++looks) {
@@ -270,7 +270,7 @@ EndRun Drive(Desktop& desktop, const programs::ProgramEntry& chosen,
 constexpr ProcessId kProgram = 40;
 constexpr WindowId kMain = 0x100, kSecond = 0x200, kTool = 0x300, kNew = 0x400;
 
-programs::ProgramEntry Entry(ProcessId id, WindowId window, std::uint64_t created = 1000)
+core::ProgramEntry Entry(ProcessId id, WindowId window, std::uint64_t created = 1000)
 {
     return {L"Report", L"Report (edit.exe)", {id, created}, window};
 }
@@ -442,11 +442,11 @@ TEST(Closing, EdgesOfTheEnd)
         desktop.windows[kMain] = Closable(kMain, kProgram);
         bool slept = false;
         // Asleep from 2 s, the clock runs on for an hour (a standby), awake at 3,602 s.
-        const auto sleep = [&](countdown::Closing& closing, std::int64_t) {
+        const auto sleep = [&](core::Closing& closing, std::int64_t) {
             if (slept)
                 return;
             slept = true;
-            const countdown::ClockTicks zero = 7'000'000'000;
+            const core::ClockTicks zero = 7'000'000'000;
             closing.Suspend(zero + 2000 * 10'000);
             closing.Resume(zero + 3'602'000ull * 10'000);
         };
@@ -555,13 +555,13 @@ TEST(Closing, OnlyWindowsItsUserCouldCloseFromTheTaskbarAreAsked)
     for (const auto& c : cases) {
         WindowState window = Closable(kSecond, kProgram);
         c.change(window);
-        const auto asked = countdown::WindowsToAsk(Closable(kMain, kProgram), {window}, kSelf);
+        const auto asked = core::WindowsToAsk(Closable(kMain, kProgram), {window}, kSelf);
         EXPECT_EQ(c.asked ? (std::vector<WindowId>{kMain, kSecond}) : (std::vector<WindowId>{kMain}), asked)
             << c.what;
     }
     // The entry's own window comes first wherever the system lists it, and once.
     EXPECT_EQ((std::vector<WindowId>{kSecond, kMain}),
-              countdown::WindowsToAsk(Closable(kSecond, kProgram),
+              core::WindowsToAsk(Closable(kSecond, kProgram),
                                       {Closable(kMain, kProgram), Closable(kSecond, kProgram)}, kSelf));
 }
 
@@ -600,7 +600,7 @@ TEST(ConsoleClose, TheShellFirstThenTheProgramsInItNeverHalvetor)
         for (ProcessId id : c.attached)
             attached.push_back({id, 1000 + id});
         Ids order;
-        for (const ProcessIdentity& p : countdown::ConsoleOrder(kCmd, attached, kSelf)) {
+        for (const ProcessIdentity& p : core::ConsoleOrder(kCmd, attached, kSelf)) {
             order.push_back(p.id);
             EXPECT_EQ(1000 + p.id, p.creationTime.value_or(0)) << c.what;
         }
@@ -697,7 +697,7 @@ TEST(ConsoleClose, AnIdReusedBetweenTheListAndTheForceIsNotEnded)
         desktop.processes[id].exitsAfterAskMs = kNever;
     // At 5 s the program in it exits and an unrelated one, made later, gets its id.
     bool reused = false;
-    const auto reuse = [&](countdown::Closing&, std::int64_t at) {
+    const auto reuse = [&](core::Closing&, std::int64_t at) {
         if (reused || at < 5000)
             return;
         reused = true;

@@ -10,7 +10,7 @@
 
 namespace {
 
-using platform::ProcessId;
+using core::ProcessId;
 
 // A console as GetConsoleProcessList answers: the count always, the ids only
 // when they fit; it may gain programs between two calls.
@@ -51,7 +51,7 @@ TEST(ConsoleProcessList, IsReadWholeHoweverManyRunInItAndWhileItGrows)
     };
     for (const auto& c : cases) {
         GrowingConsole console{c.sizes};
-        EXPECT_EQ(Ids(c.whole), platform::WholeProcessList(std::ref(console))) << c.what;
+        EXPECT_EQ(Ids(c.whole), core::WholeProcessList(std::ref(console))) << c.what;
     }
 }
 

@@ -15,15 +15,15 @@
 
 namespace {
 
-using countdown::Answer;
-using countdown::ClockTicks;
-using countdown::Countdown;
-using countdown::Ending;
-using countdown::kTicksPerMs;
-using platform::kDayMs;
-using platform::TimeOfDayMs;
-using programs::ProgramEntry;
-using programs::ProgramList;
+using core::Answer;
+using core::ClockTicks;
+using core::Countdown;
+using core::Ending;
+using core::kTicksPerMs;
+using core::kDayMs;
+using core::TimeOfDayMs;
+using core::ProgramEntry;
+using core::ProgramList;
 
 constexpr ClockTicks kStart = 987'654'321;
 
@@ -1028,7 +1028,7 @@ int ModelRebuild(Model& m, const ProgramList& list)
     }
     int sameTitle = -1, sameProgram = -1;
     for (int i = static_cast<int>(list.size()) - 1; i >= 0; --i) {
-        if (!platform::SameProcess(m.choice->process, list[i].process))
+        if (!core::SameProcess(m.choice->process, list[i].process))
             continue;
         sameProgram = i;
         if (list[i].title == m.choice->title)

@@ -6,9 +6,9 @@
 
 namespace {
 
-using namespace countdown;
-using platform::kDayMs;
-using platform::TimeOfDayMs;
+using namespace core;
+using core::kDayMs;
+using core::TimeOfDayMs;
 
 constexpr ClockTicks kStart = 123'456'789;
 

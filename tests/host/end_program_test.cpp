@@ -10,9 +10,9 @@
 
 namespace {
 
-using countdown::EndOutcome;
-using platform::EndResult;
-using platform::EndStage;
+using core::EndOutcome;
+using core::EndResult;
+using core::EndStage;
 
 std::string Name(EndOutcome outcome)
 {
@@ -37,46 +37,46 @@ TEST(EndDecision, WhatTheSystemSaidDecidesWhatTheUserIsTold)
         {"no snapshot: whether it runs can't be told", {EndStage::SnapshotFailed, kNotEnoughMemory},
          EndOutcome::Failed},
         {"not in the snapshot: it has exited", {EndStage::NotRunning}, EndOutcome::Gone},
-        {"exited between the snapshot and the open", {EndStage::OpenFailed, platform::kInvalidParameter},
+        {"exited between the snapshot and the open", {EndStage::OpenFailed, core::kInvalidParameter},
          EndOutcome::Gone},
-        {"not ours to open", {EndStage::OpenFailed, platform::kAccessDenied}, EndOutcome::Refused},
+        {"not ours to open", {EndStage::OpenFailed, core::kAccessDenied}, EndOutcome::Refused},
         {"its id belongs to another program now", {EndStage::OtherProcess}, EndOutcome::Gone},
-        {"refused, a driver or an anti-cheat took the right", {EndStage::TerminateFailed, platform::kAccessDenied},
+        {"refused, a driver or an anti-cheat took the right", {EndStage::TerminateFailed, core::kAccessDenied},
          EndOutcome::Refused},
         {"refused because it had just exited, with whatever code",
-         {EndStage::TerminateFailed, platform::kAccessDenied, true}, EndOutcome::Gone},
+         {EndStage::TerminateFailed, core::kAccessDenied, true}, EndOutcome::Gone},
         {"still there after the wait", {EndStage::StillRunning}, EndOutcome::Refused},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Name(c.outcome), Name(countdown::DecideEnd(c.result))) << c.what;
+        EXPECT_EQ(Name(c.outcome), Name(core::DecideEnd(c.result))) << c.what;
 }
 
 TEST(EndDecision, OnlyAProgramThisUserMayNotEndIsRefusedAtTheStart)
 {
-    const platform::ProcessIdentity listed{42, 1000};
+    const core::ProcessIdentity listed{42, 1000};
     struct Case {
         const char* what;
-        platform::EndAccess access;
-        platform::ProcessIdentity listed;
+        core::EndAccess access;
+        core::ProcessIdentity listed;
         bool refused;
     } cases[] = {
         {"ours to end", {0, true, 1000}, listed, false},
-        {"access denied", {platform::kAccessDenied, true, 1000}, listed, true},
-        {"access denied, not even readable", {platform::kAccessDenied, false, std::nullopt}, listed, true},
-        {"access denied to a program that took its id", {platform::kAccessDenied, true, 1001}, listed, false},
-        {"gone meanwhile", {platform::kInvalidParameter, false, std::nullopt}, listed, false},
-        {"access denied, listed without a creation time", {platform::kAccessDenied, true, 1001},
+        {"access denied", {core::kAccessDenied, true, 1000}, listed, true},
+        {"access denied, not even readable", {core::kAccessDenied, false, std::nullopt}, listed, true},
+        {"access denied to a program that took its id", {core::kAccessDenied, true, 1001}, listed, false},
+        {"gone meanwhile", {core::kInvalidParameter, false, std::nullopt}, listed, false},
+        {"access denied, listed without a creation time", {core::kAccessDenied, true, 1001},
          {42, std::nullopt}, true},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.refused, countdown::EndRefused(c.listed, c.access)) << c.what;
+        EXPECT_EQ(c.refused, core::EndRefused(c.listed, c.access)) << c.what;
 }
 
 TEST(EndIdentity, TheProcessOpenedAtTheEndIsTheChosenOneOnlyByWhatWasListed)
 {
     struct Case {
         const char* what;
-        platform::ProcessIdentity chosen;
+        core::ProcessIdentity chosen;
         std::optional<std::uint64_t> createdNow;
         bool same;
     } cases[] = {
@@ -87,7 +87,7 @@ TEST(EndIdentity, TheProcessOpenedAtTheEndIsTheChosenOneOnlyByWhatWasListed)
         {"its creation time unreadable at the end", {42, 1000}, std::nullopt, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.same, platform::IsTheChosen(c.chosen, c.createdNow)) << c.what;
+        EXPECT_EQ(c.same, core::IsTheChosen(c.chosen, c.createdNow)) << c.what;
 }
 
 } // namespace

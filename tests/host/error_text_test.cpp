@@ -11,11 +11,11 @@ TEST(ErrorReport, AddsAFullStopOnlyWhenTheMessageHasNone)
         {L"", L"."},
     };
     for (const auto& [message, shown] : cases)
-        EXPECT_EQ(shown, platform::ErrorReportText(message));
+        EXPECT_EQ(shown, core::ErrorReportText(message));
 }
 
 TEST(ErrorReport, FillsTheArgumentIntoThePattern)
 {
-    EXPECT_EQ(L"Failed to set data for 'Hodnota'", platform::FormatMessageText(L"Failed to set data for '%s'", L"Hodnota"));
-    EXPECT_EQ(L"no placeholder", platform::FormatMessageText(L"no placeholder", L"x"));
+    EXPECT_EQ(L"Failed to set data for 'Hodnota'", core::FormatMessageText(L"Failed to set data for '%s'", L"Hodnota"));
+    EXPECT_EQ(L"no placeholder", core::FormatMessageText(L"no placeholder", L"x"));
 }

@@ -8,9 +8,9 @@
 
 #include "core/form_layout.h"
 
-using ui::Box;
-using ui::FormLayout;
-using ui::FormLayoutFor;
+using core::Box;
+using core::FormLayout;
+using core::FormLayoutFor;
 
 namespace {
 
@@ -86,12 +86,12 @@ TEST(FormLayout, EachLabelIsLeftOfItsControlOnOneLine)
 // no gap closes or opens at a scale of its own; fonts grow with it.
 TEST(FormLayout, EveryPlaceFollowsTheScaleWithinAPixel)
 {
-    const FormLayout at96 = FormLayoutFor(ui::kDesignDpi);
+    const FormLayout at96 = FormLayoutFor(core::kDesignDpi);
     EXPECT_EQ(at96, FormLayoutFor(0)) << "an unknown scale is taken as the design's";
     for (const int dpi : kScales) {
         SCOPED_TRACE(dpi);
         const FormLayout l = FormLayoutFor(dpi);
-        const double factor = dpi / double(ui::kDesignDpi);
+        const double factor = dpi / double(core::kDesignDpi);
         const auto near = [&](int scaled, int design) { return std::abs(scaled - design * factor) <= 0.5 + 1e-9; };
         EXPECT_TRUE(near(l.clientWidth, at96.clientWidth));
         EXPECT_TRUE(near(l.clientHeight, at96.clientHeight));
@@ -115,7 +115,7 @@ TEST(FormLayout, ScalingRoundsHalvesAwayFromZeroAsWindowsDoes)
         int value, dpi, expected;
     } cases[] = {{75, 144, 113}, {-11, 144, -17}, {-11, 120, -14}, {7, 144, 11}, {1, 48, 1}, {-1, 48, -1}, {0, 192, 0}};
     for (const auto& c : cases)
-        EXPECT_EQ(c.expected, ui::ScaleForDpi(c.value, c.dpi)) << c.value << " at " << c.dpi;
+        EXPECT_EQ(c.expected, core::ScaleForDpi(c.value, c.dpi)) << c.value << " at " << c.dpi;
 }
 
 TEST(FormLayout, PicturesAreDrawnDoubleFrom144Dpi)
@@ -124,7 +124,7 @@ TEST(FormLayout, PicturesAreDrawnDoubleFrom144Dpi)
         int dpi, scale;
     } cases[] = {{96, 1}, {120, 1}, {143, 1}, {144, 2}, {168, 2}, {192, 2}, {288, 2}};
     for (const auto& c : cases)
-        EXPECT_EQ(c.scale, ui::PictureScaleFor(c.dpi)) << c.dpi;
+        EXPECT_EQ(c.scale, core::PictureScaleFor(c.dpi)) << c.dpi;
 }
 
 } // namespace

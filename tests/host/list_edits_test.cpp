@@ -9,8 +9,8 @@
 
 namespace {
 
-using programs::EditKind;
-using programs::ProgramList;
+using core::EditKind;
+using core::ProgramList;
 
 ProgramList Entries(const std::vector<std::wstring>& texts)
 {
@@ -29,7 +29,7 @@ std::vector<std::wstring> Numbered(size_t count, const std::wstring& prefix = L"
 }
 
 // The box as a plain list of texts, edited as the window edits its box.
-std::vector<std::wstring> Applied(std::vector<std::wstring> box, const programs::ListUpdate& update,
+std::vector<std::wstring> Applied(std::vector<std::wstring> box, const core::ListUpdate& update,
                                   const std::vector<std::wstring>& fresh)
 {
     if (update.refill)
@@ -99,7 +99,7 @@ TEST(ListEdits, TurnTheBoxIntoTheNewListWithFewerStepsThanFillingItAnew)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto update = programs::UpdateFor(Entries(c.shown), Entries(c.fresh));
+        const auto update = core::UpdateFor(Entries(c.shown), Entries(c.fresh));
         EXPECT_EQ(c.refill, update.refill);
         EXPECT_EQ(c.edits, update.edits.size());
         EXPECT_EQ(c.refill || c.edits, !update.Unchanged());

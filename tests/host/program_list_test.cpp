@@ -10,16 +10,16 @@
 
 namespace {
 
-using platform::ProcessFacts;
-using platform::ProcessId;
-using platform::ProcessTable;
-using platform::TitledWindow;
-using platform::TitledWindows;
-using platform::WindowDetails;
-using platform::WindowId;
+using core::ProcessFacts;
+using core::ProcessId;
+using core::ProcessTable;
+using core::TitledWindow;
+using core::TitledWindows;
+using core::WindowDetails;
+using core::WindowId;
 
 // A desktop made of facts: windows, and what the system tells of each process.
-class FakeDesktop : public platform::WindowList, public platform::ProcessList {
+class FakeDesktop : public core::WindowList, public core::ProcessList {
 public:
     struct Window {
         std::wstring title;
@@ -56,14 +56,14 @@ public:
         const auto found = askedOneByOne.find(id);
         return found == askedOneByOne.end() ? ProcessFacts{} : found->second;
     }
-    platform::EndAccess Access(ProcessId) override { return {}; }
-    platform::RunState Watch(const platform::ProcessIdentity&) override { return platform::RunState::Gone; }
-    platform::EndResult Terminate(const platform::ProcessIdentity&) override { return {}; }
+    core::EndAccess Access(ProcessId) override { return {}; }
+    core::RunState Watch(const core::ProcessIdentity&) override { return core::RunState::Gone; }
+    core::EndResult Terminate(const core::ProcessIdentity&) override { return {}; }
     void TellExitsTo(std::uintptr_t, std::uint32_t) override {}
     void LetGoOfExited() override {}
     // The end is none of the listing's business.
-    platform::WindowState State(WindowId) override { return {}; }
-    std::vector<platform::WindowState> TopLevelOf(ProcessId) override { return {}; }
+    core::WindowState State(WindowId) override { return {}; }
+    std::vector<core::WindowState> TopLevelOf(ProcessId) override { return {}; }
     bool NotResponding(WindowId) override { return false; }
     bool AskToClose(WindowId) override { return false; }
 
@@ -88,7 +88,7 @@ void PrintTo(const Entry& e, std::ostream* os)
     *os << testing::PrintToString(e.text) << " #" << e.id << " @" << (e.created ? std::to_string(*e.created) : "?");
 }
 
-std::vector<Entry> Entries(const programs::ProgramList& list)
+std::vector<Entry> Entries(const core::ProgramList& list)
 {
     std::vector<Entry> entries;
     for (const auto& e : list)
@@ -137,7 +137,7 @@ TEST(ProgramList, EachTitledWindowIsItsTitleAndItsProgramsFileNameInTheSystemsOr
         desktop.systemList = {{1, kEdit}, {2, kMail}, {3, kCalculator}, {10, kWindowManager}, {20, kFrameHost},
                               {11, {L"c:\\windows\\system32\\DWM.EXE", 11}},
                               {21, {L"APPLICATIONFRAMEHOST.EXE", 21}}};
-        const programs::Listing listing = programs::ReadProgramList(desktop, desktop);
+        const core::Listing listing = core::ReadProgramList(desktop, desktop);
         EXPECT_EQ(c.entries, Entries(listing.entries));
         EXPECT_TRUE(listing.complete);
         EXPECT_TRUE(desktop.asked.empty()) << "the system's list had every process";
@@ -151,7 +151,7 @@ TEST(ProgramList, AsksOnlyTheStandInsWindowsWhatTheyAre)
     FakeDesktop desktop;
     desktop.windows = {{L"Report", 1}, {L"Stuck", 10, L"Ghost"}, {L"Frame", 20, L"ApplicationFrameWindow", 3}};
     desktop.systemList = {{1, kEdit}, {3, kCalculator}, {10, kWindowManager}, {20, kFrameHost}};
-    programs::ReadProgramList(desktop, desktop);
+    core::ReadProgramList(desktop, desktop);
     EXPECT_EQ((std::vector<ProcessId>{10, 20}), desktop.detailsAskedFor);
     EXPECT_TRUE(desktop.detailsAsked.empty());
 }
@@ -191,7 +191,7 @@ TEST(ProgramList, AsksEachProcessTheSystemsListLacksOnceAndShowsEmptyParentheses
         desktop.windows = {{L"A", 1}, {L"B", 1}, {L"C", 2}, {L"Calc", 20, L"ApplicationFrameWindow", 3}};
         desktop.systemList = c.systemList;
         desktop.askedOneByOne = c.oneByOne;
-        EXPECT_EQ(c.entries, Entries(programs::ReadProgramList(desktop, desktop).entries));
+        EXPECT_EQ(c.entries, Entries(core::ReadProgramList(desktop, desktop).entries));
         EXPECT_EQ(c.asked, desktop.asked);
         EXPECT_EQ(c.detailsAsked, desktop.detailsAsked) << "a stand-in known only once asked by itself";
     }
@@ -203,7 +203,7 @@ TEST(ProgramList, AFailedEnumerationKeepsTheEntriesSoFarAndSaysSo)
     desktop.windows = {{L"First", 1}, {L"Second", 2}};
     desktop.complete = false;
     desktop.systemList = {{1, kEdit}, {2, kMail}};
-    const programs::Listing listing = programs::ReadProgramList(desktop, desktop);
+    const core::Listing listing = core::ReadProgramList(desktop, desktop);
     EXPECT_FALSE(listing.complete);
     EXPECT_EQ((std::vector<Entry>{{L"First (edit.exe)", 1, 100}, {L"Second (mail.exe)", 2, 200}}),
               Entries(listing.entries));
@@ -216,18 +216,18 @@ TEST(ProgramList, AReusedIdCarriesTheNewProcesssCreationTime)
     FakeDesktop desktop;
     desktop.windows = {{L"Report", 1}};
     desktop.systemList = {{1, kEdit}};
-    const auto before = programs::ReadProgramList(desktop, desktop).entries;
+    const auto before = core::ReadProgramList(desktop, desktop).entries;
     desktop.systemList = {{1, {L"C:\\Tools\\other.exe", 999}}};
-    const auto after = programs::ReadProgramList(desktop, desktop).entries;
+    const auto after = core::ReadProgramList(desktop, desktop).entries;
     ASSERT_EQ(1u, before.size());
     ASSERT_EQ(1u, after.size());
-    EXPECT_FALSE(platform::SameProcess(before[0].process, after[0].process));
+    EXPECT_FALSE(core::SameProcess(before[0].process, after[0].process));
     EXPECT_EQ(L"Report (other.exe)", after[0].text);
 }
 
 TEST(ProcessIdentity, TheListedCreationTimeMustMatchWhereTheListKnewOne)
 {
-    using platform::ProcessIdentity;
+    using core::ProcessIdentity;
     struct Case {
         ProcessIdentity listed, now;
         bool same;
@@ -241,7 +241,7 @@ TEST(ProcessIdentity, TheListedCreationTimeMustMatchWhereTheListKnewOne)
         {{7, std::nullopt}, {8, std::nullopt}, false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(c.same, platform::SameProcess(c.listed, c.now))
+        EXPECT_EQ(c.same, core::SameProcess(c.listed, c.now))
             << c.listed.id << "@" << c.listed.creationTime.value_or(0) << " vs " << c.now.id << "@"
             << c.now.creationTime.value_or(0);
 }

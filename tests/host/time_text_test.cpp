@@ -11,11 +11,11 @@
 
 namespace {
 
-using platform::FormatTimeText;
-using platform::ParseTimeText;
-using platform::PickerFormatString;
-using platform::TimeFormatSettings;
-using platform::TimeOfDayMs;
+using core::FormatTimeText;
+using core::ParseTimeText;
+using core::PickerFormatString;
+using core::TimeFormatSettings;
+using core::TimeOfDayMs;
 
 constexpr TimeOfDayMs kHour = 3'600'000;
 constexpr TimeOfDayMs kMinute = 60'000;
@@ -163,7 +163,7 @@ TEST_P(ParseRejectTest, ThrowsTheStandardMessage)
     std::wstring message = L"(accepted)";
     try {
         ParseTimeText(c.text, c.settings);
-    } catch (const platform::Error& e) {
+    } catch (const core::Error& e) {
         message = e.message();
     }
     EXPECT_EQ(message, L"'" + c.text + L"' is not a valid time");
@@ -230,9 +230,9 @@ TEST(ParseStoredTimeText, ReadsTextWrittenUnderAnotherSeparator)
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.stored));
         try {
-            const TimeOfDayMs read = platform::ParseStoredTimeText(c.stored, c.settings);
+            const TimeOfDayMs read = core::ParseStoredTimeText(c.stored, c.settings);
             EXPECT_EQ(c.read, read);
-        } catch (const platform::Error& e) {
+        } catch (const core::Error& e) {
             EXPECT_FALSE(c.read.has_value());
             EXPECT_EQ(L"'" + c.stored + L"' is not a valid time", e.message());
         }

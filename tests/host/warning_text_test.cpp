@@ -6,16 +6,16 @@
 
 namespace {
 
-using countdown::IconTip;
-using countdown::Shortened;
-using countdown::WarningText;
+using core::IconTip;
+using core::Shortened;
+using core::WarningText;
 
 TEST(WarningText, NamesTheEntryAsTheListShowsIt)
 {
     EXPECT_EQ(L"O 1 minútu bude ukončený program Report (edit.exe). Uložte si prácu.",
               WarningText(L"Report (edit.exe)"));
     struct Case {
-        platform::TimeOfDayMs left;
+        core::TimeOfDayMs left;
         std::wstring entry, tip;
     } cases[] = {
         {299'000, L"Report (edit.exe)", L"Halvetor: 0:04:59, Report (edit.exe)"},
@@ -24,7 +24,7 @@ TEST(WarningText, NamesTheEntryAsTheListShowsIt)
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.tip, IconTip(c.left, c.entry));
-    EXPECT_EQ(L"Halvetor: zatváram Report (edit.exe)", countdown::ClosingTip(L"Report (edit.exe)"));
+    EXPECT_EQ(L"Halvetor: zatváram Report (edit.exe)", core::ClosingTip(L"Report (edit.exe)"));
 }
 
 // A long title is cut, the rest of the sentence kept: the area takes no more.
@@ -32,16 +32,16 @@ TEST(WarningText, ALongEntryIsShortenedToFitWithTheRestKept)
 {
     const std::wstring entry(400, L'x');
     const std::wstring tip = IconTip(299'000, entry);
-    EXPECT_EQ(countdown::kTipMaxChars, tip.size());
+    EXPECT_EQ(core::kTipMaxChars, tip.size());
     EXPECT_EQ(L"Halvetor: 0:04:59, xx", tip.substr(0, 21));
     EXPECT_EQ(L'…', tip.back());
 
-    const std::wstring closing = countdown::ClosingTip(entry);
-    EXPECT_EQ(countdown::kTipMaxChars, closing.size());
+    const std::wstring closing = core::ClosingTip(entry);
+    EXPECT_EQ(core::kTipMaxChars, closing.size());
     EXPECT_EQ(L"Halvetor: zatváram xx", closing.substr(0, 21));
 
     const std::wstring warning = WarningText(entry);
-    EXPECT_EQ(countdown::kWarningMaxChars, warning.size());
+    EXPECT_EQ(core::kWarningMaxChars, warning.size());
     EXPECT_EQ(L"x…. Uložte si prácu.", warning.substr(warning.size() - 20));
 }
 

@@ -8,7 +8,7 @@
 
 #include "core/programs/width_rule.h"
 
-using programs::FittedDropDownWidth;
+using core::FittedDropDownWidth;
 
 TEST(DropDownWidth, EveryEntryFitsBesideTheScrollBarWithNoRoomToSpare)
 {
@@ -35,7 +35,7 @@ TEST(DropDownWidth, EveryEntryFitsBesideTheScrollBarWithNoRoomToSpare)
 // A refresh measures only the entries it has not measured at this scale.
 TEST(DropDownWidth, OnlyEntriesNotMeasuredAtThisScaleAreMeasuredAgain)
 {
-    programs::MeasuredWidths measured;
+    core::MeasuredWidths measured;
     const std::vector<std::wstring> first{L"Report (edit.exe)", L"Inbox (mail.exe)", L"Report (edit.exe)"};
     auto unmeasured = measured.Unmeasured(first, 96);
     std::sort(unmeasured.begin(), unmeasured.end());

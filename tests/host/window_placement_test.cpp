@@ -2,9 +2,9 @@
 
 #include "core/window_placement.h"
 
-using platform::CentredIn;
-using platform::ScreenPoint;
-using platform::ScreenRect;
+using core::CentredIn;
+using core::ScreenPoint;
+using core::ScreenRect;
 
 TEST(WindowPlacement, CentresInTheAreaAndKeepsALargerWindowAtItsTopLeft)
 {

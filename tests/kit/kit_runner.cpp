@@ -27,13 +27,13 @@
 
 namespace {
 
-using File = platform::UniqueHandle<platform::FileHandleTraits>;
-using platform::UniqueKernelHandle;
+using File = sys::UniqueHandle<sys::FileHandleTraits>;
+using sys::UniqueKernelHandle;
 
 // The user's remembered time, and the keys the tests make for themselves.
 const std::vector<kit::Guarded> kGuarded{
-    {std::wstring(countdown::kRememberedTimePath) + L"\\" + countdown::kRememberedTimeSection,
-     countdown::kRememberedTimeValue},
+    {std::wstring(core::kRememberedTimePath) + L"\\" + core::kRememberedTimeSection,
+     core::kRememberedTimeValue},
     {L"Software\\HalvetorTests", L""},
 };
 const wchar_t kRunName[] = L"HalvetorKit";

@@ -22,7 +22,7 @@ bool CurrentVersionValue(const wchar_t* name, DWORD flags, void* data, DWORD siz
                         KEY_QUERY_VALUE | KEY_WOW64_64KEY, &key)
         != ERROR_SUCCESS)
         return false;
-    platform::UniqueRegKey owned(key);
+    sys::UniqueRegKey owned(key);
     return ::RegGetValueW(key, nullptr, name, flags, nullptr, data, &size) == ERROR_SUCCESS;
 }
 
@@ -43,7 +43,7 @@ std::wstring WindowsLine()
     // The version as the system has it: GetVersionEx answers what a program's manifest allows.
     using RtlGetVersionFn = LONG(WINAPI*)(VersionNumbers*);
     VersionNumbers version{sizeof(VersionNumbers), 0, 0, 0, 0, {}};
-    if (const auto get = platform::SystemFunction<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion"))
+    if (const auto get = sys::SystemFunction<RtlGetVersionFn>(L"ntdll.dll", "RtlGetVersion"))
         get(&version);
     std::wstring product = CurrentVersionText(L"ProductName");
     // Windows 11 still names itself Windows 10 there.
@@ -60,7 +60,7 @@ std::wstring WindowsLine()
     if (const DWORD revision = CurrentVersionNumber(L"UBR"))
         line += L"." + std::to_wstring(revision);
     using WineVersionFn = const char*(CDECL*)();
-    if (const auto wine = platform::SystemFunction<WineVersionFn>(L"ntdll.dll", "wine_get_version")) {
+    if (const auto wine = sys::SystemFunction<WineVersionFn>(L"ntdll.dll", "wine_get_version")) {
         const std::string wineVersion = wine();
         line += L" (Wine " + std::wstring(wineVersion.begin(), wineVersion.end()) + L")";
     }
@@ -88,7 +88,7 @@ std::wstring ElevationLine()
     DWORD size = 0;
     if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, &token))
         return L"Administrator: unknown";
-    platform::UniqueKernelHandle owned(token);
+    sys::UniqueKernelHandle owned(token);
     if (!::GetTokenInformation(token, TokenElevation, &elevation, sizeof(elevation), &size))
         return L"Administrator: unknown";
     return elevation.TokenIsElevated ? L"Administrator: yes, the kit runs elevated"
@@ -107,9 +107,9 @@ std::vector<std::wstring> MonitorLines()
     ::EnumDisplayMonitors(nullptr, nullptr, CollectMonitor, reinterpret_cast<LPARAM>(&monitors));
     std::vector<std::wstring> lines{L"Monitors: " + std::to_wstring(monitors.size())};
     using GetDpiForMonitorFn = HRESULT(WINAPI*)(HMONITOR, int, UINT*, UINT*);
-    platform::SystemLibrary shcore(L"shcore.dll");
+    sys::SystemLibrary shcore(L"shcore.dll");
     const auto dpiForMonitor = shcore.Function<GetDpiForMonitorFn>("GetDpiForMonitor");
-    platform::WindowDC screen(nullptr);
+    sys::WindowDC screen(nullptr);
     const int systemDpi = ::GetDeviceCaps(screen.get(), LOGPIXELSX);
     for (size_t i = 0; i < monitors.size(); ++i) {
         MONITORINFOEXW info{};
@@ -182,7 +182,7 @@ unsigned short NativeMachine()
     // Windows 10 1709 on; before it, no Windows ran on ARM.
     using IsWow64Process2Fn = BOOL(WINAPI*)(HANDLE, USHORT*, USHORT*);
     USHORT process = 0, native = 0;
-    if (const auto wow64 = platform::SystemFunction<IsWow64Process2Fn>(L"kernel32.dll", "IsWow64Process2");
+    if (const auto wow64 = sys::SystemFunction<IsWow64Process2Fn>(L"kernel32.dll", "IsWow64Process2");
         wow64 && wow64(::GetCurrentProcess(), &process, &native) && native != 0)
         return native;
     SYSTEM_INFO info{};

@@ -19,7 +19,7 @@ std::wstring FirstMissingKey(const std::wstring& path)
         const std::wstring upTo = path.substr(0, end);
         HKEY key = nullptr;
         const LSTATUS status = ::RegOpenKeyExW(HKEY_CURRENT_USER, upTo.c_str(), 0, KEY_READ, &key);
-        platform::UniqueRegKey owned(key);
+        sys::UniqueRegKey owned(key);
         if (status == ERROR_FILE_NOT_FOUND)
             return upTo;
     }
@@ -94,7 +94,7 @@ std::string SaveRegistry(const std::vector<Guarded>& guarded)
         HKEY key = nullptr;
         if (!g.value.empty() && missing.empty()
             && ::RegOpenKeyExW(HKEY_CURRENT_USER, g.key.c_str(), 0, KEY_QUERY_VALUE, &key) == ERROR_SUCCESS) {
-            platform::UniqueRegKey owned(key);
+            sys::UniqueRegKey owned(key);
             DWORD type = REG_NONE, size = 0;
             if (::RegQueryValueExW(key, g.value.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
                 std::vector<BYTE> data(size);
@@ -139,7 +139,7 @@ std::wstring PutBackRegistry(const std::string& saved)
 
 bool ReadWholeFile(const std::wstring& path, std::string& contents)
 {
-    platform::UniqueHandle<platform::FileHandleTraits> file(::CreateFileW(
+    sys::UniqueHandle<sys::FileHandleTraits> file(::CreateFileW(
         path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
         nullptr));
     if (!file)
@@ -154,7 +154,7 @@ bool ReadWholeFile(const std::wstring& path, std::string& contents)
 
 bool WriteWholeFile(const std::wstring& path, const std::string& contents)
 {
-    platform::UniqueHandle<platform::FileHandleTraits> file(
+    sys::UniqueHandle<sys::FileHandleTraits> file(
         ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
     return file

@@ -38,13 +38,13 @@ protected:
     void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, system.timeKey.path.c_str()); }
 
     // A countdown of a second on the program's entry, shown and started.
-    void StartOn(TForm1& form, DWORD processId)
+    void StartOn(ui::TForm1& form, DWORD processId)
     {
         system.SetClockMs(0);
         form.FormShow();
         const auto& entries = form.Programs();
         const auto entry = std::find_if(entries.begin(), entries.end(),
-                                        [&](const programs::ProgramEntry& e) { return e.process.id == processId; });
+                                        [&](const core::ProgramEntry& e) { return e.process.id == processId; });
         ASSERT_NE(entries.end(), entry);
         form.CB1.SetItemIndex(static_cast<int>(entry - entries.begin()));
         form.CB1Change();
@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(form.CountdownState().Running());
     }
     // The fake clock at this many milliseconds after zero, looked at.
-    void At(TForm1& form, std::uint64_t sinceZeroMs)
+    void At(ui::TForm1& form, std::uint64_t sinceZeroMs)
     {
         system.SetClockMs(1000 + sinceZeroMs);
         form.KeepDeadline();
@@ -63,7 +63,7 @@ protected:
     {
         testsupport::PumpUntil([] { return false; }, ms);
     }
-    std::vector<platform::WindowId> Asked() const { return system.windows.askedToClose; }
+    std::vector<core::WindowId> Asked() const { return system.windows.askedToClose; }
 
     testsupport::FakeSystem system;
 };
@@ -83,10 +83,10 @@ TEST_F(Closing, AProgramThatSavesWhenClosedKeepsItsWorkAndItsExitCode)
         testsupport::BinDirectory() + L"closing_saved_" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
     ::DeleteFileW(saved.c_str());
     auto child = StartTestProgram({L"--window", L"Keeps its work", L"--close-writes", saved});
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     StartOn(form, child.Id());
     At(form, 0);
-    EXPECT_TRUE(form.Closing());
+    EXPECT_TRUE(form.ClosingUnderWay());
     EXPECT_EQ(0, form.DateTimePicker1.Time()) << "the picker shows 0:00:00";
     EXPECT_EQ(kClosedAsAsked, child.WaitExit(10'000));
     const DWORD exited = ::GetTickCount();
@@ -116,20 +116,20 @@ TEST_F(Closing, WhatDoesNotGoWhenAskedIsEndedAtTheGrace)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         auto child = StartTestProgram({L"--window", L"Won't go", c.behaviour});
-        TForm1 form(::GetModuleHandleW(nullptr), system);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), system);
         StartOn(form, child.Id());
         const size_t askedBefore = Asked().size();
         At(form, 0);
         EXPECT_EQ(askedBefore + 1, Asked().size());
         Pump(300);
-        At(form, countdown::kCloseGraceMs - 1);
+        At(form, core::kCloseGraceMs - 1);
         Pump(100);
         EXPECT_TRUE(child.Running()) << "ended before the grace was over";
-        EXPECT_TRUE(form.Closing());
-        At(form, countdown::kCloseGraceMs);
+        EXPECT_TRUE(form.ClosingUnderWay());
+        At(form, core::kCloseGraceMs);
         EXPECT_EQ(kForced, child.WaitExit(10'000));
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.Closing(); }, 5000));
-        EXPECT_EQ(std::vector<platform::ProcessId>{child.Id()}, system.processes.ended);
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.ClosingUnderWay(); }, 5000));
+        EXPECT_EQ(std::vector<core::ProcessId>{child.Id()}, system.processes.ended);
         EXPECT_TRUE(system.messages.empty());
         system.processes.ended.clear();
     }
@@ -143,7 +143,7 @@ TEST_F(Closing, AWindowUnderAQuestionOfItsProgramIsNotAskedAgain)
 {
     auto child = StartTestProgram({L"--window", L"Asking already"});
     const HWND window = testsupport::TestWindowsOf(child.Id()).at(0);
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     StartOn(form, child.Id());
     // As a modal dialog disables its owner.
     ::EnableWindow(window, FALSE);
@@ -152,7 +152,7 @@ TEST_F(Closing, AWindowUnderAQuestionOfItsProgramIsNotAskedAgain)
     Pump(300);
     EXPECT_TRUE(child.Running());
     EXPECT_TRUE(::IsWindow(window));
-    At(form, countdown::kCloseGraceMs);
+    At(form, core::kCloseGraceMs);
     EXPECT_EQ(kForced, child.WaitExit(10'000));
     EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 5000));
 }
@@ -165,7 +165,7 @@ TEST_F(Closing, AProgramThatTakesNoMessagesIsEndedAtOnce)
     const HWND window = testsupport::TestWindowsOf(child.Id()).at(0);
     // Windows calls it not responding once it has taken nothing for 5 s.
     ASSERT_TRUE(testsupport::PumpUntil([&] { return ::IsHungAppWindow(window) != FALSE; }, 15'000));
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     StartOn(form, child.Id());
     At(form, 0);
     EXPECT_EQ(kForced, child.WaitExit(10'000));
@@ -180,16 +180,16 @@ TEST_F(Closing, AProgramWithTwoWindowsHasBothAsked)
     auto child = StartTestProgram({L"--window", L"First of two", L"--window", L"Second of two"});
     const std::vector<HWND> windows = testsupport::TestWindowsOf(child.Id());
     ASSERT_EQ(2u, windows.size());
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     StartOn(form, child.Id());
-    const platform::WindowId listed = form.Programs()[static_cast<size_t>(form.CB1.ItemIndex())].window;
+    const core::WindowId listed = form.Programs()[static_cast<size_t>(form.CB1.ItemIndex())].window;
     At(form, 0);
     EXPECT_EQ(kClosedAsAsked, child.WaitExit(10'000));
-    const std::vector<platform::WindowId> asked = Asked();
+    const std::vector<core::WindowId> asked = Asked();
     ASSERT_EQ(2u, asked.size());
     EXPECT_EQ(listed, asked[0]);
     for (HWND window : windows)
-        EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), reinterpret_cast<platform::WindowId>(window)));
+        EXPECT_NE(asked.end(), std::find(asked.begin(), asked.end(), reinterpret_cast<core::WindowId>(window)));
     EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 5000));
     EXPECT_TRUE(system.processes.ended.empty());
 }
@@ -200,13 +200,13 @@ TEST_F(Closing, HalvetorClosedDuringTheGraceEndsNothing)
 {
     auto child = StartTestProgram({L"--window", L"Left to decide", L"--ignore-close"});
     {
-        TForm1 form(::GetModuleHandleW(nullptr), system);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), system);
         StartOn(form, child.Id());
         At(form, 0);
-        ASSERT_TRUE(form.Closing());
+        ASSERT_TRUE(form.ClosingUnderWay());
         ::SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
         EXPECT_FALSE(::IsWindow(form.Handle()));
-        system.SetClockMs(1000 + countdown::kCloseGraceMs + countdown::kForcedEndWaitMs);
+        system.SetClockMs(1000 + core::kCloseGraceMs + core::kForcedEndWaitMs);
         Pump(300);
     }
     MSG quit;
@@ -222,7 +222,7 @@ TEST_F(Closing, HalvetorClosedDuringTheGraceEndsNothing)
 TEST_F(Closing, TheGraceStandsStillWhileTheMachineSleeps)
 {
     auto child = StartTestProgram({L"--window", L"Asks, then sleeps", L"--ignore-close"});
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     StartOn(form, child.Id());
     At(form, 0);
     system.SetClockMs(1000 + 2000);
@@ -232,10 +232,10 @@ TEST_F(Closing, TheGraceStandsStillWhileTheMachineSleeps)
     ::SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
     Pump(200);
     EXPECT_TRUE(child.Running()) << "ended on waking, the grace not over";
-    At(form, 3'600'000 + countdown::kCloseGraceMs - 1);
+    At(form, 3'600'000 + core::kCloseGraceMs - 1);
     Pump(100);
     EXPECT_TRUE(child.Running());
-    At(form, 3'600'000 + countdown::kCloseGraceMs);
+    At(form, 3'600'000 + core::kCloseGraceMs);
     EXPECT_EQ(kForced, child.WaitExit(10'000));
     EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 5000));
 }
@@ -245,11 +245,11 @@ TEST_F(Closing, TheGraceStandsStillWhileTheMachineSleeps)
 // 250 ms each time until Halvetor closes.
 TEST_F(Closing, TheWindowAnswersThroughoutTheGrace)
 {
-    platform::SystemClock clock;
+    sys::SystemClock clock;
     system.clockRole = &clock;
     system.processControl.quitOnTerminate = true;
     auto child = StartTestProgram({L"--window", L"Ignores, and waits", L"--ignore-close"});
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     StartOn(form, child.Id());
     ::ShowWindow(form.Handle(), SW_SHOWMINNOACTIVE);
 
@@ -266,14 +266,14 @@ TEST_F(Closing, TheWindowAnswersThroughoutTheGrace)
         }
     });
     const DWORD started = ::GetTickCount();
-    platform::Application.Run(form);
+    ui::kit::Application.Run(form);
     const DWORD took = ::GetTickCount() - started;
     closed = true;
     asking.join();
 
     EXPECT_EQ(kForced, child.WaitExit(10'000));
     EXPECT_EQ(1, system.terminations);
-    EXPECT_GE(took, 1000u + countdown::kCloseGraceMs - 100) << "over before the grace";
+    EXPECT_GE(took, 1000u + core::kCloseGraceMs - 100) << "over before the grace";
     EXPECT_EQ(0, unanswered.load()) << "the window did not answer within 250 ms";
     EXPECT_GT(answered.load(), 100);
 }

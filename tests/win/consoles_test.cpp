@@ -11,8 +11,8 @@
 
 namespace {
 
-using platform::ProcessId;
-using platform::ProcessIdentity;
+using core::ProcessId;
+using core::ProcessIdentity;
 
 constexpr ProcessId kShell = 10, kProgram = 20, kSelf = 99;
 const HWND kConsoleWindow = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x5000));
@@ -21,7 +21,7 @@ const HWND kConsoleWindow = reinterpret_cast<HWND>(static_cast<ULONG_PTR>(0x5000
 // Attaching to a console, or leaving it, resets the control handlers to the
 // default one, which ends the process; a Ctrl+C in the console goes to the
 // handlers of every process attached, the last one set first.
-class WindowsConsole : public platform::ConsoleCalls {
+class WindowsConsole : public sys::ConsoleCalls {
 public:
     HWND ConsoleWindow() override { return attached_ ? kConsoleWindow : nullptr; }
     bool Attach(ProcessId id) override
@@ -52,7 +52,7 @@ public:
         handlers_.erase(found);
         return true;
     }
-    std::uint32_t ProcessList(ProcessId* ids, std::uint32_t room) override
+    std::uint32_t ProcessIds(ProcessId* ids, std::uint32_t room) override
     {
         if (!attached_)
             return 0;
@@ -99,8 +99,8 @@ TEST(Consoles, ACtrlCInTheConsoleWhileAttachedLeavesHalvetorRunning)
     windows.first = {kSelf, kProgram, kShell};
     windows.created = {{kSelf, 1}, {kProgram, 20'000}, {kShell, 10'000}};
     windows.ctrlCWhileAttached = true;
-    platform::SystemConsoles consoles(windows);
-    const auto attached = consoles.Attached(reinterpret_cast<platform::WindowId>(kConsoleWindow), kShell);
+    sys::SystemConsoles consoles(windows);
+    const auto attached = consoles.Attached(reinterpret_cast<core::WindowId>(kConsoleWindow), kShell);
     EXPECT_FALSE(windows.endedByDefaultHandler) << "the default handler would have ended Halvetor";
     ASSERT_TRUE(attached);
     EXPECT_EQ(3u, attached->size());
@@ -133,8 +133,8 @@ TEST(Consoles, EachProcessComesWithItsCreationTimeWhileItIsStillInTheConsole)
         windows.first = c.first;
         windows.again = c.again;
         windows.created = c.created;
-        platform::SystemConsoles consoles(windows);
-        const auto attached = consoles.Attached(reinterpret_cast<platform::WindowId>(kConsoleWindow), kShell);
+        sys::SystemConsoles consoles(windows);
+        const auto attached = consoles.Attached(reinterpret_cast<core::WindowId>(kConsoleWindow), kShell);
         ASSERT_TRUE(attached);
         ASSERT_EQ(c.attached.size(), attached->size());
         for (size_t i = 0; i < c.attached.size(); ++i) {
@@ -152,8 +152,8 @@ TEST(Consoles, AConsoleWithManyProgramsIsReadWhole)
         windows.first.push_back(id);
         windows.created[id] = id * 1000;
     }
-    platform::SystemConsoles consoles(windows);
-    const auto attached = consoles.Attached(reinterpret_cast<platform::WindowId>(kConsoleWindow), 100);
+    sys::SystemConsoles consoles(windows);
+    const auto attached = consoles.Attached(reinterpret_cast<core::WindowId>(kConsoleWindow), 100);
     ASSERT_TRUE(attached);
     EXPECT_EQ(30u, attached->size());
 }

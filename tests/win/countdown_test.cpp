@@ -21,8 +21,8 @@ using testsupport::StartTestProgram;
 
 namespace {
 
-const platform::TimeFormatSettings k24Hour{false, false, false, L"", L"", L":", L"."};
-constexpr platform::TimeOfDayMs kDesignTime = ((12 * 60 + 15) * 60 + 57) * 1000 + 125;
+const core::TimeFormatSettings k24Hour{false, false, false, L"", L"", L":", L"."};
+constexpr core::TimeOfDayMs kDesignTime = ((12 * 60 + 15) * 60 + 57) * 1000 + 125;
 const wchar_t kEndFailed[] = L"Chyba: Neviem ukončiť zvolený program !";
 
 // A key of its own under HKEY_CURRENT_USER of the private prefix, removed afterwards.
@@ -41,10 +41,10 @@ protected:
     void StoreRaw(DWORD type, const void* data, DWORD size)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, (location.path + L"\\" + countdown::kRememberedTimeSection).c_str(), 0,
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, (location.path + L"\\" + core::kRememberedTimeSection).c_str(), 0,
                                                    nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
-        platform::UniqueRegKey owned(key);
-        ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExW(key, countdown::kRememberedTimeValue, 0, type, static_cast<const BYTE*>(data), size));
+        sys::UniqueRegKey owned(key);
+        ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExW(key, core::kRememberedTimeValue, 0, type, static_cast<const BYTE*>(data), size));
     }
     void StoreText(const std::wstring& text)
     {
@@ -54,24 +54,24 @@ protected:
     {
         wchar_t buffer[64] = {};
         DWORD size = sizeof(buffer);
-        ::RegGetValueW(HKEY_CURRENT_USER, (location.path + L"\\" + countdown::kRememberedTimeSection).c_str(),
-                       countdown::kRememberedTimeValue, RRF_RT_ANY, &type,
+        ::RegGetValueW(HKEY_CURRENT_USER, (location.path + L"\\" + core::kRememberedTimeSection).c_str(),
+                       core::kRememberedTimeValue, RRF_RT_ANY, &type,
                        buffer, &size);
         return buffer;
     }
 
     // Shows the window, picks the process's entry when one is named, sets the
     // time and presses start.
-    static void Start(TForm1& form, platform::TimeOfDayMs time, std::optional<DWORD> processId = std::nullopt)
+    static void Start(ui::TForm1& form, core::TimeOfDayMs time, std::optional<DWORD> processId = std::nullopt)
     {
         form.FormShow();
         if (processId)
             Pick(form, *processId);
         form.DateTimePicker1.SetTime(time);
-        Press(form, TForm1::kStartCommand);
+        Press(form, ui::TForm1::kStartCommand);
     }
     // Picks the process's entry in the list, as the user would.
-    static void Pick(TForm1& form, DWORD processId)
+    static void Pick(ui::TForm1& form, DWORD processId)
     {
         int index = -1;
         for (size_t i = 0; i < form.Programs().size() && index < 0; ++i)
@@ -82,19 +82,19 @@ protected:
                        reinterpret_cast<LPARAM>(form.CB1.Handle()));
     }
     // As the start button or a shortcut key would: through the window's message handling.
-    static void Press(TForm1& form, WORD command)
+    static void Press(ui::TForm1& form, WORD command)
     {
         ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(command, BN_CLICKED), 0);
     }
     // A timer message at this reading of the fake's clock.
-    static void TickAt(TForm1& form, testsupport::FakeSystem& clock, std::uint64_t ms)
+    static void TickAt(ui::TForm1& form, testsupport::FakeSystem& clock, std::uint64_t ms)
     {
         clock.SetClockMs(ms);
         ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0);
     }
-    void TickAt(TForm1& form, std::uint64_t ms) { TickAt(form, system, ms); }
+    void TickAt(ui::TForm1& form, std::uint64_t ms) { TickAt(form, system, ms); }
 
-    platform::RegistryPath location;
+    sys::RegistryPath location;
     testsupport::FakeSystem system;
 };
 
@@ -102,16 +102,16 @@ using RememberedTime = RegistryFixture;
 
 TEST_F(RememberedTime, StoresTheTimeTextAsAStringAndReadsItBack)
 {
-    platform::StoreCountdownTime(location, 150'000, k24Hour);
+    sys::StoreCountdownTime(location, 150'000, k24Hour);
     DWORD type = 0;
     EXPECT_EQ(L"0:02:30", ReadRaw(type));
     EXPECT_EQ(static_cast<DWORD>(REG_SZ), type);
-    EXPECT_EQ(150'000, platform::LoadCountdownTime(location, k24Hour));
+    EXPECT_EQ(150'000, sys::LoadCountdownTime(location, k24Hour));
 }
 
 TEST_F(RememberedTime, LoadsOneMinuteWhenNothingIsStoredAndCreatesNothing)
 {
-    EXPECT_EQ(60'000, platform::LoadCountdownTime(location, k24Hour));
+    EXPECT_EQ(60'000, sys::LoadCountdownTime(location, k24Hour));
     HKEY key = nullptr;
     EXPECT_NE(ERROR_SUCCESS, ::RegOpenKeyExW(HKEY_CURRENT_USER, location.path.c_str(), 0, KEY_READ, &key));
 }
@@ -119,7 +119,7 @@ TEST_F(RememberedTime, LoadsOneMinuteWhenNothingIsStoredAndCreatesNothing)
 TEST_F(RememberedTime, ReadsHoursAndMinutesWithoutSeconds)
 {
     StoreText(L"1:00");
-    EXPECT_EQ(3'600'000, platform::LoadCountdownTime(location, k24Hour));
+    EXPECT_EQ(3'600'000, sys::LoadCountdownTime(location, k24Hour));
 }
 
 TEST_F(RememberedTime, RejectsBadStoredData)
@@ -140,9 +140,9 @@ TEST_F(RememberedTime, RejectsBadStoredData)
         else
             StoreText(c.text);
         try {
-            platform::LoadCountdownTime(location, k24Hour);
+            sys::LoadCountdownTime(location, k24Hour);
             ADD_FAILURE() << "accepted " << testsupport::Narrow(c.text);
-        } catch (const platform::Error& e) {
+        } catch (const core::Error& e) {
             EXPECT_EQ(c.message, e.message());
         }
     }
@@ -151,11 +151,11 @@ TEST_F(RememberedTime, RejectsBadStoredData)
 // A dotted locale stores dots: the time text follows the user's separator.
 TEST_F(RememberedTime, StoresInTheUsersOwnTimeFormat)
 {
-    const platform::TimeFormatSettings dotted{false, false, false, L"", L"", L".", L","};
-    const platform::TimeFormatSettings twelveHour{false, true, false, L"AM", L"PM", L":", L"."};
+    const core::TimeFormatSettings dotted{false, false, false, L"", L"", L".", L","};
+    const core::TimeFormatSettings twelveHour{false, true, false, L"AM", L"PM", L":", L"."};
     struct Case {
         const char* what;
-        platform::TimeFormatSettings settings;
+        core::TimeFormatSettings settings;
         std::wstring stored;
     } cases[] = {
         {"dotted", dotted, L"0.02.30"},
@@ -163,27 +163,27 @@ TEST_F(RememberedTime, StoresInTheUsersOwnTimeFormat)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        platform::StoreCountdownTime(location, 150'000, c.settings);
+        sys::StoreCountdownTime(location, 150'000, c.settings);
         DWORD type = 0;
         EXPECT_EQ(c.stored, ReadRaw(type));
-        EXPECT_EQ(150'000, platform::LoadCountdownTime(location, c.settings));
+        EXPECT_EQ(150'000, sys::LoadCountdownTime(location, c.settings));
     }
 }
 
 // The user changed the region's time separator since the countdown was stored.
 TEST_F(RememberedTime, ATimeStoredUnderAnotherSeparatorStillLoads)
 {
-    const platform::TimeFormatSettings dotted{false, false, false, L"", L"", L".", L","};
+    const core::TimeFormatSettings dotted{false, false, false, L"", L"", L".", L","};
     StoreText(L"0:02:30");
-    EXPECT_EQ(150'000, platform::LoadCountdownTime(location, dotted));
+    EXPECT_EQ(150'000, sys::LoadCountdownTime(location, dotted));
     StoreText(L"0.02.30");
-    EXPECT_EQ(150'000, platform::LoadCountdownTime(location, k24Hour));
+    EXPECT_EQ(150'000, sys::LoadCountdownTime(location, k24Hour));
 }
 
 TEST_F(RememberedTime, BadStoredDataIsReportedAndLeavesThePickerAndTheList)
 {
     StoreText(L"garbage");
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.Show(SW_SHOWNOACTIVATE);
     ASSERT_EQ(1u, system.errors.size());
     EXPECT_EQ(L"Halvetor: 'garbage' is not a valid time.", system.errors[0]);
@@ -216,7 +216,7 @@ protected:
 
 TEST_F(UncreatableKey, StoreFailsNamingTheKeyPathAndTheCountdownStaysOff)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.FormShow();
     ::SendMessageW(form.BitBtn1.Handle(), BM_CLICK, 0, 0);
     ASSERT_EQ(1u, system.errors.size());
@@ -226,7 +226,7 @@ TEST_F(UncreatableKey, StoreFailsNamingTheKeyPathAndTheCountdownStaysOff)
 
 TEST_F(UncreatableKey, LoadFallsBackToTheDefault)
 {
-    EXPECT_EQ(60'000, platform::LoadCountdownTime(location, k24Hour));
+    EXPECT_EQ(60'000, sys::LoadCountdownTime(location, k24Hour));
 }
 
 // ---- the end step ----
@@ -234,32 +234,32 @@ TEST_F(UncreatableKey, LoadFallsBackToTheDefault)
 class EndStep : public RegistryFixture {
 protected:
     // A process's entry as a rebuild of the list finds it.
-    std::optional<programs::ProgramEntry> Listed(DWORD processId)
+    std::optional<core::ProgramEntry> Listed(DWORD processId)
     {
-        for (programs::ProgramEntry& entry : programs::ReadProgramList(system.windows, system.processes).entries)
+        for (core::ProgramEntry& entry : core::ReadProgramList(system.windows, system.processes).entries)
             if (entry.process.id == processId)
                 return std::move(entry);
         return std::nullopt;
     }
     // The forced end of a process, as the closing asks for it after the grace.
-    countdown::EndOutcome End(const programs::ProgramEntry& entry)
+    core::EndOutcome End(const core::ProgramEntry& entry)
     {
-        return countdown::DecideEnd(system.processes.Terminate(entry.process));
+        return core::DecideEnd(system.processes.Terminate(entry.process));
     }
     // The rest of the end at zero: the exit notices taken until the closing
     // is over, its grace and its forced ends' wait passed on the fake clock.
-    static void CloseOver(TForm1& form, testsupport::FakeSystem& clock, std::uint64_t zeroMs)
+    static void CloseOver(ui::TForm1& form, testsupport::FakeSystem& clock, std::uint64_t zeroMs)
     {
-        for (const std::uint64_t at : {zeroMs, zeroMs + countdown::kCloseGraceMs,
-                                       zeroMs + countdown::kCloseGraceMs + countdown::kForcedEndWaitMs}) {
-            if (!form.Closing())
+        for (const std::uint64_t at : {zeroMs, zeroMs + core::kCloseGraceMs,
+                                       zeroMs + core::kCloseGraceMs + core::kForcedEndWaitMs}) {
+            if (!form.ClosingUnderWay())
                 return;
             clock.SetClockMs(at);
             form.KeepDeadline();
-            testsupport::PumpUntil([&] { return !form.Closing(); }, 2000);
+            testsupport::PumpUntil([&] { return !form.ClosingUnderWay(); }, 2000);
         }
     }
-    void CloseOver(TForm1& form, std::uint64_t zeroMs) { CloseOver(form, system, zeroMs); }
+    void CloseOver(ui::TForm1& form, std::uint64_t zeroMs) { CloseOver(form, system, zeroMs); }
 };
 
 // The test program's exit code once its window was closed as asked; a forced end's is 0.
@@ -270,17 +270,17 @@ constexpr DWORD kClosedAsAsked = 4;
 class ScriptedProcesses : public testsupport::ForwardedProcesses {
 public:
     using ForwardedProcesses::ForwardedProcesses;
-    platform::EndAccess Access(platform::ProcessId id) override { return access ? *access : next_.Access(id); }
-    platform::EndResult Terminate(const platform::ProcessIdentity& process) override
+    core::EndAccess Access(core::ProcessId id) override { return access ? *access : next_.Access(id); }
+    core::EndResult Terminate(const core::ProcessIdentity& process) override
     {
         ++attempts;
         if (failure)
-            throw platform::Error(*failure);
+            throw core::Error(*failure);
         return end ? *end : next_.Terminate(process);
     }
 
-    std::optional<platform::EndAccess> access;
-    std::optional<platform::EndResult> end;
+    std::optional<core::EndAccess> access;
+    std::optional<core::EndResult> end;
     std::optional<std::wstring> failure;
     int attempts = 0;
 };
@@ -290,7 +290,7 @@ TEST_F(EndStep, EndsTheChosenProgramWithExitCodeZero)
     auto child = StartTestProgram({L"--window", L"Doomed"});
     const auto entry = Listed(child.Id());
     ASSERT_TRUE(entry);
-    EXPECT_EQ(countdown::EndOutcome::Ended, End(*entry));
+    EXPECT_EQ(core::EndOutcome::Ended, End(*entry));
     EXPECT_EQ(0u, child.WaitExit(10000));
 }
 
@@ -300,7 +300,7 @@ TEST_F(EndStep, AProgramThatHasExitedIsNotEndedAgain)
     const auto entry = Listed(child.Id());
     ASSERT_TRUE(entry);
     ASSERT_EQ(7u, child.WaitExit(10000));
-    EXPECT_EQ(countdown::EndOutcome::Gone, End(*entry));
+    EXPECT_EQ(core::EndOutcome::Gone, End(*entry));
     EXPECT_EQ(7u, child.WaitExit(0));
 }
 
@@ -313,7 +313,7 @@ TEST_F(EndStep, AProgramThatExitedWithTheStillActiveCodeCountsAsGone)
     ASSERT_TRUE(entry);
     ::TerminateProcess(child.Handle(), STILL_ACTIVE);
     ASSERT_EQ(static_cast<DWORD>(STILL_ACTIVE), child.WaitExit(10000));
-    EXPECT_EQ(countdown::EndOutcome::Gone, End(*entry));
+    EXPECT_EQ(core::EndOutcome::Gone, End(*entry));
     EXPECT_EQ(static_cast<DWORD>(STILL_ACTIVE), child.WaitExit(0));
 }
 
@@ -324,7 +324,7 @@ TEST_F(EndStep, AnEntryListedByItsIdAloneIsEnded)
     auto entry = Listed(child.Id());
     ASSERT_TRUE(entry);
     entry->process.creationTime.reset();
-    EXPECT_EQ(countdown::EndOutcome::Ended, End(*entry));
+    EXPECT_EQ(core::EndOutcome::Ended, End(*entry));
     EXPECT_EQ(0u, child.WaitExit(10000));
 }
 
@@ -336,14 +336,14 @@ TEST_F(EndStep, AProcessWithAnotherCreationTimeIsNotEnded)
     ASSERT_TRUE(listed->process.creationTime.has_value());
     auto other = *listed;
     *other.process.creationTime += 1;
-    EXPECT_EQ(countdown::EndOutcome::Gone, End(other));
+    EXPECT_EQ(core::EndOutcome::Gone, End(other));
     EXPECT_TRUE(child.Running());
 }
 
 TEST_F(EndStep, TheLastTickEndsTheSelectedProgramAndAsksToTerminate)
 {
     auto child = StartTestProgram({L"--window", L"Countdown target"});
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 2000, child.Id());
     EXPECT_TRUE(form.CountdownState().Running());
 
@@ -368,12 +368,12 @@ TEST_F(EndStep, TheLastTickEndsTheSelectedProgramAndAsksToTerminate)
 TEST_F(EndStep, LateTicksShowTheTimeLeftAndTheEndKeepsTheDeadline)
 {
     auto child = StartTestProgram({L"--window", L"Deadline target"});
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 8000, child.Id());
 
     struct Tick {
         std::uint64_t atMs;
-        platform::TimeOfDayMs shown;
+        core::TimeOfDayMs shown;
         UINT interval;
     } ticks[] = {
         {1003, 7000, 997},
@@ -414,7 +414,7 @@ TEST_F(EndStep, TheMessageLoopEndsTheCountdownWhileTimerMessagesAreHeldBack)
     quitting.processControl.quitOnTerminate = true;
     quitting.timeKey = location;
     auto child = StartTestProgram({L"--window", L"Ended by the loop"});
-    TForm1 form(::GetModuleHandleW(nullptr), quitting);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), quitting);
     Start(form, 5000, child.Id());
     ASSERT_TRUE(form.CountdownState().Running());
     ::KillTimer(form.Handle(), form.Timer1.Id());
@@ -423,7 +423,7 @@ TEST_F(EndStep, TheMessageLoopEndsTheCountdownWhileTimerMessagesAreHeldBack)
     const UINT_PTR guard = ::SetTimer(nullptr, 0, 10000, LoopGuard);
     quitting.SetClockMs(5000);
     ::PostMessageW(form.Handle(), WM_NULL, 0, 0);
-    platform::Application.Run(form);
+    ui::kit::Application.Run(form);
     ::KillTimer(nullptr, guard);
 
     EXPECT_FALSE(loopTimedOut) << "the message loop never looked at the deadline";
@@ -432,7 +432,7 @@ TEST_F(EndStep, TheMessageLoopEndsTheCountdownWhileTimerMessagesAreHeldBack)
 }
 
 // The picker as the user edits it: the control tells its parent.
-void EditPicker(TForm1& form, platform::TimeOfDayMs time)
+void EditPicker(ui::TForm1& form, core::TimeOfDayMs time)
 {
     form.DateTimePicker1.SetTime(time);
     NMDATETIMECHANGE change{};
@@ -446,12 +446,12 @@ void EditPicker(TForm1& form, platform::TimeOfDayMs time)
 TEST_F(EndStep, StartingAgainKeepsTheDeadlineAndAnEditSetsANewOne)
 {
     system.listsWindows = false; // nothing to end: the countdown only stops
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 60'000);
 
     TickAt(form, 3000);
-    Press(form, TForm1::kStartCommand); // the time is stored again; the deadline stands
-    EXPECT_EQ(57'000, platform::LoadCountdownTime(location, k24Hour));
+    Press(form, ui::TForm1::kStartCommand); // the time is stored again; the deadline stands
+    EXPECT_EQ(57'000, sys::LoadCountdownTime(location, k24Hour));
     TickAt(form, 10'000);
     EXPECT_EQ(50'000, form.DateTimePicker1.Time());
 
@@ -471,7 +471,7 @@ TEST_F(EndStep, StartingAgainKeepsTheDeadlineAndAnEditSetsANewOne)
 TEST_F(EndStep, StartedAtMidnightItRunsAFullDay)
 {
     system.listsWindows = false; // nothing to end: the countdown only stops
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 0);
     TickAt(form, 1000);
     EXPECT_EQ(86'399'000, form.DateTimePicker1.Time());
@@ -488,21 +488,21 @@ TEST_F(EndStep, StartedAtMidnightItRunsAFullDay)
 class ConsoleWindowsOf : public testsupport::DesktopWindowsOrNone {
 public:
     explicit ConsoleWindowsOf(DWORD firstProcess) : firstProcess_(firstProcess) {}
-    platform::WindowDetails Details(platform::WindowId window) override
+    core::WindowDetails Details(core::WindowId window) override
     {
-        return IsConsole(window) ? platform::WindowDetails{L"ConsoleWindowClass", 0}
+        return IsConsole(window) ? core::WindowDetails{L"ConsoleWindowClass", 0}
                                  : DesktopWindowsOrNone::Details(window);
     }
-    platform::WindowState State(platform::WindowId window) override
+    core::WindowState State(core::WindowId window) override
     {
-        platform::WindowState state = DesktopWindowsOrNone::State(window);
+        core::WindowState state = DesktopWindowsOrNone::State(window);
         if (IsConsole(window))
             state.className = L"ConsoleWindowClass";
         return state;
     }
 
 private:
-    bool IsConsole(platform::WindowId window) const
+    bool IsConsole(core::WindowId window) const
     {
         DWORD owner = 0;
         ::GetWindowThreadProcessId(reinterpret_cast<HWND>(window), &owner);
@@ -521,25 +521,25 @@ TEST_F(EndStep, AtZeroTheChosenConsoleWindowIsClosedAndWhatRunsOnInItIsEnded)
     ConsoleWindowsOf consoleWindows(shell.Id());
     system.windowsRole = &consoleWindows;
     const auto identity = [&](DWORD id) {
-        return platform::ProcessIdentity{id, system.processes.real.Facts(id).creationTime};
+        return core::ProcessIdentity{id, system.processes.real.Facts(id).creationTime};
     };
     // Newest first, Halvetor too: it is attached while it asks.
-    system.consoles.attached = std::vector<platform::ProcessIdentity>{
+    system.consoles.attached = std::vector<core::ProcessIdentity>{
         identity(::GetCurrentProcessId()), identity(program.Id()), identity(shell.Id())};
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 1000, shell.Id());
     const HWND window = testsupport::TestWindowsOf(shell.Id()).at(0);
     TickAt(form, 1000);
 
-    EXPECT_EQ(std::vector<platform::WindowId>{reinterpret_cast<platform::WindowId>(window)},
+    EXPECT_EQ(std::vector<core::WindowId>{reinterpret_cast<core::WindowId>(window)},
               consoleWindows.askedToClose);
     EXPECT_EQ(kClosedAsAsked, shell.WaitExit(10000));
     EXPECT_TRUE(program.Running()) << "ended before the grace";
     CloseOver(form, 1000);
     EXPECT_EQ(0u, program.WaitExit(10000));
-    EXPECT_EQ((std::vector<platform::ProcessId>{program.Id()}), system.processes.ended);
+    EXPECT_EQ((std::vector<core::ProcessId>{program.Id()}), system.processes.ended);
     ASSERT_FALSE(system.consoles.asked.empty());
-    EXPECT_EQ(reinterpret_cast<platform::WindowId>(window), system.consoles.asked[0].first);
+    EXPECT_EQ(reinterpret_cast<core::WindowId>(window), system.consoles.asked[0].first);
     EXPECT_EQ(shell.Id(), system.consoles.asked[0].second);
     EXPECT_EQ(1, system.terminations);
     EXPECT_TRUE(system.messages.empty());
@@ -556,7 +556,7 @@ public:
 // that opened fine.
 class RefusesToEnd : public ScriptedSystem {
 public:
-    RefusesToEnd() { scripted.end = platform::EndResult{platform::EndStage::TerminateFailed, ERROR_ACCESS_DENIED}; }
+    RefusesToEnd() { scripted.end = core::EndResult{core::EndStage::TerminateFailed, ERROR_ACCESS_DENIED}; }
     int& attempts = scripted.attempts;
 };
 
@@ -566,7 +566,7 @@ TEST_F(EndStep, ARefusedEndIsReportedOnceAndHalvetorStaysOpen)
     auto child = StartTestProgram({L"--window", L"Stubborn", L"--ignore-close"});
     RefusesToEnd refusing;
     refusing.timeKey = location;
-    TForm1 form(::GetModuleHandleW(nullptr), refusing);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), refusing);
     Start(form, 1000, child.Id());
     TickAt(form, refusing, 1000);
     CloseOver(form, refusing, 1000);
@@ -595,7 +595,7 @@ TEST_F(EndStep, AFailedEndWhileMinimisedRestoresTheWindowBeforeTellingTheUser)
         RefusesToEnd refusing;
         refusing.timeKey = location;
         refusing.frontGranted = granted;
-        TForm1 form(::GetModuleHandleW(nullptr), refusing);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), refusing);
         form.Show(SW_SHOWNOACTIVATE);
         Start(form, 2000, child.Id());
         ::ShowWindow(form.Handle(), SW_MINIMIZE);
@@ -628,10 +628,10 @@ TEST_F(EndStep, AFailedEndWhileMinimisedRestoresTheWindowBeforeTellingTheUser)
 TEST_F(EndStep, AProgramThatDoesNotEndWithinFiveSecondsIsReportedAndHalvetorStaysOpen)
 {
     ScriptedSystem lingering;
-    lingering.scripted.end = platform::EndResult{platform::EndStage::Ended}; // begun, never finished
+    lingering.scripted.end = core::EndResult{core::EndStage::Ended}; // begun, never finished
     lingering.timeKey = location;
     auto child = StartTestProgram({L"--window", L"Stuck in a driver", L"--ignore-close"});
-    TForm1 form(::GetModuleHandleW(nullptr), lingering);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), lingering);
     Start(form, 1000, child.Id());
     TickAt(form, lingering, 1000);
     lingering.SetClockMs(11'000);
@@ -652,7 +652,7 @@ TEST_F(EndStep, AProgramThatDoesNotEndWithinFiveSecondsIsReportedAndHalvetorStay
 TEST_F(EndStep, FromSuspendToResumeTheCountdownStandsStillWhateverTheClockDid)
 {
     system.listsWindows = false; // nothing to end: the countdown only stops
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     EXPECT_EQ(std::vector<HWND>{form.Handle()}, system.watchedForSleep);
     for (const std::uint64_t asleepMs : {0ull, 3'600'000ull}) {
         SCOPED_TRACE(asleepMs ? "the clock ran on" : "the clock stood still");
@@ -689,7 +689,7 @@ using FirstShow = RegistryFixture;
 // work runs once, on the first show, whatever its command.
 TEST_F(FirstShow, ListsLoadsTheStoredTimeAndStopsTheCountdownOnceWhateverTheShowCommand)
 {
-    platform::StoreCountdownTime(location, 150'000, system.settings.time);
+    sys::StoreCountdownTime(location, 150'000, system.settings.time);
     struct Case {
         const char* what;
         int show;
@@ -707,7 +707,7 @@ TEST_F(FirstShow, ListsLoadsTheStoredTimeAndStopsTheCountdownOnceWhateverTheShow
         SCOPED_TRACE(c.what);
         testsupport::CountedWindows windows(system.windows);
         system.windowsRole = &windows;
-        TForm1 form(::GetModuleHandleW(nullptr), system);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), system);
         form.Show(c.show);
         if (c.then != SW_HIDE) {
             EXPECT_EQ(0, windows.listings) << "listed while hidden";
@@ -718,7 +718,7 @@ TEST_F(FirstShow, ListsLoadsTheStoredTimeAndStopsTheCountdownOnceWhateverTheShow
 
         EXPECT_EQ(1, windows.listings);
         EXPECT_TRUE(std::any_of(form.Programs().begin(), form.Programs().end(),
-                                [&](const programs::ProgramEntry& e) { return e.process.id == child.Id(); }));
+                                [&](const core::ProgramEntry& e) { return e.process.id == child.Id(); }));
         EXPECT_EQ(150'000, form.DateTimePicker1.Time()) << "the stored time";
         EXPECT_FALSE(form.CountdownState().Running());
         // Shown again, restored or uncovered: the user's choices stay.
@@ -734,7 +734,7 @@ TEST_F(FirstShow, ListsLoadsTheStoredTimeAndStopsTheCountdownOnceWhateverTheShow
 TEST_F(EndStep, AnUnattendedWakeAloneLetsTheCountdownGoOn)
 {
     system.listsWindows = false; // nothing to end: the countdown only stops
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     system.SetClockMs(0);
     Start(form, 10'000);
     TickAt(form, 1000);
@@ -756,7 +756,7 @@ TEST_F(EndStep, AnUnattendedWakeAloneLetsTheCountdownGoOn)
 TEST_F(EndStep, TheSleepNoticesStopBeforeTheWindowGoes)
 {
     {
-        TForm1 form(::GetModuleHandleW(nullptr), system);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), system);
         EXPECT_EQ(std::vector<std::string>{"watch"}, system.windowNotices.sleepNotices);
     }
     const std::vector<std::string> order{"watch", "stop, the window still there"};
@@ -767,7 +767,7 @@ TEST_F(EndStep, TheSleepNoticesStopBeforeTheWindowGoes)
 TEST_F(EndStep, AnEndDueAtTheSuspendComesAfterTheNotice)
 {
     auto child = StartTestProgram({L"--window", L"Due at the suspend"});
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 5000, child.Id());
     system.SetClockMs(5200); // the last tick not yet come
     ::SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
@@ -784,9 +784,9 @@ TEST_F(EndStep, NoProcessSnapshotIsReportedAndHalvetorStaysOpen)
 {
     auto child = StartTestProgram({L"--window", L"Unseen", L"--ignore-close"});
     ScriptedSystem broken;
-    broken.scripted.end = platform::EndResult{platform::EndStage::SnapshotFailed, ERROR_NOT_ENOUGH_MEMORY};
+    broken.scripted.end = core::EndResult{core::EndStage::SnapshotFailed, ERROR_NOT_ENOUGH_MEMORY};
     broken.timeKey = location;
-    TForm1 form(::GetModuleHandleW(nullptr), broken);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), broken);
     Start(form, 1000, child.Id());
     TickAt(form, broken, 1000);
     CloseOver(form, broken, 1000);
@@ -805,7 +805,7 @@ TEST_F(EndStep, AnyOtherFailureOfTheEndIsReported)
     throwing.scripted.failure = L"Snapshot broke";
     throwing.timeKey = location;
     auto child = StartTestProgram({L"--window", L"Not reached", L"--ignore-close"});
-    TForm1 form(::GetModuleHandleW(nullptr), throwing);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), throwing);
     Start(form, 1000, child.Id());
     TickAt(form, throwing, 1000);
     CloseOver(form, throwing, 1000);
@@ -813,7 +813,7 @@ TEST_F(EndStep, AnyOtherFailureOfTheEndIsReported)
     ASSERT_EQ(1u, throwing.errors.size());
     EXPECT_EQ(L"Halvetor: Snapshot broke.", throwing.errors[0]);
     EXPECT_FALSE(form.CountdownState().Running());
-    EXPECT_FALSE(form.Closing()) << "a failure ends the closing";
+    EXPECT_FALSE(form.ClosingUnderWay()) << "a failure ends the closing";
     EXPECT_EQ(0, throwing.terminations);
     EXPECT_TRUE(child.Running());
 }
@@ -828,7 +828,7 @@ TEST_F(EndStep, AProgramThisUserMayNotEndIsToldAtTheStart)
     const std::uint64_t created = *listed->process.creationTime;
     struct Case {
         const char* what;
-        platform::EndAccess access;
+        core::EndAccess access;
         bool refused;
     } cases[] = {
         {"access denied", {ERROR_ACCESS_DENIED, true, created}, true},
@@ -840,10 +840,10 @@ TEST_F(EndStep, AProgramThisUserMayNotEndIsToldAtTheStart)
         ScriptedSystem failing;
         failing.scripted.access = c.access;
         failing.timeKey = location;
-        TForm1 form(::GetModuleHandleW(nullptr), failing);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), failing);
         Start(form, 7000, child.Id());
 
-        EXPECT_EQ(7000, platform::LoadCountdownTime(location, k24Hour)) << "stored all the same";
+        EXPECT_EQ(7000, sys::LoadCountdownTime(location, k24Hour)) << "stored all the same";
         EXPECT_EQ(!c.refused, form.CountdownState().Running());
         EXPECT_EQ(c.refused ? 1u : 0u, failing.messages.size());
         if (c.refused) {
@@ -858,16 +858,16 @@ TEST_F(EndStep, AProgramThisUserMayNotEndIsToldAtTheStart)
 TEST_F(EndStep, ARefreshNeverChoosesAProgramForTheUser)
 {
     auto chosen = StartTestProgram({L"--window", L"Chosen, then gone"});
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 3000, chosen.Id());
     ::TerminateProcess(chosen.Handle(), 7);
     ASSERT_EQ(7u, chosen.WaitExit(10000));
     auto newcomer = StartTestProgram({L"--window", L"Opened meanwhile"});
 
-    Press(form, TForm1::kRefreshCommand);
+    Press(form, ui::TForm1::kRefreshCommand);
     EXPECT_EQ(-1, form.CB1.ItemIndex());
     TickAt(form, 1000);
-    Press(form, TForm1::kRefreshCommand);
+    Press(form, ui::TForm1::kRefreshCommand);
     EXPECT_EQ(-1, form.CB1.ItemIndex()) << "a second refresh";
     TickAt(form, 3000);
 
@@ -880,7 +880,7 @@ TEST_F(EndStep, ARefreshNeverChoosesAProgramForTheUser)
 TEST_F(EndStep, TheTaskbarButtonShowsTheProgressAndFlashesInTheLastTenSecondsUnlessActive)
 {
     system.listsWindows = false; // nothing to end: the countdown only stops
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 12'000);
     using Calls = std::vector<std::string>;
     auto& taskbar = system.taskbar;
@@ -910,12 +910,12 @@ TEST_F(EndStep, TheShellTaskbarIsUsedWhenThereAndIgnoredWhenNot)
         SCOPED_TRACE(com ? "COM initialised" : "no COM");
         const HRESULT initialised = com ? ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED) : E_FAIL;
         {
-            platform::ShellTaskbar taskbar;
+            sys::ShellTaskbar taskbar;
             testsupport::FakeSystem shell;
             shell.taskbarRole = &taskbar;
             shell.timeKey = location;
             shell.listsWindows = false;
-            TForm1 form(::GetModuleHandleW(nullptr), shell);
+            ui::TForm1 form(::GetModuleHandleW(nullptr), shell);
             Start(form, 3000);
             TickAt(form, shell, 1000);
             ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
@@ -942,13 +942,13 @@ TEST_F(EndStep, OnWindowsExplorerTellsTheWindowOfItsNewButtonWhichGetsTheProgres
     if (!::FindWindowW(L"Shell_TrayWnd", nullptr))
         GTEST_SKIP() << "this desktop has no taskbar: Explorer is not its shell";
     system.listsWindows = false; // nothing to end: the countdown only stops
-    platform::WindowsNotices notices;
+    sys::WindowsNotices notices;
     system.windowNoticesRole = &notices;
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.Show(SW_SHOWNOACTIVATE);
     // Explorer's message is handled at the next look at the queue, when the countdown runs.
     form.DateTimePicker1.SetTime(60'000);
-    Press(form, TForm1::kStartCommand);
+    Press(form, ui::TForm1::kStartCommand);
     ASSERT_TRUE(form.CountdownState().Running());
     // No ticks: only Explorer's message can bring the progress again.
     ::KillTimer(form.Handle(), form.Timer1.Id());
@@ -967,12 +967,12 @@ TEST(EndOnWindows, TheSessionsSystemProcessIsRefusedToAUser)
 {
     if (testsupport::UnderWine())
         GTEST_SKIP() << "Windows only: under Wine a user may end every process";
-    if (platform::WindowsShell().RunsElevated())
+    if (sys::WindowsShell().RunsElevated())
         GTEST_SKIP() << "the kit runs as administrator; run it as the user to see Windows refuse";
 
     DWORD session = 0, csrss = 0;
     ::ProcessIdToSessionId(::GetCurrentProcessId(), &session);
-    platform::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    sys::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
     ASSERT_TRUE(snapshot);
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof(entry);
@@ -985,21 +985,21 @@ TEST(EndOnWindows, TheSessionsSystemProcessIsRefusedToAUser)
     }
     ASSERT_NE(0u, csrss) << "no csrss.exe in this session";
 
-    platform::SystemProcesses processes;
-    const platform::ProcessFacts facts = processes.Facts(csrss);
+    sys::SystemProcesses processes;
+    const core::ProcessFacts facts = processes.Facts(csrss);
     // Not opened for a user, yet named: the list names the window manager's ghosts so.
     EXPECT_EQ(0, ::lstrcmpiW(L"csrss.exe", facts.imagePath.substr(facts.imagePath.find_last_of(L'\\') + 1).c_str()))
         << testsupport::Narrow(facts.imagePath);
-    const platform::ProcessIdentity listed{csrss, facts.creationTime};
-    const platform::EndAccess access = processes.Access(csrss);
+    const core::ProcessIdentity listed{csrss, facts.creationTime};
+    const core::EndAccess access = processes.Access(csrss);
     EXPECT_EQ(static_cast<DWORD>(ERROR_ACCESS_DENIED), access.error);
-    EXPECT_TRUE(countdown::EndRefused(listed, access)) << "told at the start";
+    EXPECT_TRUE(core::EndRefused(listed, access)) << "told at the start";
 }
 
 TEST_F(EndStep, ShowingTheWindowSwitchesTheCountdownOffAndLoadsTheStoredTime)
 {
     StoreText(L"0:02:30");
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     EXPECT_TRUE(form.CountdownState().Running()) << "a timer is created running";
     form.Show(SW_SHOWNOACTIVATE);
     EXPECT_FALSE(form.CountdownState().Running());
@@ -1020,7 +1020,7 @@ TEST_F(EndStep, TheIconShowsTheTimeLeftWhileRunningAndWarnsOnceAMinuteBeforeTheE
     const auto entry = Listed(child.Id());
     ASSERT_TRUE(entry);
     const std::wstring name = entry->text;
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     auto& area = system.notifications;
     Start(form, 65'000, child.Id());
     EXPECT_EQ(Notes{L"add Halvetor: 0:01:05, " + name}, area.Take());
@@ -1064,7 +1064,7 @@ TEST_F(EndStep, AWindowNotYetShownAddsNoIconForTheCountdownItRunsFromCreation)
         SCOPED_TRACE(c.what);
         testsupport::FakeSystem unseen;
         unseen.timeKey = location;
-        TForm1 form(::GetModuleHandleW(nullptr), unseen);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), unseen);
         if (c.shownHidden)
             form.Show(SW_HIDE);
         for (const std::uint64_t ms : {1000, 2000, 3500}) {
@@ -1082,7 +1082,7 @@ TEST_F(EndStep, AWindowNotYetShownAddsNoIconForTheCountdownItRunsFromCreation)
 TEST_F(EndStep, AProgramGoneBeforeTheMarkIsNamedByNoWarning)
 {
     auto child = StartTestProgram({L"--window", L"Leaves early"});
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 65'000, child.Id());
     ::TerminateProcess(child.Handle(), 3);
     ASSERT_EQ(3u, child.WaitExit(10000));
@@ -1101,11 +1101,11 @@ TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
     // Notes whether an icon was still in the area when the program was ended.
     class NotingEnd : public ScriptedProcesses {
     public:
-        NotingEnd(platform::ProcessList& real, testsupport::RecordedNotifications& area)
+        NotingEnd(core::ProcessList& real, testsupport::RecordedNotifications& area)
             : ScriptedProcesses(real), area_(area)
         {
         }
-        platform::EndResult Terminate(const platform::ProcessIdentity& process) override
+        core::EndResult Terminate(const core::ProcessIdentity& process) override
         {
             iconsWhenEnded.push_back(area_.icons);
             return ScriptedProcesses::Terminate(process);
@@ -1140,11 +1140,11 @@ TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
         NotingEnd ending(roads.processes, roads.notifications);
         roads.processesRole = &ending;
         if (r.road == Road::FailedEnd)
-            ending.end = platform::EndResult{platform::EndStage::TerminateFailed, ERROR_ACCESS_DENIED};
+            ending.end = core::EndResult{core::EndStage::TerminateFailed, ERROR_ACCESS_DENIED};
         if (r.road == Road::ErrorReport)
             ending.failure = L"Snapshot broke";
         {
-            TForm1 form(::GetModuleHandleW(nullptr), roads);
+            ui::TForm1 form(::GetModuleHandleW(nullptr), roads);
             Start(form, 2000, child.Id());
             ASSERT_EQ(1, roads.notifications.icons);
             if (r.road == Road::WindowClosed) {
@@ -1182,7 +1182,7 @@ TEST_F(EndStep, WithoutANotificationAreaNothingIsSaidAndTheCountdownGoesOn)
 {
     auto child = StartTestProgram({L"--window", L"Kiosk"});
     system.notifications.area = false;
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 65'000, child.Id());
     TickAt(form, 1000);
     TickAt(form, 5000);
@@ -1203,7 +1203,7 @@ TEST_F(EndStep, AnAreaThatRefusedIsAskedAgainLater)
 {
     system.listsWindows = false;
     system.notifications.area = false;
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 65'000);
     system.notifications.Take();
     system.notifications.area = true;
@@ -1217,7 +1217,7 @@ TEST_F(EndStep, AnAreaThatRefusedIsAskedAgainLater)
 TEST_F(EndStep, ANewTaskbarGetsTheIconAgain)
 {
     system.listsWindows = false;
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 65'000);
     TickAt(form, 2000);
     system.notifications.Take();
@@ -1233,7 +1233,7 @@ TEST_F(EndStep, ANewTaskbarGetsTheIconAgain)
 TEST_F(EndStep, ChoosingTheIconOrItsNotificationRestoresTheWindowWithTheFocusInThePicker)
 {
     system.listsWindows = false;
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.Show(SW_SHOWNORMAL);
     Start(form, 65'000);
     const struct {
@@ -1254,7 +1254,7 @@ TEST_F(EndStep, ChoosingTheIconOrItsNotificationRestoresTheWindowWithTheFocusInT
         if (e.minimised)
             ::ShowWindow(form.Handle(), SW_MINIMIZE);
         system.broughtToFront.clear();
-        ::SendMessageW(form.Handle(), platform::kNotificationIconMessage, MAKEWPARAM(10, 20), MAKELPARAM(e.event, 1));
+        ::SendMessageW(form.Handle(), sys::kNotificationIconMessage, MAKEWPARAM(10, 20), MAKELPARAM(e.event, 1));
         EXPECT_EQ(!e.chooses, ::IsIconic(form.Handle()) != FALSE);
         EXPECT_EQ(e.chooses ? std::vector<HWND>{form.Handle()} : std::vector<HWND>{}, system.broughtToFront);
         if (e.chooses) {

@@ -14,8 +14,8 @@ namespace {
 
 int WidthOf(HFONT font, const std::wstring& text)
 {
-    platform::WindowDC dc(nullptr);
-    platform::SelectGuard select(dc.get(), font);
+    sys::WindowDC dc(nullptr);
+    sys::SelectGuard select(dc.get(), font);
     SIZE size{};
     ::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
     return size.cx;
@@ -33,7 +33,7 @@ TEST_F(DropDownWidthTest, EveryEntryFitsTheOpenListBesideItsScrollBar)
 {
     const std::wstring wide = L"A rather long window title, wider than the box itself";
     auto child = testsupport::StartTestProgram({L"--window", wide, L"--window", L"x"});
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     const RECT closedBefore = form.CB1.BoundsRect();
     form.NaplnCB();
 
@@ -53,12 +53,12 @@ TEST_F(DropDownWidthTest, EveryEntryFitsTheOpenListBesideItsScrollBar)
 
 TEST_F(DropDownWidthTest, AFontThatCantBeMadeSendsTheStartWidthUnchanged)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.NaplnCB();
     system.screen.failFonts = true;
     const int measured = system.screen.measurings;
-    programs::MeasuredWidths nothingYet;
-    programs::FitDropDownWidth(form.CB1, form.Programs(), 96, system.screen, nothingYet);
+    core::MeasuredWidths nothingYet;
+    ui::FitDropDownWidth(form.CB1, form.Programs(), 96, system.screen, nothingYet);
     // -1 sent; the box never drops narrower than its own 168 pixels.
     EXPECT_EQ(168, form.CB1.DroppedWidth());
     EXPECT_EQ(measured, system.screen.measurings) << "nothing measured";
@@ -99,7 +99,7 @@ ULONG CountOwnHandles()
 TEST_F(DropDownWidthTest, AThousandRebuildsLeakNoHandleFontOrDC)
 {
     auto child = testsupport::StartTestProgram({L"--window", L"One", L"--window", L"Two"});
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.NaplnCB(); // first use loads what stays loaded
     auto& made = system.screen.made;
     made.clear();

@@ -6,16 +6,16 @@
 
 namespace testsupport {
 
-platform::EndResult GuardedProcesses::Terminate(const platform::ProcessIdentity& process)
+core::EndResult GuardedProcesses::Terminate(const core::ProcessIdentity& process)
 {
     ended.push_back(process.id);
     if (process.id == ::GetCurrentProcessId()) {
         ADD_FAILURE() << "the test was about to end its own process";
-        return {platform::EndStage::TerminateFailed, ERROR_ACCESS_DENIED};
+        return {core::EndStage::TerminateFailed, ERROR_ACCESS_DENIED};
     }
     return real.Terminate(process);
 }
 
-FakeSettings::FakeSettings() : time(platform::ReadTimeFormatSettings()) {}
+FakeSettings::FakeSettings() : time(sys::ReadTimeFormatSettings()) {}
 
 } // namespace testsupport

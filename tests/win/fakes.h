@@ -19,7 +19,7 @@
 namespace testsupport {
 
 // What the taskbar button was told, in order.
-class RecordedTaskbar : public platform::TaskbarButton {
+class RecordedTaskbar : public sys::TaskbarButton {
 public:
     void Reconnect() override { calls.push_back("reconnect"); }
     void SetProgress(HWND, std::uint64_t completed, std::uint64_t total) override
@@ -37,9 +37,9 @@ public:
 // What the notification area was told, in order: "add <tip>", "tip <tip>",
 // "warn <title>: <text>", "remove"; with no area (no Explorer, a kiosk
 // shell) an add takes no icon.
-class RecordedNotifications : public platform::Notifications {
+class RecordedNotifications : public sys::Notifications {
 public:
-    std::unique_ptr<platform::NotificationIcon> AddIcon(HWND window, int, const std::wstring& tip) override
+    std::unique_ptr<sys::NotificationIcon> AddIcon(HWND window, int, const std::wstring& tip) override
     {
         calls.push_back(L"add " + tip);
         if (!area)
@@ -55,7 +55,7 @@ public:
     HWND iconWindow = nullptr;
 
 private:
-    class Icon : public platform::NotificationIcon {
+    class Icon : public sys::NotificationIcon {
     public:
         explicit Icon(RecordedNotifications& area) : area_(area) { ++area_.icons; }
         ~Icon() override
@@ -76,34 +76,34 @@ private:
 
 // Every question passed on to other windows or processes: a test overrides
 // what it changes.
-class ForwardedWindows : public platform::WindowList {
+class ForwardedWindows : public core::WindowList {
 public:
-    explicit ForwardedWindows(platform::WindowList& next) : next_(next) {}
-    platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
+    explicit ForwardedWindows(core::WindowList& next) : next_(next) {}
+    core::TitledWindows Titled(const std::vector<core::ProcessId>& detailsFor) override
     {
         return next_.Titled(detailsFor);
     }
-    platform::WindowDetails Details(platform::WindowId window) override { return next_.Details(window); }
-    platform::WindowState State(platform::WindowId window) override { return next_.State(window); }
-    std::vector<platform::WindowState> TopLevelOf(platform::ProcessId owner) override
+    core::WindowDetails Details(core::WindowId window) override { return next_.Details(window); }
+    core::WindowState State(core::WindowId window) override { return next_.State(window); }
+    std::vector<core::WindowState> TopLevelOf(core::ProcessId owner) override
     {
         return next_.TopLevelOf(owner);
     }
-    bool NotResponding(platform::WindowId window) override { return next_.NotResponding(window); }
-    bool AskToClose(platform::WindowId window) override { return next_.AskToClose(window); }
+    bool NotResponding(core::WindowId window) override { return next_.NotResponding(window); }
+    bool AskToClose(core::WindowId window) override { return next_.AskToClose(window); }
 
 protected:
-    platform::WindowList& next_;
+    core::WindowList& next_;
 };
 
-class ForwardedProcesses : public platform::ProcessList {
+class ForwardedProcesses : public core::ProcessList {
 public:
-    explicit ForwardedProcesses(platform::ProcessList& next) : next_(next) {}
-    platform::ProcessTable Known() override { return next_.Known(); }
-    platform::ProcessFacts Facts(platform::ProcessId id) override { return next_.Facts(id); }
-    platform::EndAccess Access(platform::ProcessId id) override { return next_.Access(id); }
-    platform::RunState Watch(const platform::ProcessIdentity& process) override { return next_.Watch(process); }
-    platform::EndResult Terminate(const platform::ProcessIdentity& process) override
+    explicit ForwardedProcesses(core::ProcessList& next) : next_(next) {}
+    core::ProcessTable Known() override { return next_.Known(); }
+    core::ProcessFacts Facts(core::ProcessId id) override { return next_.Facts(id); }
+    core::EndAccess Access(core::ProcessId id) override { return next_.Access(id); }
+    core::RunState Watch(const core::ProcessIdentity& process) override { return next_.Watch(process); }
+    core::EndResult Terminate(const core::ProcessIdentity& process) override
     {
         return next_.Terminate(process);
     }
@@ -111,11 +111,11 @@ public:
     void LetGoOfExited() override { next_.LetGoOfExited(); }
 
 protected:
-    platform::ProcessList& next_;
+    core::ProcessList& next_;
 };
 
 // A clock the test moves by hand.
-class FakeClock : public platform::Clock {
+class FakeClock : public core::Clock {
 public:
     static constexpr std::uint64_t kStart = 5'000'000'000;
     std::uint64_t UnbiasedTime() override { return now; }
@@ -124,50 +124,50 @@ public:
 
 // The real windows of the desktop, or none at all when told: then nothing is
 // chosen, and nothing can be ended.
-class DesktopWindowsOrNone : public platform::WindowList {
+class DesktopWindowsOrNone : public core::WindowList {
 public:
-    platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
+    core::TitledWindows Titled(const std::vector<core::ProcessId>& detailsFor) override
     {
-        return listsWindows ? real_.Titled(detailsFor) : platform::TitledWindows{};
+        return listsWindows ? real_.Titled(detailsFor) : core::TitledWindows{};
     }
-    platform::WindowDetails Details(platform::WindowId window) override { return real_.Details(window); }
-    platform::WindowState State(platform::WindowId window) override { return real_.State(window); }
-    std::vector<platform::WindowState> TopLevelOf(platform::ProcessId owner) override
+    core::WindowDetails Details(core::WindowId window) override { return real_.Details(window); }
+    core::WindowState State(core::WindowId window) override { return real_.State(window); }
+    std::vector<core::WindowState> TopLevelOf(core::ProcessId owner) override
     {
         return real_.TopLevelOf(owner);
     }
-    bool NotResponding(platform::WindowId window) override { return real_.NotResponding(window); }
-    bool AskToClose(platform::WindowId window) override
+    bool NotResponding(core::WindowId window) override { return real_.NotResponding(window); }
+    bool AskToClose(core::WindowId window) override
     {
         askedToClose.push_back(window);
         return real_.AskToClose(window);
     }
     bool listsWindows = true;
-    std::vector<platform::WindowId> askedToClose;
+    std::vector<core::WindowId> askedToClose;
 
 private:
-    platform::DesktopWindows real_;
+    sys::DesktopWindows real_;
 };
 
 // The system's real processes; ending one is recorded, and a test's own
 // process is never ended: that would stop it with exit code 0, as if all passed.
-class GuardedProcesses : public platform::ProcessList {
+class GuardedProcesses : public core::ProcessList {
 public:
-    platform::ProcessTable Known() override { return real.Known(); }
-    platform::ProcessFacts Facts(platform::ProcessId id) override { return real.Facts(id); }
-    platform::EndAccess Access(platform::ProcessId id) override { return real.Access(id); }
-    platform::RunState Watch(const platform::ProcessIdentity& process) override { return real.Watch(process); }
-    platform::EndResult Terminate(const platform::ProcessIdentity& process) override;
+    core::ProcessTable Known() override { return real.Known(); }
+    core::ProcessFacts Facts(core::ProcessId id) override { return real.Facts(id); }
+    core::EndAccess Access(core::ProcessId id) override { return real.Access(id); }
+    core::RunState Watch(const core::ProcessIdentity& process) override { return real.Watch(process); }
+    core::EndResult Terminate(const core::ProcessIdentity& process) override;
     void TellExitsTo(std::uintptr_t window, std::uint32_t message) override { real.TellExitsTo(window, message); }
     void LetGoOfExited() override { real.LetGoOfExited(); }
 
-    platform::SystemProcesses real;
-    std::vector<platform::ProcessId> ended;
+    sys::SystemProcesses real;
+    std::vector<core::ProcessId> ended;
 };
 
 // Dialogs recorded instead of shown, with whether their owner was minimised:
 // Windows hides a window owned by a minimised one.
-class RecordedDialogs : public platform::Dialogs {
+class RecordedDialogs : public sys::Dialogs {
 public:
     void ShowMessage(HWND owner, const std::wstring& text, const std::wstring&) override
     {
@@ -192,17 +192,17 @@ public:
 
 // Addresses recorded instead of opened. Wine runs everything with an
 // administrator's full token: here nothing runs elevated unless told.
-class RecordedShell : public platform::Shell {
+class RecordedShell : public sys::Shell {
 public:
     void OpenAddress(HWND, const std::wstring& address) override { opened.push_back(address); }
     bool RunsElevated() override { return elevated; }
-    std::unique_ptr<platform::DesktopShell> ReachDesktopShell() override { return nullptr; }
+    std::unique_ptr<sys::DesktopShell> ReachDesktopShell() override { return nullptr; }
     std::vector<std::wstring> opened;
     bool elevated = false;
 };
 
 // Windows gives the foreground only to the process that has it; Wine to anyone.
-class FakeForeground : public platform::Foreground {
+class FakeForeground : public sys::Foreground {
 public:
     HWND ForegroundWindow() override { return foreground; }
     bool BringToFront(HWND window) override
@@ -217,38 +217,38 @@ public:
 
 // A registry key of the test's own; the user's time format as the prefix has
 // it, read once; no high contrast unless told.
-class FakeSettings : public platform::Settings {
+class FakeSettings : public sys::Settings {
 public:
     FakeSettings();
-    platform::RegistryPath RememberedTimeKey() override { return timeKey; }
-    platform::TimeFormatSettings TimeSettings() override { return time; }
+    sys::RegistryPath RememberedTimeKey() override { return timeKey; }
+    core::TimeFormatSettings TimeSettings() override { return time; }
     bool HighContrast() override { return highContrast; }
-    platform::RegistryPath timeKey{HKEY_CURRENT_USER, L"Software\\HalvetorTests\\Default"};
-    platform::TimeFormatSettings time;
+    sys::RegistryPath timeKey{HKEY_CURRENT_USER, L"Software\\HalvetorTests\\Default"};
+    core::TimeFormatSettings time;
     bool highContrast = false;
 };
 
 // A screen of the test's own: one monitor at a scale and with a work area
 // the test may change, invisible borders of its own, fonts that can't be
 // made when told. Fonts are real GDI fonts, and texts are measured in them.
-class FakeScreen : public platform::Screen {
+class FakeScreen : public sys::Screen {
 public:
-    platform::ScreenRect PrimaryWorkArea() override { return workArea; }
+    core::ScreenRect PrimaryWorkArea() override { return workArea; }
     int SystemDpi() override { return systemDpi; }
     int WindowDpi(HWND) override { return dpi; }
     // The system's metrics, icons and frames at a scale, as Windows makes them.
-    int MetricForDpi(int index, int at) override { return platform::SystemMetricForDpi(index, at); }
-    platform::UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override
+    int MetricForDpi(int index, int at) override { return sys::SystemMetricForDpi(index, at); }
+    sys::UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override
     {
-        return platform::UniqueIcon(platform::LoadIconOfSize(instance, resourceId, side));
+        return sys::UniqueIcon(sys::LoadIconOfSize(instance, resourceId, side));
     }
     SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD exStyle, int at) override
     {
-        return platform::WindowSizeForClient(width, height, style, exStyle, at);
+        return sys::WindowSizeForClient(width, height, style, exStyle, at);
     }
     // The window's rectangle less invisible borders of the test's own, as
     // Windows 10 has them: known only once the window shows.
-    platform::ScreenRect VisibleFrame(HWND window) override
+    core::ScreenRect VisibleFrame(HWND window) override
     {
         RECT r{};
         ::GetWindowRect(window, &r);
@@ -257,21 +257,21 @@ public:
     }
     // Windows keeps a cloaked window out of the user's sight; Wine draws it all the same.
     void Cloak(HWND, bool cloak) override { cloaked = cloak; }
-    platform::UniqueFont MakeFont(const LOGFONTW& description) override
+    sys::UniqueFont MakeFont(const LOGFONTW& description) override
     {
         fonts.push_back(description);
-        platform::UniqueFont font(failFonts ? nullptr : ::CreateFontIndirectW(&description));
+        sys::UniqueFont font(failFonts ? nullptr : ::CreateFontIndirectW(&description));
         made.push_back(font.get());
         return font;
     }
     std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts) override
     {
         ++measurings;
-        return platform::TextWidths(window, font, texts);
+        return sys::TextWidths(window, font, texts);
     }
     int dpi = 96;
-    int systemDpi = platform::SystemDpi(); // the session's, as Wine has one
-    platform::ScreenRect workArea{0, 0, 1024, 768}; // the test display's screen
+    int systemDpi = sys::SystemDpi(); // the session's, as Wine has one
+    core::ScreenRect workArea{0, 0, 1024, 768}; // the test display's screen
     int invisibleBorder = 0;
     bool cloaked = false;
     bool failFonts = false;
@@ -282,7 +282,7 @@ public:
 
 // The DLL search's restriction recorded; the application's end counted, and
 // the message loop really asked to end when told.
-class FakeProcessControl : public platform::ProcessControl {
+class FakeProcessControl : public sys::ProcessControl {
 public:
     void LoadDllsOnlyFromSystem() override { calls.push_back("dll search"); }
     void Terminate() override
@@ -297,10 +297,10 @@ public:
     std::vector<std::string> calls;
 };
 
-class FakeWindowNotices : public platform::WindowNotices {
+class FakeWindowNotices : public sys::WindowNotices {
 public:
     void AllowMessageFromShell(HWND window, UINT message) override { allowed.emplace_back(window, message); }
-    std::unique_ptr<platform::SleepWatch> WatchSuspendResume(HWND window) override
+    std::unique_ptr<sys::SleepWatch> WatchSuspendResume(HWND window) override
     {
         watchedForSleep.push_back(window);
         sleepNotices.push_back("watch");
@@ -313,7 +313,7 @@ public:
     std::vector<std::string> sleepNotices;
 
 private:
-    class RecordedSleepWatch : public platform::SleepWatch {
+    class RecordedSleepWatch : public sys::SleepWatch {
     public:
         RecordedSleepWatch(HWND window, std::vector<std::string>& log) : window_(window), log_(log) {}
         ~RecordedSleepWatch() override
@@ -327,7 +327,7 @@ private:
     };
 };
 
-class FakeAccessibleNames : public platform::AccessibleNames {
+class FakeAccessibleNames : public sys::AccessibleNames {
 public:
     void SetAccessibleName(HWND control, const std::wstring& name) override { names.emplace_back(control, name); }
 
@@ -336,23 +336,23 @@ public:
 
 // Consoles as the test says Windows has them: Wine's differ (its console
 // host owns the window). Unless told, no console can be asked.
-class FakeConsoles : public platform::ConsoleList {
+class FakeConsoles : public core::ConsoleList {
 public:
-    std::optional<std::vector<platform::ProcessIdentity>> Attached(platform::WindowId window,
-                                                                   platform::ProcessId owner) override
+    std::optional<std::vector<core::ProcessIdentity>> Attached(core::WindowId window,
+                                                                   core::ProcessId owner) override
     {
         asked.emplace_back(window, owner);
         return attached;
     }
-    std::optional<std::vector<platform::ProcessIdentity>> attached;
-    std::vector<std::pair<platform::WindowId, platform::ProcessId>> asked;
+    std::optional<std::vector<core::ProcessIdentity>> attached;
+    std::vector<std::pair<core::WindowId, core::ProcessId>> asked;
 };
 
 // The desktop's windows, each listing counted.
 class CountedWindows : public ForwardedWindows {
 public:
     using ForwardedWindows::ForwardedWindows;
-    platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
+    core::TitledWindows Titled(const std::vector<core::ProcessId>& detailsFor) override
     {
         ++listings;
         return next_.Titled(detailsFor);
@@ -369,14 +369,14 @@ public:
     FakeSystem(const FakeSystem&) = delete;
     FakeSystem& operator=(const FakeSystem&) = delete;
 
-    platform::System Roles()
+    sys::System Roles()
     {
         return {*clockRole,         *windowsRole,       *processesRole,       *shellRole,
                 *dialogsRole,       *taskbarRole,       *foregroundRole,      *settingsRole,
                 *screenRole,        *processControlRole, *windowNoticesRole, *accessibleNamesRole,
                 *consolesRole,      *notificationsRole};
     }
-    operator platform::System() { return Roles(); }
+    operator sys::System() { return Roles(); }
 
     // The clock this many milliseconds after its start.
     void SetClockMs(std::uint64_t ms) { fakeClock.now = FakeClock::kStart + ms * 10'000; }
@@ -396,27 +396,27 @@ public:
     FakeConsoles consoles;
     RecordedNotifications notifications;
 
-    platform::Clock* clockRole = &fakeClock;
-    platform::WindowList* windowsRole = &windows;
-    platform::ProcessList* processesRole = &processes;
-    platform::Shell* shellRole = &shell;
-    platform::Dialogs* dialogsRole = &dialogs;
-    platform::TaskbarButton* taskbarRole = &taskbar;
-    platform::Foreground* foregroundRole = &front;
-    platform::Settings* settingsRole = &settings;
-    platform::Screen* screenRole = &screen;
-    platform::ProcessControl* processControlRole = &processControl;
-    platform::WindowNotices* windowNoticesRole = &windowNotices;
-    platform::AccessibleNames* accessibleNamesRole = &accessibleNames;
-    platform::ConsoleList* consolesRole = &consoles;
-    platform::Notifications* notificationsRole = &notifications;
+    core::Clock* clockRole = &fakeClock;
+    core::WindowList* windowsRole = &windows;
+    core::ProcessList* processesRole = &processes;
+    sys::Shell* shellRole = &shell;
+    sys::Dialogs* dialogsRole = &dialogs;
+    sys::TaskbarButton* taskbarRole = &taskbar;
+    sys::Foreground* foregroundRole = &front;
+    sys::Settings* settingsRole = &settings;
+    sys::Screen* screenRole = &screen;
+    sys::ProcessControl* processControlRole = &processControl;
+    sys::WindowNotices* windowNoticesRole = &windowNotices;
+    sys::AccessibleNames* accessibleNamesRole = &accessibleNames;
+    core::ConsoleList* consolesRole = &consoles;
+    sys::Notifications* notificationsRole = &notifications;
 
     // What tests look at most, by its short name.
     std::vector<std::wstring>& messages = dialogs.messages;
     std::vector<std::wstring>& errors = dialogs.errors;
     std::vector<std::wstring>& opened = shell.opened;
     int& terminations = processControl.terminations;
-    platform::RegistryPath& timeKey = settings.timeKey;
+    sys::RegistryPath& timeKey = settings.timeKey;
     bool& listsWindows = windows.listsWindows;
     HWND& foreground = front.foreground;
     bool& frontGranted = front.frontGranted;

@@ -12,8 +12,8 @@
 namespace {
 
 // Shaped as Halvetor's own remembered time is: a subkey and a value in it.
-const std::wstring kSection = countdown::kRememberedTimeSection;
-const std::wstring kValue = countdown::kRememberedTimeValue;
+const std::wstring kSection = core::kRememberedTimeSection;
+const std::wstring kValue = core::kRememberedTimeValue;
 
 std::wstring Under(const std::wstring& key)
 {
@@ -52,7 +52,7 @@ protected:
     {
         HKEY opened = nullptr;
         const bool there = ::RegOpenKeyExW(HKEY_CURRENT_USER, Path(key).c_str(), 0, KEY_READ, &opened) == ERROR_SUCCESS;
-        const platform::UniqueRegKey owned(opened);
+        const sys::UniqueRegKey owned(opened);
         return there;
     }
     void MakeKey(const std::wstring& key) const
@@ -141,10 +141,10 @@ TEST_F(SavedRegistry, TheWatcherOfARunStoppedHalfwayEndsWhatItLeftRunningAndPuts
     ASSERT_TRUE(kit::WriteWholeFile(resultsFile, "x64 countdown_test.exe ...\r\n"));
     Write(kSection, kValue, Text(L"0:00:05"));
 
-    const platform::UniqueKernelHandle job(::CreateJobObjectW(nullptr, (L"Local\\" + run + L"-job").c_str()));
-    const platform::UniqueKernelHandle ready(::CreateEventW(nullptr, TRUE, FALSE, (L"Local\\" + run + L"-ready").c_str()));
-    const platform::UniqueKernelHandle held(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
-    const platform::UniqueKernelHandle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const sys::UniqueKernelHandle job(::CreateJobObjectW(nullptr, (L"Local\\" + run + L"-job").c_str()));
+    const sys::UniqueKernelHandle ready(::CreateEventW(nullptr, TRUE, FALSE, (L"Local\\" + run + L"-ready").c_str()));
+    const sys::UniqueKernelHandle held(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
+    const sys::UniqueKernelHandle stop(::CreateEventW(nullptr, TRUE, FALSE, nullptr));
     // The runner: a thread that ends holding the mutex.
     std::thread runner([&] {
         const HANDLE mutex = ::CreateMutexW(nullptr, TRUE, (L"Local\\" + run).c_str());

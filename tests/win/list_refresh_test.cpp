@@ -13,7 +13,7 @@ namespace {
 
 using testsupport::Narrow;
 
-std::string BoxAgainstList(const TForm1& form)
+std::string BoxAgainstList(const ui::TForm1& form)
 {
     std::string differences;
     const size_t shown = static_cast<size_t>(form.CB1.ItemCount());
@@ -28,10 +28,10 @@ std::string BoxAgainstList(const TForm1& form)
     return differences;
 }
 
-bool Listed(const TForm1& form, const std::wstring& text)
+bool Listed(const ui::TForm1& form, const std::wstring& text)
 {
     return std::any_of(form.Programs().begin(), form.Programs().end(),
-                       [&](const programs::ProgramEntry& e) { return e.text == text; });
+                       [&](const core::ProgramEntry& e) { return e.text == text; });
 }
 
 TEST(ListRefresh, TheBoxShowsTheListAfterEveryKindOfChange)
@@ -44,7 +44,7 @@ TEST(ListRefresh, TheBoxShowsTheListAfterEveryKindOfChange)
     ASSERT_TRUE(one && two && three);
     std::optional<testsupport::ChildProcess> many;
     testsupport::FakeSystem system;
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.NaplnCB();
 
     struct Change {

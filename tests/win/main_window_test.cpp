@@ -44,7 +44,7 @@ public:
 private:
     using SetContextFn = DPI_AWARENESS_CONTEXT(WINAPI*)(DPI_AWARENESS_CONTEXT);
     static inline const DPI_AWARENESS_CONTEXT kUnaware = reinterpret_cast<DPI_AWARENESS_CONTEXT>(-1);
-    SetContextFn set_ = platform::SystemFunction<SetContextFn>(L"user32.dll", "SetThreadDpiAwarenessContext");
+    SetContextFn set_ = sys::SystemFunction<SetContextFn>(L"user32.dll", "SetThreadDpiAwarenessContext");
     DPI_AWARENESS_CONTEXT before_ = nullptr;
 };
 
@@ -66,7 +66,7 @@ protected:
     void ClickAt(HWND window, POINT point) { ClickAt(window, point.x, point.y); }
 
     // The layout the window is made with here, at the prefix's 96 dpi.
-    const ui::FormLayout at96 = ui::FormLayoutFor(ui::kDesignDpi);
+    const core::FormLayout at96 = core::FormLayoutFor(core::kDesignDpi);
     const POINT help = testsupport::Middle(at96.helpButton);
     const POINT refresh = testsupport::Middle(at96.refreshButton);
 
@@ -79,7 +79,7 @@ protected:
 
 TEST_F(MainWindow, TheHelpButtonOpensTheManualAddressWithItsScheme)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     ClickAt(form.Handle(), help);
     ASSERT_EQ(1u, opened.size());
     EXPECT_EQ(L"https://www.dravelo.sk/halvetor", opened[0]);
@@ -92,7 +92,7 @@ TEST_F(MainWindow, TheHelpButtonOpensTheManualAddressWithItsScheme)
 TEST_F(MainWindow, AsAdministratorTheManualOpensThroughTheDesktopShellOrItsAddressIsShown)
 {
     using Calls = std::vector<std::wstring>;
-    class RecordedDesktop : public platform::DesktopShell {
+    class RecordedDesktop : public sys::DesktopShell {
     public:
         RecordedDesktop(Calls& calls, bool opens) : calls_(calls), opens_(opens) {}
         void AllowForeground() override { calls_.push_back(L"allow foreground"); }
@@ -110,7 +110,7 @@ TEST_F(MainWindow, AsAdministratorTheManualOpensThroughTheDesktopShellOrItsAddre
     class Elevation : public testsupport::RecordedShell {
     public:
         explicit Elevation(Desktop desktop) : desktop_(desktop) {}
-        std::unique_ptr<platform::DesktopShell> ReachDesktopShell() override
+        std::unique_ptr<sys::DesktopShell> ReachDesktopShell() override
         {
             shellCalls.push_back(L"reach");
             if (desktop_ == Desktop::None)
@@ -142,7 +142,7 @@ TEST_F(MainWindow, AsAdministratorTheManualOpensThroughTheDesktopShellOrItsAddre
         Elevation shell(c.desktop);
         shell.elevated = c.elevated;
         elevated.shellRole = &shell;
-        TForm1 form(::GetModuleHandleW(nullptr), elevated);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), elevated);
         ClickAt(form.Handle(), help);
         EXPECT_EQ(c.shellCalls, shell.shellCalls);
         EXPECT_EQ(c.opened, shell.opened);
@@ -157,11 +157,11 @@ TEST_F(MainWindow, LetsExplorersTaskbarMessagesThroughAndGivesANewButtonTheProgr
 {
     testsupport::FakeSystem filter;
     filter.timeKey = timeKey;
-    TForm1 form(::GetModuleHandleW(nullptr), filter);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), filter);
     const std::vector<std::pair<HWND, UINT>> expected{
         {form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated")},
         {form.Handle(), ::RegisterWindowMessageW(L"TaskbarButtonCreated")},
-        {form.Handle(), platform::kNotificationIconMessage}};
+        {form.Handle(), sys::kNotificationIconMessage}};
     EXPECT_EQ(expected, filter.windowNotices.allowed);
 
     form.FormShow();
@@ -175,7 +175,7 @@ TEST_F(MainWindow, LetsExplorersTaskbarMessagesThroughAndGivesANewButtonTheProgr
 
 TEST_F(MainWindow, APressReleasedOutsideAPictureButtonIsNoClick)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     ::SendMessageW(form.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(help.x, help.y));
     ::SendMessageW(form.Handle(), WM_LBUTTONUP, 0, MAKELPARAM(200, 5));
     ClickAt(form.Handle(), 250, 20); // on the bare background
@@ -186,11 +186,11 @@ TEST_F(MainWindow, AFailureLeavingAHandlerIsReportedOnceAndTheWindowLivesOn)
 {
     class BrokenShell : public testsupport::RecordedShell {
     public:
-        void OpenAddress(HWND, const std::wstring&) override { throw platform::Error(L"Something broke"); }
+        void OpenAddress(HWND, const std::wstring&) override { throw core::Error(L"Something broke"); }
     } shell;
     testsupport::FakeSystem broken;
     broken.shellRole = &shell;
-    TForm1 form(::GetModuleHandleW(nullptr), broken);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), broken);
     ClickAt(form.Handle(), help);
     ASSERT_EQ(1u, broken.errors.size());
     EXPECT_EQ(L"Halvetor: Something broke.", broken.errors[0]);
@@ -204,10 +204,10 @@ TEST_F(MainWindow, AFailureIsReportedWithTheWindowRestoredAndInFront)
 {
     class BrokenSettings : public testsupport::FakeSettings {
     public:
-        platform::TimeFormatSettings TimeSettings() override
+        core::TimeFormatSettings TimeSettings() override
         {
             if (broken)
-                throw platform::Error(L"Settings broke");
+                throw core::Error(L"Settings broke");
             return FakeSettings::TimeSettings();
         }
         bool broken = false;
@@ -222,7 +222,7 @@ TEST_F(MainWindow, AFailureIsReportedWithTheWindowRestoredAndInFront)
         reported.errors.clear();
         reported.iconicOwners.clear();
         settings.broken = false;
-        TForm1 form(::GetModuleHandleW(nullptr), broken);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), broken);
         form.Show(SW_SHOWNOACTIVATE);
         if (minimised)
             ::ShowWindow(form.Handle(), SW_MINIMIZE);
@@ -247,7 +247,7 @@ TEST_F(MainWindow, EveryCommandReachesItsHandlerThroughTheWindow)
     testsupport::CountedWindows lists(counting.windows);
     counting.windowsRole = &lists;
     counting.timeKey = system.timeKey;
-    TForm1 form(::GetModuleHandleW(nullptr), counting);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), counting);
     const auto key = [&](HWND focus, WORD vk) {
         MSG msg{focus, WM_KEYDOWN, vk, 0x00000001, 0, {}};
         ASSERT_TRUE(::TranslateAcceleratorW(form.Handle(), form.Accelerators(), &msg));
@@ -298,14 +298,14 @@ LRESULT CALLBACK AfterProc(int code, WPARAM wParam, LPARAM lParam)
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
-using UniqueHook = platform::UniqueHandle<platform::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
+using UniqueHook = sys::UniqueHandle<sys::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
 
 TEST_F(MainWindow, ItsControlsGoWhileTheirFontsLiveAndTheListLetsGoOfItsWindow)
 {
     farewells.clear();
     UniqueHook before, after;
     {
-        TForm1 form(::GetModuleHandleW(nullptr), system);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), system);
         for (HWND child : {form.CB1.Handle(), form.DateTimePicker1.Handle(), form.BitBtn1.Handle()})
             farewells.push_back({child, static_cast<LONG_PTR>(::GetClassLongPtrW(child, GCLP_WNDPROC))});
         before.reset(::SetWindowsHookExW(WH_CALLWNDPROC, BeforeProc, nullptr, ::GetCurrentThreadId()));
@@ -321,11 +321,11 @@ TEST_F(MainWindow, ItsControlsGoWhileTheirFontsLiveAndTheListLetsGoOfItsWindow)
 
 TEST(ComboBox, GoingBeforeItsWindowGivesTheWindowItsOwnProcedureBack)
 {
-    const platform::UniqueWindow parent(::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr,
+    const sys::UniqueWindow parent(::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr,
                                                           nullptr, nullptr, nullptr));
     HWND window = nullptr;
     {
-        platform::TComboBox box;
+        ui::kit::TComboBox box;
         box.Create(parent.get(), 1);
         box.SetBounds(0, 0, 80, 100);
         window = box.Handle();
@@ -362,7 +362,7 @@ BOOL WINAPI TwoMonitorsInfo(HMONITOR monitor, LPMONITORINFO info)
 class TwoMonitors : public testsupport::FakeScreen {
 public:
     // The real lookup of the primary monitor, on monitors of the test's own.
-    platform::ScreenRect PrimaryWorkArea() override
+    core::ScreenRect PrimaryWorkArea() override
     {
         MONITORINFO info{};
         info.cbSize = sizeof(info);
@@ -389,7 +389,7 @@ TEST_F(MainWindow, IsPlacedOnThePrimaryMonitorsWorkAreaCentredOrAtItsTopLeftWhen
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         primaryWork = c.work;
-        TForm1 form(::GetModuleHandleW(nullptr), monitors);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), monitors);
         RECT window{};
         ::GetWindowRect(form.Handle(), &window);
         if (c.centred) {
@@ -422,9 +422,9 @@ TEST_F(MainWindow, OnceShownIsCentredByTheFrameTheUserSees)
 {
     TwoMonitors screen;
     testsupport::FakeSystem bordered;
-    TForm1 form(::GetModuleHandleW(nullptr), Bordered(bordered, screen));
+    ui::TForm1 form(::GetModuleHandleW(nullptr), Bordered(bordered, screen));
     form.Show(SW_SHOWNOACTIVATE);
-    const platform::ScreenRect seen = screen.VisibleFrame(form.Handle());
+    const core::ScreenRect seen = screen.VisibleFrame(form.Handle());
     EXPECT_NEAR(1920, seen.left + seen.right, 1);
     EXPECT_NEAR(1040, seen.top + seen.bottom, 1);
 }
@@ -465,11 +465,11 @@ TEST_F(MainWindow, IsFirstSeenAtItsFinalPlaceAndDoesNotMove)
 {
     SeenPlaces screen;
     testsupport::FakeSystem bordered;
-    TForm1 form(::GetModuleHandleW(nullptr), Bordered(bordered, screen));
+    ui::TForm1 form(::GetModuleHandleW(nullptr), Bordered(bordered, screen));
     watchedScreen = &screen;
     watchedWindow = form.Handle();
     {
-        using UniqueHook = platform::UniqueHandle<platform::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
+        using UniqueHook = sys::UniqueHandle<sys::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
         const UniqueHook notes(::SetWindowsHookExW(WH_CALLWNDPROCRET, NoteMoves, nullptr, ::GetCurrentThreadId()));
         form.Show(SW_SHOWNOACTIVATE);
     }
@@ -482,7 +482,7 @@ TEST_F(MainWindow, IsFirstSeenAtItsFinalPlaceAndDoesNotMove)
     for (const RECT& r : screen.seen)
         EXPECT_TRUE(::EqualRect(&r, &placed)) << "seen at " << r.left << "," << r.top << ", then at " << placed.left
                                               << "," << placed.top;
-    const platform::ScreenRect frame = screen.VisibleFrame(form.Handle());
+    const core::ScreenRect frame = screen.VisibleFrame(form.Handle());
     EXPECT_NEAR(1920, frame.left + frame.right, 1);
     EXPECT_NEAR(1040, frame.top + frame.bottom, 1);
 }
@@ -493,7 +493,7 @@ TEST_F(MainWindow, IsFirstSeenAtItsFinalPlaceAndDoesNotMove)
 // shown, the invisible borders of TwoMonitors.
 class FrameOnlyOnceShown : public TwoMonitors {
 public:
-    platform::ScreenRect VisibleFrame(HWND window) override
+    core::ScreenRect VisibleFrame(HWND window) override
     {
         if (::IsWindowVisible(window))
             shown.insert(window);
@@ -520,7 +520,7 @@ TEST_F(MainWindow, UntilFirstShownIsCentredByItsOwnRectangle)
         SCOPED_TRACE(c.what);
         FrameOnlyOnceShown screen;
         testsupport::FakeSystem bordered;
-        TForm1 form(::GetModuleHandleW(nullptr), Bordered(bordered, screen));
+        ui::TForm1 form(::GetModuleHandleW(nullptr), Bordered(bordered, screen));
         if (c.firstShow != SW_HIDE) {
             form.Show(c.firstShow);
             ::ShowWindow(form.Handle(), SW_RESTORE);
@@ -538,8 +538,8 @@ TEST_F(MainWindow, UntilFirstShownIsCentredByItsOwnRectangle)
 TEST_F(MainWindow, AFailureAtTheFirstShowIsReportedInTheUsersSight)
 {
     const testsupport::ScratchKey key(L"Software\\HalvetorTests\\BadTimeAtShow");
-    const std::wstring section = key.Path() + L"\\" + countdown::kRememberedTimeSection;
-    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, section.c_str(), countdown::kRememberedTimeValue,
+    const std::wstring section = key.Path() + L"\\" + core::kRememberedTimeSection;
+    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, section.c_str(), core::kRememberedTimeValue,
                                                 REG_SZ, L"garbage", sizeof(L"garbage")));
     testsupport::FakeSystem failing;
     failing.timeKey = key;
@@ -548,7 +548,7 @@ TEST_F(MainWindow, AFailureAtTheFirstShowIsReportedInTheUsersSight)
     std::vector<bool> cloakedAtReport;
     failing.dialogs.beforeEach = [&] { cloakedAtReport.push_back(failing.screen.cloaked); };
     {
-        TForm1 form(::GetModuleHandleW(nullptr), failing);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), failing);
         form.Show(SW_SHOWNOACTIVATE);
     }
     EXPECT_EQ(1u, failing.errors.size()) << "the bad stored time";
@@ -560,7 +560,7 @@ TEST_F(MainWindow, StartedMaximisedIsNotMovedToBeCentred)
 {
     TwoMonitors screen;
     testsupport::FakeSystem bordered;
-    TForm1 form(::GetModuleHandleW(nullptr), Bordered(bordered, screen));
+    ui::TForm1 form(::GetModuleHandleW(nullptr), Bordered(bordered, screen));
     form.Show(SW_SHOWMAXIMIZED);
     RECT shown{};
     ::GetWindowRect(form.Handle(), &shown);
@@ -580,11 +580,11 @@ TEST_F(MainWindow, IsCentredAsLaidOutForItsMonitorsScale)
     testsupport::FakeSystem scaled;
     scaled.screenRole = &screen;
     primaryWork = {0, 0, 1920, 1040};
-    TForm1 form(::GetModuleHandleW(nullptr), scaled);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), scaled);
     RECT window{}, client{};
     ::GetWindowRect(form.Handle(), &window);
     ::GetClientRect(form.Handle(), &client);
-    ASSERT_EQ(ui::FormLayoutFor(144).clientWidth, client.right) << "laid out for 144 dpi";
+    ASSERT_EQ(core::FormLayoutFor(144).clientWidth, client.right) << "laid out for 144 dpi";
     EXPECT_NEAR(1920, window.left + window.right, 1);
     EXPECT_NEAR(1040, window.top + window.bottom, 1);
 }
@@ -592,7 +592,7 @@ TEST_F(MainWindow, IsCentredAsLaidOutForItsMonitorsScale)
 TEST(ShellApartment, MakesTheThreadSingleThreadedWhileItLivesAndLeavesItAfter)
 {
     {
-        const platform::ComApartment com;
+        const sys::ComApartment com;
         const HRESULT other = ::CoInitializeEx(nullptr, COINIT_MULTITHREADED);
         EXPECT_EQ(RPC_E_CHANGED_MODE, other);
         if (SUCCEEDED(other))
@@ -614,7 +614,7 @@ HICON IconOf(HWND window, WPARAM which)
 
 TEST_F(MainWindow, ItsIconsAreTheIconsImagesOfTheSystemsSizes)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     const struct {
         WPARAM which;
         int side;
@@ -624,7 +624,7 @@ TEST_F(MainWindow, ItsIconsAreTheIconsImagesOfTheSystemsSizes)
         const HICON handle = IconOf(form.Handle(), icon.which);
         ICONINFO info{};
         ASSERT_TRUE(::GetIconInfo(handle, &info));
-        const platform::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
+        const sys::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
         BITMAP bitmap{};
         ASSERT_TRUE(::GetObjectW(colour.get(), sizeof(bitmap), &bitmap));
         EXPECT_EQ(icon.side, bitmap.bmWidth);
@@ -635,14 +635,14 @@ TEST_F(MainWindow, ItsIconsAreTheIconsImagesOfTheSystemsSizes)
 // The window's content painted into a bitmap of our own, as large as its client area.
 class Painted {
 public:
-    explicit Painted(TForm1& form)
+    explicit Painted(ui::TForm1& form)
     {
         RECT client{};
         ::GetClientRect(form.Handle(), &client);
         kWidth = client.right, kHeight = client.bottom;
         bitmap_ = testsupport::TopDownBitmap(kWidth, kHeight, pixels_);
-        platform::MemoryDC dc(nullptr);
-        platform::SelectGuard select(dc.get(), bitmap_.get());
+        sys::MemoryDC dc(nullptr);
+        sys::SelectGuard select(dc.get(), bitmap_.get());
         const RECT all{0, 0, kWidth, kHeight};
         form.PaintContent(dc.get(), all);
         ::GdiFlush();
@@ -663,7 +663,7 @@ public:
     int kWidth = 0, kHeight = 0;
 
 private:
-    platform::UniqueBitmap bitmap_;
+    sys::UniqueBitmap bitmap_;
     const DWORD* pixels_ = nullptr;
 };
 
@@ -671,7 +671,7 @@ constexpr COLORREF kSkyBlue = RGB(166, 202, 240);
 
 TEST_F(MainWindow, PaintsSkyBlueWithLabelsAndPictureButtonsWhoseBackgroundIsLeftOut)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     const Painted painted(form);
     ASSERT_EQ(at96.clientWidth, painted.kWidth);
     ASSERT_EQ(at96.clientHeight, painted.kHeight);
@@ -700,37 +700,37 @@ TEST_F(MainWindow, PaintsSkyBlueWithLabelsAndPictureButtonsWhoseBackgroundIsLeft
 // Every text fits its place at every scale, in the font it is drawn in.
 TEST_F(MainWindow, EveryTextFitsItsPlaceAtEveryScale)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     const auto extent = [](HFONT font, const std::wstring& text) {
-        platform::WindowDC dc(nullptr);
-        platform::SelectGuard select(dc.get(), font);
+        sys::WindowDC dc(nullptr);
+        sys::SelectGuard select(dc.get(), font);
         SIZE size{};
         ::GetTextExtentPoint32W(dc.get(), text.c_str(), static_cast<int>(text.size()), &size);
         return size;
     };
     for (const int dpi : {96, 120, 144, 168, 192}) {
         SCOPED_TRACE(dpi);
-        const ui::FormLayout l = ui::FormLayoutFor(dpi);
-        const LOGFONTW description = platform::DescribeFont({L"Tahoma", l.controlFontHeight, true});
-        const platform::UniqueFont font(::CreateFontIndirectW(&description));
+        const core::FormLayout l = core::FormLayoutFor(dpi);
+        const LOGFONTW description = ui::kit::DescribeFont({L"Tahoma", l.controlFontHeight, true});
+        const sys::UniqueFont font(::CreateFontIndirectW(&description));
         // A label's text runs on past its place, uncut: it must reach no
         // control and stay in the window.
-        const ui::Box controls[] = {l.list, l.picker, l.startButton, l.refreshButton, l.helpButton};
+        const core::Box controls[] = {l.list, l.picker, l.startButton, l.refreshButton, l.helpButton};
         for (const auto& [label, box] : {std::pair{&form.Label1, l.label1}, std::pair{&form.Label2, l.label2}}) {
             SCOPED_TRACE(testsupport::Narrow(label->Caption));
             const SIZE size = extent(font.get(), label->Caption);
             const RECT text{box.left, box.top, box.left + size.cx, box.top + size.cy};
             EXPECT_LE(text.right, l.clientWidth);
             EXPECT_LE(text.bottom, l.clientHeight);
-            for (const ui::Box& control : controls) {
+            for (const core::Box& control : controls) {
                 const RECT place = testsupport::Rect(control);
                 RECT overlap{};
                 EXPECT_FALSE(::IntersectRect(&overlap, &text, &place));
             }
         }
         // The start button: its frame, the picture after its margin, and the caption.
-        const int frame = 2 * platform::SystemMetricForDpi(SM_CXEDGE, dpi);
-        const int picture = 16 * ui::PictureScaleFor(dpi);
+        const int frame = 2 * sys::SystemMetricForDpi(SM_CXEDGE, dpi);
+        const int picture = 16 * core::PictureScaleFor(dpi);
         const SIZE caption = extent(font.get(), L"Vypni");
         EXPECT_LE(frame + l.startGlyphMargin + picture + caption.cx, l.startButton.width);
         EXPECT_LE(std::max<int>(picture, caption.cy), l.startButton.height - frame);
@@ -742,7 +742,7 @@ TEST_F(MainWindow, InHighContrastTakesTheSystemColoursAndFollowsTheSwitch)
     testsupport::FakeSystem contrast;
     bool& highContrast = contrast.settings.highContrast;
     highContrast = true;
-    TForm1 form(::GetModuleHandleW(nullptr), contrast);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), contrast);
     const COLORREF window = ::GetSysColor(COLOR_WINDOW), text = ::GetSysColor(COLOR_WINDOWTEXT);
     ASSERT_NE(kSkyBlue, window);
     const RECT label1 = testsupport::Rect(at96.label1);
@@ -768,7 +768,7 @@ TEST_F(MainWindow, NamesTheListAndThePickerForScreenReadersAfterTheirLabelsWhenF
 {
     testsupport::FakeSystem named;
     auto& names = named.accessibleNames.names;
-    TForm1 form(::GetModuleHandleW(nullptr), named);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), named);
     form.Show(SW_SHOWNOACTIVATE);
     EXPECT_TRUE(names.empty()) << "named before anyone asked";
     for (int ask = 0; ask < 2; ++ask)
@@ -782,11 +782,11 @@ TEST_F(MainWindow, NamesTheListAndThePickerForScreenReadersAfterTheirLabelsWhenF
 TEST_F(MainWindow, TheRealAnnotationFailsQuietlyWhereTheSystemLacksIt)
 {
     // Wine creates the service but does not implement the call.
-    const platform::ComApartment com;
-    platform::WindowsAccessibleNames names;
+    const sys::ComApartment com;
+    sys::WindowsAccessibleNames names;
     testsupport::FakeSystem real;
     real.accessibleNamesRole = &names;
-    TForm1 form(::GetModuleHandleW(nullptr), real);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), real);
     ::SendMessageW(form.CB1.Handle(), WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
     EXPECT_TRUE(::IsWindow(form.CB1.Handle()));
     EXPECT_TRUE(real.errors.empty());
@@ -794,7 +794,7 @@ TEST_F(MainWindow, TheRealAnnotationFailsQuietlyWhereTheSystemLacksIt)
 
 TEST_F(MainWindow, F1OpensTheManualOnceFromAControlAndAHelpRequestAddsNothing)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     MSG key{form.CB1.Handle(), WM_KEYDOWN, VK_F1, 0x003B0001, 0, {}};
     ASSERT_TRUE(::TranslateAcceleratorW(form.Handle(), form.Accelerators(), &key));
     HELPINFO help{sizeof(help), HELPINFO_WINDOW, 0, form.CB1.Handle(), 0, {}};
@@ -802,9 +802,9 @@ TEST_F(MainWindow, F1OpensTheManualOnceFromAControlAndAHelpRequestAddsNothing)
     EXPECT_EQ(std::vector<std::wstring>{L"https://www.dravelo.sk/halvetor"}, opened);
 }
 
-RECT ClosedBounds(const platform::TWinControl& control) { return control.BoundsRect(); }
+RECT ClosedBounds(const ui::kit::TWinControl& control) { return control.BoundsRect(); }
 
-int GlyphSize(const platform::TBitBtn& button)
+int GlyphSize(const ui::kit::TBitBtn& button)
 {
     BUTTON_IMAGELIST images{};
     ::SendMessageW(button.Handle(), BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
@@ -819,12 +819,12 @@ std::vector<DWORD> Drawn(HIMAGELIST list, int index)
     int width = 0, height = 0;
     ::ImageList_GetIconSize(list, &width, &height);
     const DWORD* pixels = nullptr;
-    const platform::UniqueBitmap bitmap = testsupport::TopDownBitmap(width, height, pixels);
+    const sys::UniqueBitmap bitmap = testsupport::TopDownBitmap(width, height, pixels);
     {
-        platform::MemoryDC dc(nullptr);
-        platform::SelectGuard select(dc.get(), bitmap.get());
+        sys::MemoryDC dc(nullptr);
+        sys::SelectGuard select(dc.get(), bitmap.get());
         const RECT all{0, 0, width, height};
-        const platform::UniqueBrush sky(::CreateSolidBrush(RGB(166, 202, 240)));
+        const sys::UniqueBrush sky(::CreateSolidBrush(RGB(166, 202, 240)));
         ::FillRect(dc.get(), &all, sky.get());
         ::ImageList_Draw(list, index, dc.get(), 0, 0, ILD_TRANSPARENT);
         ::GdiFlush();
@@ -834,13 +834,13 @@ std::vector<DWORD> Drawn(HIMAGELIST list, int index)
 
 TEST_F(MainWindow, TheStartButtonShowsItsPictureInEveryStateAndTheGreyOneWhenDisabled)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     BUTTON_IMAGELIST images{};
     ::SendMessageW(form.BitBtn1.Handle(), BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
     ASSERT_EQ(6, ::ImageList_GetImageCount(images.himl)) << "one per button state";
     int size = 0;
-    const platform::UniqueImageList strip =
-        platform::LoadGlyphStrip(::GetModuleHandleW(nullptr), IDB_STOPWATCH, 2, size);
+    const sys::UniqueImageList strip =
+        ui::kit::LoadGlyphStrip(::GetModuleHandleW(nullptr), IDB_STOPWATCH, 2, size);
     ASSERT_TRUE(strip);
     const std::vector<DWORD> normal = Drawn(strip.get(), 0), grey = Drawn(strip.get(), 1);
     ASSERT_NE(normal, grey);
@@ -854,7 +854,7 @@ TEST_F(MainWindow, TheStartButtonShowsItsPictureInEveryStateAndTheGreyOneWhenDis
 // one the drop-down width is measured in after each rebuild or new scale.
 class MeasuringFonts : public testsupport::FakeScreen {
 public:
-    platform::UniqueFont MakeFont(const LOGFONTW& description) override
+    sys::UniqueFont MakeFont(const LOGFONTW& description) override
     {
         measuredIn.push_back(description.lfHeight);
         return FakeScreen::MakeFont(description);
@@ -869,7 +869,7 @@ TEST_F(MainWindow, MovedToA150PercentMonitorTakesTheSuggestedPlaceAndLaysItselfO
     measuring.screenRole = &screen;
     auto& measuredIn = screen.measuredIn;
     auto& opened = measuring.opened;
-    TForm1 form(::GetModuleHandleW(nullptr), measuring);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), measuring);
     form.NaplnCB();
     const int droppedAt96 = form.CB1.DroppedWidth();
     RECT suggested{50, 40, 50 + 560, 40 + 160};
@@ -879,7 +879,7 @@ TEST_F(MainWindow, MovedToA150PercentMonitorTakesTheSuggestedPlaceAndLaysItselfO
     RECT frame{}, client{};
     ::GetWindowRect(form.Handle(), &frame);
     ::GetClientRect(form.Handle(), &client);
-    const ui::FormLayout at144 = ui::FormLayoutFor(144);
+    const core::FormLayout at144 = core::FormLayoutFor(144);
     EXPECT_EQ(50, frame.left);
     EXPECT_EQ(40, frame.top);
     EXPECT_EQ(at144.clientWidth, client.right);
@@ -969,7 +969,7 @@ TEST_F(MainWindow, EachNewScaleGivesTheListItsItemHeightTheIconsTheirSizesAndLea
     MeasuringFonts fonts;
     testsupport::FakeSystem measuring;
     measuring.screenRole = &fonts;
-    TForm1 form(::GetModuleHandleW(nullptr), measuring);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), measuring);
     form.NaplnCB();
     watchedList = form.CB1.Handle();
     UniqueHook hook(::SetWindowsHookExW(WH_CALLWNDPROC, WatchList, nullptr, ::GetCurrentThreadId()));
@@ -983,19 +983,19 @@ TEST_F(MainWindow, EachNewScaleGivesTheListItsItemHeightTheIconsTheirSizesAndLea
 
         // The open list's length and item height for the scale, and a width
         // that every entry fits in the scale's own font beside the scale's scroll bar.
-        const ui::FormLayout layout = ui::FormLayoutFor(dpi);
+        const core::FormLayout layout = core::FormLayoutFor(dpi);
         ASSERT_EQ(3u, sentToList.size());
         EXPECT_EQ((std::pair<UINT, LPARAM>{CB_SETMINVISIBLE, layout.listVisibleItems}), sentToList[0]);
         EXPECT_EQ((std::pair<UINT, LPARAM>{CB_SETITEMHEIGHT, layout.listItemHeight}), sentToList[1]);
         ASSERT_EQ(static_cast<UINT>(CB_SETDROPPEDWIDTH), sentToList[2].first);
         const LPARAM dropped = sentToList[2].second;
-        LOGFONTW description = platform::DescribeFont({L"Tahoma", layout.controlFontHeight, true});
-        const platform::UniqueFont measured(::CreateFontIndirectW(&description));
-        platform::WindowDC dc(nullptr);
-        platform::SelectGuard select(dc.get(), measured.get());
+        LOGFONTW description = ui::kit::DescribeFont({L"Tahoma", layout.controlFontHeight, true});
+        const sys::UniqueFont measured(::CreateFontIndirectW(&description));
+        sys::WindowDC dc(nullptr);
+        sys::SelectGuard select(dc.get(), measured.get());
         // The allowance beside the entries: a scroll bar and its thumb, at the scale.
         const int scrollBar =
-            platform::SystemMetricForDpi(SM_CXVSCROLL, dpi) + platform::SystemMetricForDpi(SM_CYVTHUMB, dpi);
+            sys::SystemMetricForDpi(SM_CXVSCROLL, dpi) + sys::SystemMetricForDpi(SM_CYVTHUMB, dpi);
         for (const auto& entry : form.Programs()) {
             SIZE size{};
             ::GetTextExtentPoint32W(dc.get(), entry.text.c_str(), static_cast<int>(entry.text.size()), &size);
@@ -1005,10 +1005,10 @@ TEST_F(MainWindow, EachNewScaleGivesTheListItsItemHeightTheIconsTheirSizesAndLea
             const HICON icon = IconOf(form.Handle(), which);
             ICONINFO info{};
             ASSERT_TRUE(::GetIconInfo(icon, &info));
-            const platform::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
+            const sys::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
             BITMAP bitmap{};
             ::GetObjectW(colour.get(), sizeof(bitmap), &bitmap);
-            EXPECT_EQ(platform::SystemMetricForDpi(metric, dpi), bitmap.bmWidth) << (which == ICON_SMALL ? "small" : "big");
+            EXPECT_EQ(sys::SystemMetricForDpi(metric, dpi), bitmap.bmWidth) << (which == ICON_SMALL ? "small" : "big");
         }
     }
     hook.reset();
@@ -1033,7 +1033,7 @@ TEST_F(MainWindow, ANewScaleWhileMinimisedIsLaidOutForTheRestoredWindow)
 {
     testsupport::FakeSystem scale;
     scale.screen.dpi = 96;
-    TForm1 form(::GetModuleHandleW(nullptr), scale);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), scale);
     form.Show(SW_SHOWNOACTIVATE);
     ::ShowWindow(form.Handle(), SW_MINIMIZE);
     ASSERT_TRUE(::IsIconic(form.Handle()));
@@ -1051,7 +1051,7 @@ TEST_F(MainWindow, ANewScaleWhileMinimisedIsLaidOutForTheRestoredWindow)
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
     ASSERT_TRUE(::GetWindowPlacement(form.Handle(), &placement));
-    const SIZE at144 = platform::WindowSizeForClient(516, 113, style & ~WS_MINIMIZE, exStyle, 144);
+    const SIZE at144 = sys::WindowSizeForClient(516, 113, style & ~WS_MINIMIZE, exStyle, 144);
     EXPECT_EQ(at144.cx, placement.rcNormalPosition.right - placement.rcNormalPosition.left);
     EXPECT_EQ(at144.cy, placement.rcNormalPosition.bottom - placement.rcNormalPosition.top);
 
@@ -1093,8 +1093,8 @@ BOOL WINAPI RecordShellCall(DWORD message, NOTIFYICONDATAW* data)
 
 TEST_F(MainWindow, TheShellIsAskedForAnIconByWindowAndNumberAtTheAreasScaleWithTheWarningSign)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), system);
-    platform::ShellNotifications shell(RecordShellCall);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+    sys::ShellNotifications shell(RecordShellCall);
     shellCalls.clear();
     shellHasArea = true;
     auto icon = shell.AddIcon(form.Handle(), IDI_MAIN, L"Halvetor: 0:01:05");
@@ -1115,7 +1115,7 @@ TEST_F(MainWindow, TheShellIsAskedForAnIconByWindowAndNumberAtTheAreasScaleWithT
     ASSERT_EQ(asked, got);
     const NOTIFYICONDATAW& add = shellCalls[0].data;
     EXPECT_EQ(static_cast<UINT>(NIF_MESSAGE | NIF_ICON | NIF_TIP | NIF_SHOWTIP), add.uFlags);
-    EXPECT_EQ(platform::kNotificationIconMessage, add.uCallbackMessage);
+    EXPECT_EQ(sys::kNotificationIconMessage, add.uCallbackMessage);
     EXPECT_STREQ(L"Halvetor: 0:01:05", add.szTip);
     EXPECT_EQ(::GetSystemMetrics(SM_CXSMICON), shellCalls[0].iconWidth) << "the small size";
     EXPECT_EQ(static_cast<UINT>(NOTIFYICON_VERSION_4), shellCalls[1].data.uVersion);
@@ -1143,8 +1143,8 @@ TEST_F(MainWindow, TheShellIsAskedForAnIconByWindowAndNumberAtTheAreasScaleWithT
 // the tip as last set, so the time left stays on the icon while it shows.
 TEST_F(MainWindow, TheWarningKeepsTheIconsCurrentTipShown)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), system);
-    platform::ShellNotifications shell(RecordShellCall);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+    sys::ShellNotifications shell(RecordShellCall);
     shellHasArea = true;
     struct Case {
         const char* what;

@@ -36,11 +36,11 @@ void CALLBACK LoopGuard(HWND, UINT, UINT_PTR, DWORD)
 
 // Runs the real message loop of a form until something in it asks to quit,
 // or the time has passed; false then.
-bool RunLoop(platform::TForm& form, UINT ms = 10'000)
+bool RunLoop(ui::kit::TForm& form, UINT ms = 10'000)
 {
     loopTimedOut = false;
     const UINT_PTR guard = ::SetTimer(nullptr, 0, ms, LoopGuard);
-    platform::Application.Run(form);
+    ui::kit::Application.Run(form);
     ::KillTimer(nullptr, guard);
     return !loopTimedOut;
 }
@@ -49,7 +49,7 @@ bool RunLoop(platform::TForm& form, UINT ms = 10'000)
 // one that has exited.
 bool ProcessObjectExists(DWORD id)
 {
-    const platform::UniqueProcess process(::OpenProcess(SYNCHRONIZE, FALSE, id));
+    const sys::UniqueProcess process(::OpenProcess(SYNCHRONIZE, FALSE, id));
     return process || ::GetLastError() != ERROR_INVALID_PARAMETER;
 }
 
@@ -60,9 +60,9 @@ void CALLBACK QuitNow(HWND, UINT, UINT_PTR, DWORD)
 
 // A bare window that lets go of the exited processes as Halvetor's does,
 // and counts what its message loop hands it.
-class WaitingForm : public platform::TForm {
+class WaitingForm : public ui::kit::TForm {
 public:
-    WaitingForm(const platform::System& system, platform::ProcessList& processes)
+    WaitingForm(const sys::System& system, core::ProcessList& processes)
         : TForm(system.screen, system.dialogs, L"Waiting form"), processes_(processes)
     {
         CreateOptions options;
@@ -71,7 +71,7 @@ public:
         options.clientHeight = 50;
         options.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
         CreateForm(::GetModuleHandleW(nullptr), options);
-        processes_.TellExitsTo(reinterpret_cast<std::uintptr_t>(Handle()), TForm1::kProcessExitedMessage);
+        processes_.TellExitsTo(reinterpret_cast<std::uintptr_t>(Handle()), ui::TForm1::kProcessExitedMessage);
     }
     ~WaitingForm() override { processes_.TellExitsTo(0, 0); }
     void AfterMessage() override { ++afterMessages; }
@@ -82,7 +82,7 @@ public:
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == TForm1::kProcessExitedMessage) {
+        if (message == ui::TForm1::kProcessExitedMessage) {
             ++exitNotices;
             processes_.LetGoOfExited();
             return 0;
@@ -91,7 +91,7 @@ protected:
     }
 
 private:
-    platform::ProcessList& processes_;
+    core::ProcessList& processes_;
 };
 
 // The loop hands on every message and looks at the deadline after each;
@@ -121,7 +121,7 @@ void CALLBACK QuitOnceGone(HWND, UINT, UINT_PTR, DWORD)
 }
 
 // Runs the form's message loop until the processes are let go; false after 10 s.
-bool RunUntilGone(platform::TForm& form, const std::vector<DWORD>& ids)
+bool RunUntilGone(ui::kit::TForm& form, const std::vector<DWORD>& ids)
 {
     watchedIds = ids;
     const UINT_PTR look = ::SetTimer(nullptr, 0, 50, QuitOnceGone);
@@ -159,13 +159,13 @@ TEST(HeldProcesses, AListedProgramThatExitsIsLetGoWithoutARefresh)
         const DWORD id = child->Id();
         testsupport::FakeSystem system;
         system.timeKey = timeKey;
-        TForm1 form(::GetModuleHandleW(nullptr), system);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), system);
         form.FormShow();
         ASSERT_TRUE(form.Programs().size() > 0);
         if (c.countdown) {
             const auto& entries = form.Programs();
             const auto entry = std::find_if(entries.begin(), entries.end(),
-                                            [&](const programs::ProgramEntry& e) { return e.process.id == id; });
+                                            [&](const core::ProgramEntry& e) { return e.process.id == id; });
             ASSERT_NE(entries.end(), entry);
             form.CB1.SetItemIndex(static_cast<int>(entry - entries.begin()));
             form.CB1Change();
@@ -195,52 +195,52 @@ TEST(HeldProcesses, AListedProgramThatExitsIsLetGoWithoutARefresh)
 // and a process 40 that exits and whose id Windows then gives to a newer
 // program, with a window of the same title. Its exit is told as the real
 // processes tell it: a notice posted to the window.
-class ReusedId : public platform::WindowList, public platform::ProcessList {
+class ReusedId : public core::WindowList, public core::ProcessList {
 public:
-    static constexpr platform::ProcessId kId = 40;
-    static constexpr platform::WindowId kWindow = 1;
-    platform::TitledWindows Titled(const std::vector<platform::ProcessId>&) override
+    static constexpr core::ProcessId kId = 40;
+    static constexpr core::WindowId kWindow = 1;
+    core::TitledWindows Titled(const std::vector<core::ProcessId>&) override
     {
         return {{{kWindow, L"Report", kId, std::nullopt}}, true};
     }
-    platform::WindowDetails Details(platform::WindowId) override { return {}; }
-    platform::WindowState State(platform::WindowId window) override
+    core::WindowDetails Details(core::WindowId) override { return {}; }
+    core::WindowState State(core::WindowId window) override
     {
-        platform::WindowState state;
+        core::WindowState state;
         state.window = window;
         state.exists = state.visible = state.caption = state.systemMenu = true;
         state.owner = kId;
         return state;
     }
-    std::vector<platform::WindowState> TopLevelOf(platform::ProcessId) override { return {State(kWindow)}; }
-    bool NotResponding(platform::WindowId) override { return false; }
-    bool AskToClose(platform::WindowId window) override
+    std::vector<core::WindowState> TopLevelOf(core::ProcessId) override { return {State(kWindow)}; }
+    bool NotResponding(core::WindowId) override { return false; }
+    bool AskToClose(core::WindowId window) override
     {
         asked.push_back(window);
         Exit(); // it closes as asked
         return true;
     }
 
-    platform::ProcessTable Known() override
+    core::ProcessTable Known() override
     {
-        return held ? platform::ProcessTable{{kId, Facts()}} : platform::ProcessTable{};
+        return held ? core::ProcessTable{{kId, Facts()}} : core::ProcessTable{};
     }
-    platform::ProcessFacts Facts(platform::ProcessId) override
+    core::ProcessFacts Facts(core::ProcessId) override
     {
         held = true;
         return Facts();
     }
-    platform::EndAccess Access(platform::ProcessId) override { return {0, true, created}; }
-    platform::RunState Watch(const platform::ProcessIdentity& process) override
+    core::EndAccess Access(core::ProcessId) override { return {0, true, created}; }
+    core::RunState Watch(const core::ProcessIdentity& process) override
     {
         watched.push_back(process);
-        return running && platform::SameProcess(process, {kId, created}) ? platform::RunState::Running
-                                                                          : platform::RunState::Gone;
+        return running && core::SameProcess(process, {kId, created}) ? core::RunState::Running
+                                                                          : core::RunState::Gone;
     }
-    platform::EndResult Terminate(const platform::ProcessIdentity& process) override
+    core::EndResult Terminate(const core::ProcessIdentity& process) override
     {
         ended.push_back(process);
-        return {platform::EndStage::Ended};
+        return {core::EndStage::Ended};
     }
     void TellExitsTo(std::uintptr_t to, std::uint32_t message) override
     {
@@ -267,11 +267,11 @@ public:
     bool held = false;
     bool running = true; // a process with its id runs
     bool exited = false; // the one listed
-    std::vector<platform::WindowId> asked;
-    std::vector<platform::ProcessIdentity> watched, ended;
+    std::vector<core::WindowId> asked;
+    std::vector<core::ProcessIdentity> watched, ended;
 
 private:
-    platform::ProcessFacts Facts() const { return {L"C:\\Tools\\report.exe", created}; }
+    core::ProcessFacts Facts() const { return {L"C:\\Tools\\report.exe", created}; }
     void Exit()
     {
         running = false;
@@ -296,7 +296,7 @@ TEST(HeldProcesses, ACountdownsTargetIsNeverANewerProgramWithItsId)
         system.timeKey = timeKey;
         system.windowsRole = &windows;
         system.processesRole = &windows;
-        TForm1 form(::GetModuleHandleW(nullptr), system);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), system);
         form.FormShow();
         ASSERT_EQ(0, form.CB1.ItemIndex());
         form.DateTimePicker1.SetTime(60'000);
@@ -312,7 +312,7 @@ TEST(HeldProcesses, ACountdownsTargetIsNeverANewerProgramWithItsId)
         system.SetClockMs(60'000);
         form.KeepDeadline();
         EXPECT_FALSE(form.CountdownState().Running());
-        EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.Closing(); }, 5000));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.ClosingUnderWay(); }, 5000));
         EXPECT_TRUE(windows.ended.empty());
         EXPECT_EQ(reused ? 0u : 1u, windows.asked.size());
         if (!reused) {
@@ -352,16 +352,16 @@ struct SuspendedProgram {
         process.reset();
     }
 
-    platform::UniqueProcess process;
+    sys::UniqueProcess process;
     DWORD id = 0;
 };
 
 // What is held of the programs that exited, and only that, is let go,
 // however many are held: more than one wait of the message loop's could take.
-void ExpectHeldExactlyTheRunning(platform::SystemProcesses& real, const std::vector<SuspendedProgram>& started,
+void ExpectHeldExactlyTheRunning(sys::SystemProcesses& real, const std::vector<SuspendedProgram>& started,
                                  const std::vector<DWORD>& ended)
 {
-    const platform::ProcessTable known = real.Known();
+    const core::ProcessTable known = real.Known();
     std::vector<DWORD> wrong;
     for (const SuspendedProgram& program : started)
         if (known.contains(program.id) == (std::count(ended.begin(), ended.end(), program.id) > 0))
@@ -412,7 +412,7 @@ TEST(HeldProcesses, AProgramThatExitsWhileAModalLoopRunsIsLetGo)
         SCOPED_TRACE(c.what);
         std::vector<SuspendedProgram> started(c.held);
         testsupport::FakeSystem system;
-        platform::SystemProcesses& real = system.processes.real;
+        sys::SystemProcesses& real = system.processes.real;
         WaitingForm form(system, real);
         ::ShowWindow(form.Handle(), SW_SHOWNORMAL);
         for (const SuspendedProgram& program : started)
@@ -458,7 +458,7 @@ TEST(HeldProcesses, NothingRunsWhileNoHeldProgramExits)
 {
     std::vector<SuspendedProgram> started(70);
     testsupport::FakeSystem system;
-    platform::SystemProcesses& real = system.processes.real;
+    sys::SystemProcesses& real = system.processes.real;
     WaitingForm form(system, real);
     for (const SuspendedProgram& program : started)
         ASSERT_TRUE(real.Facts(program.id).creationTime.has_value());
@@ -502,11 +502,11 @@ TEST(HeldProcessesOnWindows, AListedProgramsExeCanBeDeletedSoonAfterItExits)
     {
         std::optional<ChildProcess> child = StartTestProgram({L"--window", L"Deleted once it exits"}, name);
         testsupport::FakeSystem system;
-        TForm1 form(::GetModuleHandleW(nullptr), system);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), system);
         form.FormShow();
         const auto& entries = form.Programs();
         ASSERT_TRUE(std::any_of(entries.begin(), entries.end(),
-                                [&](const programs::ProgramEntry& e) { return e.process.id == child->Id(); }));
+                                [&](const core::ProgramEntry& e) { return e.process.id == child->Id(); }));
         EXPECT_FALSE(::DeleteFileW(copyToDelete.c_str())) << "a running program's exe was deleted";
 
         EndFromOutside(child);

@@ -14,11 +14,11 @@ using testsupport::StartTestProgram;
 
 namespace {
 
-using programs::ProgramEntry;
+using core::ProgramEntry;
 
 // The entries of one process, less the input method windows the system gives
 // a GUI thread: Wine's one, and Windows' text services' second one.
-std::vector<ProgramEntry> EntriesOfProcess(const TForm1& form, DWORD processId)
+std::vector<ProgramEntry> EntriesOfProcess(const ui::TForm1& form, DWORD processId)
 {
     auto entries = form.Programs();
     std::erase_if(entries, [&](const ProgramEntry& e) {
@@ -27,7 +27,7 @@ std::vector<ProgramEntry> EntriesOfProcess(const TForm1& form, DWORD processId)
     return entries;
 }
 
-std::vector<ProgramEntry> EntriesTitled(const TForm1& form, const std::wstring& title)
+std::vector<ProgramEntry> EntriesTitled(const ui::TForm1& form, const std::wstring& title)
 {
     auto entries = form.Programs();
     std::erase_if(entries, [&](const ProgramEntry& e) { return e.title != title; });
@@ -58,7 +58,7 @@ TEST_F(ProgramListTest, ListsEveryTitledWindowAsTitleAndFileNameWithItsProcessId
     const std::wstring foreignTitle = L"Тест 日本語 ελληνικά";
     auto child = StartTestProgram({L"--window", L"Alpha", L"--hidden", L"Hidden one", L"--untitled",
                                    L"--window", L"Alpha", L"--window", longTitle, L"--window", foreignTitle});
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.FormShow(); // the countdown off, the list rebuilt
 
     const auto mine = EntriesOfProcess(form, child.Id());
@@ -95,10 +95,10 @@ TEST_F(ProgramListTest, ListsEveryTitledWindowAsTitleAndFileNameWithItsProcessId
 
 TEST_F(ProgramListTest, ListsItsOwnWindowWithItsOwnFileName)
 {
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.NaplnCB();
     const auto own = EntriesOfProcess(form, ::GetCurrentProcessId());
-    const std::wstring expected = TForm1::CaptionText() + L" (program_list_test.exe)";
+    const std::wstring expected = ui::TForm1::CaptionText() + L" (program_list_test.exe)";
     EXPECT_TRUE(std::any_of(own.begin(), own.end(), [&](const ProgramEntry& e) { return e.text == expected; }))
         << Narrow(expected);
 }
@@ -110,13 +110,13 @@ TEST_F(ProgramListTest, AProcessAskedOnceIsKnownUntilItExits)
     auto child = StartTestProgram({L"--window", L"Timed"});
     const auto created = CreationTime(child.Handle());
     ASSERT_TRUE(created.has_value());
-    platform::SystemProcesses processes;
+    sys::SystemProcesses processes;
     EXPECT_FALSE(processes.Known().contains(child.Id()));
 
-    const platform::ProcessFacts one = processes.Facts(child.Id());
+    const core::ProcessFacts one = processes.Facts(child.Id());
     EXPECT_EQ(L"testprog.exe", FileName(one.imagePath)) << Narrow(one.imagePath);
     EXPECT_EQ(created, one.creationTime);
-    const platform::ProcessTable known = processes.Known();
+    const core::ProcessTable known = processes.Known();
     ASSERT_TRUE(known.contains(child.Id()));
     EXPECT_EQ(one.imagePath, known.at(child.Id()).imagePath);
     EXPECT_EQ(created, known.at(child.Id()).creationTime);
@@ -135,7 +135,7 @@ TEST_F(ProgramListTest, BothWaysToAPathReadItWholeWhateverTheFirstBuffer)
     auto child = StartTestProgram({L"--window", L"Path"});
     for (const unsigned firstChars : {unsigned{MAX_PATH}, 8u}) {
         SCOPED_TRACE(firstChars);
-        const platform::SystemProcesses processes(firstChars);
+        const sys::SystemProcesses processes(firstChars);
         const std::wstring image = processes.ImageName(child.Handle());
         const std::wstring module = processes.MainModulePath(child.Handle());
         EXPECT_EQ(L"testprog.exe", FileName(image)) << Narrow(image);
@@ -149,11 +149,11 @@ TEST_F(ProgramListTest, TheDesktopTellsTitledWindowsWithTheirOwnersAndDetailsOnl
 {
     auto child = StartTestProgram({L"--class", L"Ghost", L"Asked", L"--untitled"});
     auto other = StartTestProgram({L"--class", L"Ghost", L"Not asked"});
-    platform::DesktopWindows desktop;
-    const platform::TitledWindows found = desktop.Titled({child.Id()});
+    sys::DesktopWindows desktop;
+    const core::TitledWindows found = desktop.Titled({child.Id()});
     EXPECT_TRUE(found.complete);
     int asked = 0, notAsked = 0;
-    for (const platform::TitledWindow& w : found.windows) {
+    for (const core::TitledWindow& w : found.windows) {
         EXPECT_FALSE(w.title.empty());
         if (w.title == L"Asked") {
             ++asked;
@@ -173,12 +173,12 @@ TEST_F(ProgramListTest, TheDesktopTellsTitledWindowsWithTheirOwnersAndDetailsOnl
 // Enumeration that reports a few windows and then fails.
 class FailingEnumeration : public testsupport::ForwardedWindows {
 public:
-    FailingEnumeration(platform::WindowList& real, DWORD only) : ForwardedWindows(real), only_(only) {}
-    platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
+    FailingEnumeration(core::WindowList& real, DWORD only) : ForwardedWindows(real), only_(only) {}
+    core::TitledWindows Titled(const std::vector<core::ProcessId>& detailsFor) override
     {
-        platform::TitledWindows found = next_.Titled(detailsFor);
+        core::TitledWindows found = next_.Titled(detailsFor);
         // The input method window the system gives every GUI thread is not the program's.
-        std::erase_if(found.windows, [&](const platform::TitledWindow& w) {
+        std::erase_if(found.windows, [&](const core::TitledWindow& w) {
             return w.owner != only_ || w.title == L"Default IME";
         });
         found.complete = false;
@@ -194,7 +194,7 @@ TEST_F(ProgramListTest, FailedEnumerationShowsItsMessageAndKeepsTheEntriesSoFar)
     auto child = StartTestProgram({L"--window", L"First", L"--window", L"Second"});
     FailingEnumeration failing(system.windows, child.Id());
     system.windowsRole = &failing;
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.FormShow(); // the countdown off, the list rebuilt
 
     ASSERT_EQ(1u, system.messages.size());
@@ -207,14 +207,14 @@ TEST_F(ProgramListTest, FailedEnumerationShowsItsMessageAndKeepsTheEntriesSoFar)
     form.Show(SW_SHOWNOACTIVATE);
     ::ShowWindow(form.Handle(), SW_MINIMIZE);
     system.dialogs.iconicOwners.clear();
-    ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(TForm1::kRefreshCommand, BN_CLICKED), 0);
+    ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(ui::TForm1::kRefreshCommand, BN_CLICKED), 0);
     EXPECT_EQ(std::vector<bool>{false}, system.dialogs.iconicOwners);
 }
 
 TEST_F(ProgramListTest, AnEmptyListHasNothingSelected)
 {
     system.listsWindows = false;
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.NaplnCB();
     EXPECT_EQ(0, form.CB1.ItemCount());
     EXPECT_TRUE(form.Programs().empty());
@@ -226,7 +226,7 @@ TEST_F(ProgramListTest, LeavesOutTheWindowManagersGhostsOfHungWindows)
     auto manager = StartTestProgram({L"--class", L"Ghost", L"Stuck (Not Responding)", L"--window", L"Manager"},
                                     L"dwm.exe");
     auto other = StartTestProgram({L"--class", L"Ghost", L"A ghost of its own"});
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.NaplnCB();
     EXPECT_TRUE(EntriesTitled(form, L"Stuck (Not Responding)").empty());
     EXPECT_EQ(1u, EntriesTitled(form, L"Manager").size());
@@ -248,7 +248,7 @@ TEST_F(ProgramListTest, ListsAStoreAppsFrameAsTheAppInsideItAndLeavesOutAnEmptyF
     ::GetWindowThreadProcessId(::FindWindowExW(frame, nullptr, L"Windows.UI.Core.CoreWindow", nullptr), &childOwner);
     ASSERT_EQ(app.Id(), childOwner) << "the app's window inside the frame";
 
-    TForm1 form(::GetModuleHandleW(nullptr), system);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.NaplnCB();
     const auto calculator = EntriesTitled(form, L"Test calculator");
     ASSERT_EQ(1u, calculator.size());
@@ -274,9 +274,9 @@ TEST_F(ProgramListTest, AMinimisedStoreAppsFrameStillNamesTheAppWhoseWindowLeftI
     ASSERT_TRUE(testsupport::PumpUntil([&] { return ::IsIconic(frame) != FALSE; }, 5000));
     auto app = StartTestProgram({L"--class", L"Windows.UI.Core.CoreWindow", L"Test player"});
 
-    platform::DesktopWindows desktop;
-    EXPECT_EQ(app.Id(), desktop.Details(reinterpret_cast<platform::WindowId>(frame)).appOwner);
-    EXPECT_EQ(0u, desktop.Details(reinterpret_cast<platform::WindowId>(leftover)).appOwner);
+    sys::DesktopWindows desktop;
+    EXPECT_EQ(app.Id(), desktop.Details(reinterpret_cast<core::WindowId>(frame)).appOwner);
+    EXPECT_EQ(0u, desktop.Details(reinterpret_cast<core::WindowId>(leftover)).appOwner);
 }
 
 // A console window reports the program in it as its owner, though the
@@ -293,15 +293,15 @@ TEST_F(ProgramListTest, OnWindowsAConsoleWindowIsListedUnderTheProgramInIt)
     PROCESS_INFORMATION started{};
     ASSERT_TRUE(::CreateProcessW(nullptr, command, nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
                                  &startup, &started));
-    const platform::UniqueProcess console(started.hProcess);
-    const platform::UniqueKernelHandle thread(started.hThread);
+    const sys::UniqueProcess console(started.hProcess);
+    const sys::UniqueKernelHandle thread(started.hThread);
     HWND window = nullptr;
     testsupport::PumpUntil([&] { return (window = ::FindWindowW(L"ConsoleWindowClass", L"Halvetor console test")); },
                            10000);
     std::optional<DWORD> listedOwner;
     if (window) {
-        for (const platform::TitledWindow& w : platform::DesktopWindows().Titled({}).windows)
-            if (w.window == reinterpret_cast<platform::WindowId>(window))
+        for (const core::TitledWindow& w : sys::DesktopWindows().Titled({}).windows)
+            if (w.window == reinterpret_cast<core::WindowId>(window))
                 listedOwner = w.owner;
     }
     ::TerminateProcess(console.get(), 0);

@@ -63,7 +63,7 @@ TEST(BuiltExecutable, CarriesAVersionBlockThatAgreesWithItselfAndTheProgram)
     EXPECT_EQ(fixed->dwFileVersionLS, fixed->dwProductVersionLS);
     EXPECT_EQ(text(L"FileVersion"), text(L"ProductVersion"));
     swprintf(version, 64, L"%u.%u", HIWORD(fixed->dwFileVersionMS), LOWORD(fixed->dwFileVersionMS));
-    const std::wstring caption = TForm1::CaptionText();
+    const std::wstring caption = ui::TForm1::CaptionText();
     EXPECT_NE(std::wstring::npos, caption.find(text(L"ProductName") + L"  " + version)) << testsupport::Narrow(caption);
     // One name for the program and its file, one for its maker, and the maker's web as in the caption.
     for (const wchar_t* name : {L"FileDescription", L"InternalName", L"OriginalFilename"})
@@ -82,7 +82,7 @@ protected:
         module.reset(::LoadLibraryExW(HalvetorExe().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE));
         ASSERT_TRUE(module);
     }
-    platform::UniqueModule module;
+    sys::UniqueModule module;
 };
 
 TEST(BuiltExecutable, IsMarkedTerminalServerAware)
@@ -166,25 +166,25 @@ constexpr DWORD kGround = 0x00FF00; // green: not in the logo
 // An icon loaded at a size and drawn on green, top row first.
 std::vector<DWORD> Drawn(HMODULE module, int side)
 {
-    const platform::UniqueIcon icon(static_cast<HICON>(
+    const sys::UniqueIcon icon(static_cast<HICON>(
         ::LoadImageW(module, MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON, side, side, 0)));
     if (!icon)
         return {};
     ICONINFO info{};
     if (!::GetIconInfo(icon.get(), &info))
         return {};
-    const platform::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
+    const sys::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
     BITMAP bitmap{};
     if (!::GetObjectW(colour.get(), sizeof(bitmap), &bitmap) || bitmap.bmWidth != side || bitmap.bmHeight != side)
         return {};
 
     const DWORD* pixels = nullptr;
-    const platform::UniqueBitmap target = testsupport::TopDownBitmap(side, side, pixels);
+    const sys::UniqueBitmap target = testsupport::TopDownBitmap(side, side, pixels);
     if (!target)
         return {};
-    platform::MemoryDC dc(nullptr);
-    platform::SelectGuard select(dc.get(), target.get());
-    const platform::UniqueBrush ground(::CreateSolidBrush(RGB(0, 255, 0)));
+    sys::MemoryDC dc(nullptr);
+    sys::SelectGuard select(dc.get(), target.get());
+    const sys::UniqueBrush ground(::CreateSolidBrush(RGB(0, 255, 0)));
     const RECT all{0, 0, side, side};
     ::FillRect(dc.get(), &all, ground.get());
     if (!::DrawIconEx(dc.get(), 0, 0, icon.get(), side, side, 0, nullptr, DI_NORMAL))

@@ -31,9 +31,9 @@ struct StartupRecord {
     bool windowsBefore = true;
 };
 
-class RecordingProcessControl : public platform::ProcessControl {
+class RecordingProcessControl : public sys::ProcessControl {
 public:
-    RecordingProcessControl(StartupRecord& record, platform::ProcessControl& next) : record_(record), next_(next) {}
+    RecordingProcessControl(StartupRecord& record, sys::ProcessControl& next) : record_(record), next_(next) {}
     void LoadDllsOnlyFromSystem() override
     {
         record_.calls.push_back("dll search");
@@ -46,30 +46,30 @@ public:
 
 private:
     StartupRecord& record_;
-    platform::ProcessControl& next_;
+    sys::ProcessControl& next_;
 };
 
-class RecordingNotices : public platform::WindowNotices {
+class RecordingNotices : public sys::WindowNotices {
 public:
-    RecordingNotices(StartupRecord& record, platform::WindowNotices& next) : record_(record), next_(next) {}
+    RecordingNotices(StartupRecord& record, sys::WindowNotices& next) : record_(record), next_(next) {}
     void AllowMessageFromShell(HWND window, UINT message) override
     {
         record_.calls.push_back("message filter");
         next_.AllowMessageFromShell(window, message);
     }
-    std::unique_ptr<platform::SleepWatch> WatchSuspendResume(HWND window) override
+    std::unique_ptr<sys::SleepWatch> WatchSuspendResume(HWND window) override
     {
         return next_.WatchSuspendResume(window);
     }
 
 private:
     StartupRecord& record_;
-    platform::WindowNotices& next_;
+    sys::WindowNotices& next_;
 };
 
-class RecordingNames : public platform::AccessibleNames {
+class RecordingNames : public sys::AccessibleNames {
 public:
-    RecordingNames(StartupRecord& record, platform::AccessibleNames& next) : record_(record), next_(next) {}
+    RecordingNames(StartupRecord& record, sys::AccessibleNames& next) : record_(record), next_(next) {}
     void SetAccessibleName(HWND control, const std::wstring& name) override
     {
         record_.calls.push_back("accessible name");
@@ -78,13 +78,13 @@ public:
 
 private:
     StartupRecord& record_;
-    platform::AccessibleNames& next_;
+    sys::AccessibleNames& next_;
 };
 
-class RecordingScreen : public platform::Screen {
+class RecordingScreen : public sys::Screen {
 public:
-    RecordingScreen(StartupRecord& record, platform::Screen& next) : record_(record), next_(next) {}
-    platform::ScreenRect PrimaryWorkArea() override
+    RecordingScreen(StartupRecord& record, sys::Screen& next) : record_(record), next_(next) {}
+    core::ScreenRect PrimaryWorkArea() override
     {
         record_.calls.push_back("work area");
         return next_.PrimaryWorkArea();
@@ -96,7 +96,7 @@ public:
     }
     int SystemDpi() override { return next_.SystemDpi(); }
     int MetricForDpi(int index, int dpi) override { return next_.MetricForDpi(index, dpi); }
-    platform::UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override
+    sys::UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override
     {
         return next_.IconOfSize(instance, resourceId, side);
     }
@@ -104,9 +104,9 @@ public:
     {
         return next_.WindowSizeForClient(width, height, style, exStyle, dpi);
     }
-    platform::ScreenRect VisibleFrame(HWND window) override { return next_.VisibleFrame(window); }
+    core::ScreenRect VisibleFrame(HWND window) override { return next_.VisibleFrame(window); }
     void Cloak(HWND window, bool cloaked) override { next_.Cloak(window, cloaked); }
-    platform::UniqueFont MakeFont(const LOGFONTW& description) override
+    sys::UniqueFont MakeFont(const LOGFONTW& description) override
     {
         record_.calls.push_back("font");
         return next_.MakeFont(description);
@@ -119,13 +119,13 @@ public:
 
 private:
     StartupRecord& record_;
-    platform::Screen& next_;
+    sys::Screen& next_;
 };
 
 class RecordingWindows : public testsupport::ForwardedWindows {
 public:
-    RecordingWindows(StartupRecord& record, platform::WindowList& next) : ForwardedWindows(next), record_(record) {}
-    platform::TitledWindows Titled(const std::vector<platform::ProcessId>& detailsFor) override
+    RecordingWindows(StartupRecord& record, core::WindowList& next) : ForwardedWindows(next), record_(record) {}
+    core::TitledWindows Titled(const std::vector<core::ProcessId>& detailsFor) override
     {
         record_.calls.push_back("windows");
         return next_.Titled(detailsFor);
@@ -153,7 +153,7 @@ TEST(Startup, RestrictsTheDllSearchBeforeAnythingElse)
     // A thread of its own: no COM, no window, and a loop that ends at once.
     std::thread([&] {
         ::PostQuitMessage(0);
-        RunHalvetor(::GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE, system);
+        app::RunHalvetor(::GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE, system);
     }).join();
 
     ASSERT_FALSE(recording.calls.empty());
@@ -257,7 +257,7 @@ public:
 } standInFactory;
 
 // A clock the test moves from its own thread while Halvetor's reads it.
-class SharedClock : public platform::Clock {
+class SharedClock : public core::Clock {
 public:
     std::uint64_t UnbiasedTime() override { return now.load(); }
     std::atomic<std::uint64_t> now{testsupport::FakeClock::kStart};
@@ -265,11 +265,11 @@ public:
 
 // Our stand-in is registered for the taskbar object in Halvetor's apartment,
 // at the first call once the window is made.
-class RegisteringNotices : public platform::WindowNotices {
+class RegisteringNotices : public sys::WindowNotices {
 public:
-    explicit RegisteringNotices(platform::WindowNotices& next) : next_(next) {}
+    explicit RegisteringNotices(sys::WindowNotices& next) : next_(next) {}
     void AllowMessageFromShell(HWND window, UINT message) override { next_.AllowMessageFromShell(window, message); }
-    std::unique_ptr<platform::SleepWatch> WatchSuspendResume(HWND window) override
+    std::unique_ptr<sys::SleepWatch> WatchSuspendResume(HWND window) override
     {
         DWORD cookie = 0;
         registered = SUCCEEDED(::CoRegisterClassObject(CLSID_TaskbarList, &standInFactory, CLSCTX_INPROC_SERVER,
@@ -279,7 +279,7 @@ public:
     bool registered = false;
 
 private:
-    platform::WindowNotices& next_;
+    sys::WindowNotices& next_;
 };
 
 TEST(Startup, EveryComObjectGoesWhileItsApartmentIsUpAlsoAfterACountdownThatEnded)
@@ -298,7 +298,7 @@ TEST(Startup, EveryComObjectGoesWhileItsApartmentIsUpAlsoAfterACountdownThatEnde
             // As wWinMain's: the shell's own taskbar, and the application's real end.
             testsupport::FakeSystem system;
             system.timeKey = timeKey;
-            platform::ShellTaskbar taskbar;
+            sys::ShellTaskbar taskbar;
             SharedClock clock;
             RegisteringNotices notices(system.windowNotices);
             system.processControl.quitOnTerminate = true;
@@ -306,7 +306,7 @@ TEST(Startup, EveryComObjectGoesWhileItsApartmentIsUpAlsoAfterACountdownThatEnde
             system.clockRole = &clock;
             system.windowNoticesRole = &notices;
             running = &clock;
-            result = RunHalvetor(::GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE, system);
+            result = app::RunHalvetor(::GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE, system);
             running = nullptr;
             terminations = system.terminations;
             registered = notices.registered;
@@ -327,7 +327,7 @@ TEST(Startup, EveryComObjectGoesWhileItsApartmentIsUpAlsoAfterACountdownThatEnde
     EXPECT_GE(index, 0);
     ::SendMessageW(list, CB_SETCURSEL, static_cast<WPARAM>(index), 0);
     ::SendMessageW(form, WM_COMMAND, MAKEWPARAM(101, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list));
-    ::SendMessageW(form, WM_COMMAND, MAKEWPARAM(TForm1::kStartCommand, BN_CLICKED), 0);
+    ::SendMessageW(form, WM_COMMAND, MAKEWPARAM(ui::TForm1::kStartCommand, BN_CLICKED), 0);
     // The stored one minute has passed; the next message the loop takes ends it.
     running.load()->now += 61ull * 1000 * 10'000;
     ::PostMessageW(form, WM_NULL, 0, 0);
@@ -366,11 +366,11 @@ TEST(Startup, AWindowThatCanNotBeMadeIsReportedAndHalvetorExitsWithAFailure)
     system.timeKey.path = L"Software\\HalvetorTests\\NoWindow";
     int result = 0;
     std::thread([&] {
-        using UniqueHook = platform::UniqueHandle<platform::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
+        using UniqueHook = sys::UniqueHandle<sys::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
         const UniqueHook refuse(::SetWindowsHookExW(WH_CBT, RefuseTheForm, nullptr, ::GetCurrentThreadId()));
         // Should the loop run regardless, it ends at once instead of never.
         ::PostQuitMessage(0);
-        result = RunHalvetor(::GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE, system);
+        result = app::RunHalvetor(::GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE, system);
     }).join();
 
     EXPECT_NE(0, result);
@@ -410,18 +410,18 @@ TEST(Startup, NothingIsMadeAfterTheRefusedWindowAndTheReportIsItsOwn)
     madeAfterRefusal = 0;
     int result = 0;
     std::thread([&] {
-        using UniqueHook = platform::UniqueHandle<platform::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
+        using UniqueHook = sys::UniqueHandle<sys::NullTraits<HHOOK, ::UnhookWindowsHookEx>>;
         const UniqueHook refuse(
             ::SetWindowsHookExW(WH_CBT, RefuseTheFormAndCountTheRest, nullptr, ::GetCurrentThreadId()));
         ::PostQuitMessage(0);
-        result = RunHalvetor(::GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE, system);
+        result = app::RunHalvetor(::GetModuleHandleW(nullptr), SW_SHOWNOACTIVATE, system);
     }).join();
 
     ASSERT_TRUE(formRefused);
     EXPECT_EQ(1, result);
     EXPECT_EQ(0, madeAfterRefusal);
     const std::wstring own =
-        L"Halvetor: " + platform::ErrorReportText(platform::SystemError(ERROR_NOT_ENOUGH_MEMORY).message());
+        L"Halvetor: " + core::ErrorReportText(sys::SystemError(ERROR_NOT_ENOUGH_MEMORY).message());
     ASSERT_EQ(1u, system.errors.size());
     EXPECT_EQ(testsupport::Narrow(own), testsupport::Narrow(system.errors[0]));
 }

@@ -20,12 +20,12 @@ std::wstring BinDirectory()
 
 bool UnderWine()
 {
-    return platform::SystemFunction<FARPROC>(L"ntdll.dll", "wine_get_version") != nullptr;
+    return sys::SystemFunction<FARPROC>(L"ntdll.dll", "wine_get_version") != nullptr;
 }
 
 std::string SystemErrorText(DWORD code)
 {
-    return "error " + std::to_string(code) + ": " + Narrow(platform::SystemError(code).message());
+    return "error " + std::to_string(code) + ": " + Narrow(sys::SystemError(code).message());
 }
 
 std::runtime_error StartFailure(const std::wstring& exe, DWORD error)
@@ -114,7 +114,7 @@ ChildProcess StartTestProgram(const std::vector<std::wstring>& args, const std::
     static int counter = 0;
     const std::wstring eventName =
         L"HalvetorTestReady" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
-    platform::UniqueKernelHandle ready(::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
+    sys::UniqueKernelHandle ready(::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
     if (!ready) {
         const DWORD error = ::GetLastError();
         throw std::runtime_error("can't make the event " + Narrow(eventName) + ", " + SystemErrorText(error));
@@ -183,7 +183,7 @@ std::string Narrow(const std::wstring& text)
     return out;
 }
 
-platform::UniqueBitmap TopDownBitmap(int width, int height, const DWORD*& pixels)
+sys::UniqueBitmap TopDownBitmap(int width, int height, const DWORD*& pixels)
 {
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(info.bmiHeader);
@@ -192,7 +192,7 @@ platform::UniqueBitmap TopDownBitmap(int width, int height, const DWORD*& pixels
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     void* bits = nullptr;
-    platform::UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+    sys::UniqueBitmap bitmap(::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
     pixels = static_cast<const DWORD*>(bits);
     return bitmap;
 }

@@ -19,11 +19,11 @@
 namespace testsupport {
 
 // A place of the window's layout as a rectangle in its client area, and its middle.
-inline RECT Rect(const ui::Box& box)
+inline RECT Rect(const core::Box& box)
 {
     return {box.left, box.top, box.left + box.width, box.top + box.height};
 }
-inline POINT Middle(const ui::Box& box)
+inline POINT Middle(const core::Box& box)
 {
     return {box.left + box.width / 2, box.top + box.height / 2};
 }
@@ -52,11 +52,11 @@ public:
     ScratchKey(const ScratchKey&) = delete;
     ScratchKey& operator=(const ScratchKey&) = delete;
     ~ScratchKey();
-    operator const platform::RegistryPath&() const { return key_; }
+    operator const sys::RegistryPath&() const { return key_; }
     const std::wstring& Path() const { return key_.path; }
 
 private:
-    platform::RegistryPath key_;
+    sys::RegistryPath key_;
 };
 
 // A file of the test's own, removed when this goes.
@@ -93,7 +93,7 @@ public:
     bool Running();
 
 private:
-    platform::UniqueProcess process_;
+    sys::UniqueProcess process_;
     DWORD id_ = 0;
 };
 
@@ -127,6 +127,6 @@ bool PumpUntil(Condition condition, DWORD milliseconds)
 std::string Narrow(const std::wstring& text);
 
 // A top-down 32-bit bitmap whose pixels can be read at once; null on failure.
-platform::UniqueBitmap TopDownBitmap(int width, int height, const DWORD*& pixels);
+sys::UniqueBitmap TopDownBitmap(int width, int height, const DWORD*& pixels);
 
 } // namespace testsupport

@@ -13,7 +13,7 @@ bool KeyExists(const std::wstring& path)
 {
     HKEY opened = nullptr;
     const bool there = ::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &opened) == ERROR_SUCCESS;
-    const platform::UniqueRegKey owned(opened);
+    const sys::UniqueRegKey owned(opened);
     return there;
 }
 
@@ -24,7 +24,7 @@ TEST(TestPrograms, OneThatCanNotStartSaysTheSystemsError)
     const std::wstring notAProgram = L"not_a_program_" + std::to_wstring(::GetCurrentProcessId()) + L".exe";
     const testsupport::ScratchFile text(testsupport::BinDirectory() + notAProgram);
     {
-        const platform::UniqueKernelHandle file(::CreateFileW(text.Path().c_str(), GENERIC_WRITE, 0, nullptr,
+        const sys::UniqueKernelHandle file(::CreateFileW(text.Path().c_str(), GENERIC_WRITE, 0, nullptr,
                                                               CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_NE(INVALID_HANDLE_VALUE, file.get());
         const char words[] = "only words, no program";
@@ -49,7 +49,7 @@ TEST(TestPrograms, OneThatCanNotStartSaysTheSystemsError)
         }
         EXPECT_NE(std::string::npos, said.find(testsupport::Narrow(c.exe))) << said;
         EXPECT_NE(std::string::npos, said.find(std::to_string(c.error))) << said;
-        EXPECT_NE(std::string::npos, said.find(testsupport::Narrow(platform::SystemError(c.error).message())))
+        EXPECT_NE(std::string::npos, said.find(testsupport::Narrow(sys::SystemError(c.error).message())))
             << said;
     }
 }

@@ -4,7 +4,7 @@
 
 #include "ui/kit/form.h"
 
-namespace platform {
+namespace ui::kit {
 
 TApplication Application;
 
@@ -42,4 +42,4 @@ int TApplication::Run(TForm& mainForm)
     }
 }
 
-} // namespace platform
+} // namespace ui::kit

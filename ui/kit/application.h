@@ -2,7 +2,7 @@
 // The application object: its title, and the message loop of its main form.
 #include <windows.h>
 
-namespace platform {
+namespace ui::kit {
 
 class TForm;
 
@@ -19,4 +19,4 @@ public:
 
 extern TApplication Application;
 
-} // namespace platform
+} // namespace ui::kit

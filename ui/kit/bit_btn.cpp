@@ -4,7 +4,7 @@
 
 #include "ui/kit/glyphs.h"
 
-namespace platform {
+namespace ui::kit {
 
 void TBitBtn::Create(HWND parent, int id, const std::wstring& caption)
 {
@@ -14,7 +14,7 @@ void TBitBtn::Create(HWND parent, int id, const std::wstring& caption)
 void TBitBtn::LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs, int margin)
 {
     int size = 16;
-    UniqueImageList glyphs = LoadGlyphStrip(instance, resourceId, numGlyphs, size);
+    sys::UniqueImageList glyphs = LoadGlyphStrip(instance, resourceId, numGlyphs, size);
     if (!glyphs)
         return;
     // One image per button state: normal, hot, pressed, disabled, default, stylus-hot.
@@ -35,4 +35,4 @@ void TBitBtn::LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs, int m
     glyphs_ = std::move(glyphs);
 }
 
-} // namespace platform
+} // namespace ui::kit

@@ -8,7 +8,7 @@
 #include "system/unique_handle.h"
 #include "ui/kit/win_control.h"
 
-namespace platform {
+namespace ui::kit {
 
 class TBitBtn : public TWinControl {
 public:
@@ -17,7 +17,7 @@ public:
     void LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs, int margin = 4);
 
 private:
-    UniqueImageList glyphs_;
+    sys::UniqueImageList glyphs_;
 };
 
-} // namespace platform
+} // namespace ui::kit

@@ -2,7 +2,7 @@
 
 #include <commctrl.h>
 
-namespace platform {
+namespace ui::kit {
 
 void TComboBox::Create(HWND parent, int id)
 {
@@ -113,4 +113,4 @@ int TComboBox::DroppedWidth() const
     return static_cast<int>(::SendMessageW(handle_, CB_GETDROPPEDWIDTH, 0, 0));
 }
 
-} // namespace platform
+} // namespace ui::kit

@@ -6,7 +6,7 @@
 
 #include "ui/kit/win_control.h"
 
-namespace platform {
+namespace ui::kit {
 
 class TComboBox : public TWinControl {
 public:
@@ -48,4 +48,4 @@ private:
     TComboBox& box_;
 };
 
-} // namespace platform
+} // namespace ui::kit

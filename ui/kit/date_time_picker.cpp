@@ -2,11 +2,11 @@
 
 #include <commctrl.h>
 
-namespace platform {
+namespace ui::kit {
 
 namespace {
 
-constexpr SYSTEMTIME ToSystemTime(const SYSTEMTIME& date, TimeOfDayMs time)
+constexpr SYSTEMTIME ToSystemTime(const SYSTEMTIME& date, core::TimeOfDayMs time)
 {
     SYSTEMTIME st = date;
     st.wHour = static_cast<WORD>(time / 3'600'000);
@@ -32,13 +32,13 @@ SYSTEMTIME TDateTimePicker::DateTime() const
     return st;
 }
 
-TimeOfDayMs TDateTimePicker::Time() const
+core::TimeOfDayMs TDateTimePicker::Time() const
 {
     const SYSTEMTIME st = DateTime();
-    return ((st.wHour * 60 + st.wMinute) * 60 + st.wSecond) * TimeOfDayMs{1000} + st.wMilliseconds;
+    return ((st.wHour * 60 + st.wMinute) * 60 + st.wSecond) * core::TimeOfDayMs{1000} + st.wMilliseconds;
 }
 
-void TDateTimePicker::SetTime(TimeOfDayMs time)
+void TDateTimePicker::SetTime(core::TimeOfDayMs time)
 {
     SYSTEMTIME st = ToSystemTime(DateTime(), time);
     DateTime_SetSystemtime(handle_, GDT_VALID, &st);
@@ -49,4 +49,4 @@ void TDateTimePicker::SetFormat(const std::wstring& format)
     DateTime_SetFormat(handle_, format.c_str());
 }
 
-} // namespace platform
+} // namespace ui::kit

@@ -7,15 +7,15 @@
 #include "core/time_text.h"
 #include "ui/kit/win_control.h"
 
-namespace platform {
+namespace ui::kit {
 
 class TDateTimePicker : public TWinControl {
 public:
     void Create(HWND parent, int id, const SYSTEMTIME& initial);
-    TimeOfDayMs Time() const;
-    void SetTime(TimeOfDayMs time);
+    core::TimeOfDayMs Time() const;
+    void SetTime(core::TimeOfDayMs time);
     SYSTEMTIME DateTime() const;
     void SetFormat(const std::wstring& format);
 };
 
-} // namespace platform
+} // namespace ui::kit

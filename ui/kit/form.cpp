@@ -11,7 +11,7 @@
 #include "system/system_error.h"
 #include "ui/kit/application.h"
 
-namespace platform {
+namespace ui::kit {
 
 namespace {
 
@@ -23,7 +23,7 @@ bool LiveIcon(HICON icon)
     if (!::GetIconInfo(icon, &info))
         return false;
     // GetIconInfo hands out copies of the icon's bitmaps.
-    UniqueBitmap mask(info.hbmMask), colour(info.hbmColor);
+    sys::UniqueBitmap mask(info.hbmMask), colour(info.hbmColor);
     return true;
 }
 
@@ -88,7 +88,7 @@ void TForm::CreateForm(HINSTANCE instance, const CreateOptions& options)
     ::SetLastError(ERROR_SUCCESS);
     if (!::CreateWindowExW(options.exStyle, kFormClass, options.caption.c_str(), options.style, 0, 0, frame.cx,
                            frame.cy, nullptr, nullptr, instance, this))
-        throw SystemError(::GetLastError()); // the desktop heap exhausted, say
+        throw sys::SystemError(::GetLastError()); // the desktop heap exhausted, say
 }
 
 void TForm::SetClientSize(int width, int height, int dpi)
@@ -131,9 +131,9 @@ void TForm::CentreOnPrimaryWorkArea()
     // As the user sees it: Windows keeps invisible borders around a shown
     // window's frame, and knows that frame only once the window has been
     // shown. On one monitor: centred on all of them it could straddle the seam.
-    const ScreenRect seen = shownOnce_ ? screen_.VisibleFrame(handle_)
-                                       : ScreenRect{window.left, window.top, window.right, window.bottom};
-    const ScreenPoint at = CentredIn(screen_.PrimaryWorkArea(), seen.right - seen.left, seen.bottom - seen.top);
+    const core::ScreenRect seen = shownOnce_ ? screen_.VisibleFrame(handle_)
+                                       : core::ScreenRect{window.left, window.top, window.right, window.bottom};
+    const core::ScreenPoint at = core::CentredIn(screen_.PrimaryWorkArea(), seen.right - seen.left, seen.bottom - seen.top);
     const int left = at.x - (seen.left - window.left), top = at.y - (seen.top - window.top);
     if (left != window.left || top != window.top) // a move costs a round of messages
         ::SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -147,7 +147,7 @@ void TForm::AddGraphicControl(TGraphicControl* control)
 
 void TForm::SetColor(COLORREF color)
 {
-    UniqueBrush brush(::CreateSolidBrush(color));
+    sys::UniqueBrush brush(::CreateSolidBrush(color));
     if (!brush)
         return;
     background_ = std::move(brush);
@@ -260,7 +260,7 @@ LRESULT TForm::DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam)
             shownOnce_ = true;
         break;
     case WM_PAINT: {
-        PaintDC dc(handle_);
+        sys::PaintDC dc(handle_);
         PaintContent(dc.get(), dc.area());
         return 0;
     }
@@ -325,13 +325,13 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
     }
 }
 
-void ReportFailure(Dialogs& dialogs, HWND owner, const std::wstring& title) noexcept
+void ReportFailure(sys::Dialogs& dialogs, HWND owner, const std::wstring& title) noexcept
 {
     try {
         std::wstring message;
         try {
             throw;
-        } catch (const Error& error) {
+        } catch (const core::Error& error) {
             message = error.message();
         } catch (const std::exception& error) {
             const char* what = error.what();
@@ -339,10 +339,10 @@ void ReportFailure(Dialogs& dialogs, HWND owner, const std::wstring& title) noex
         } catch (...) {
             message = L"Unexpected failure";
         }
-        dialogs.ShowError(owner, ErrorReportText(message), title);
+        dialogs.ShowError(owner, core::ErrorReportText(message), title);
     } catch (...) {
         // Out of memory while reporting: nothing sensible is left to show.
     }
 }
 
-} // namespace platform
+} // namespace ui::kit

@@ -19,7 +19,7 @@
 #include "system/unique_handle.h"
 #include "ui/kit/graphic_controls.h"
 
-namespace platform {
+namespace ui::kit {
 
 // Whether every font and icon that the window and its children were given
 // still exists: what they use must outlive them.
@@ -28,13 +28,13 @@ bool UsesOnlyLiveObjects(HWND window);
 // The standard error report for the exception in flight, owned by a window
 // of ours or by none, titled as the application is; the one place a failure
 // becomes one.
-void ReportFailure(Dialogs& dialogs, HWND owner, const std::wstring& title) noexcept;
+void ReportFailure(sys::Dialogs& dialogs, HWND owner, const std::wstring& title) noexcept;
 
 class TForm {
 public:
     // What a form needs of the system: its scale and placing, and the
     // report of a failure, titled as the application is. Both outlive it.
-    TForm(Screen& screen, Dialogs& dialogs, std::wstring title)
+    TForm(sys::Screen& screen, sys::Dialogs& dialogs, std::wstring title)
         : screen_(screen), dialogs_(dialogs), title_(std::move(title))
     {
     }
@@ -91,22 +91,22 @@ protected:
     virtual LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
     LRESULT DefaultHandler(UINT message, WPARAM wParam, LPARAM lParam);
 
-    Screen& screen_;
+    sys::Screen& screen_;
 
 private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
     LRESULT RouteMouse(UINT message, LPARAM lParam);
     TGraphicControl* ControlAt(POINT point) const;
 
-    Dialogs& dialogs_;
+    sys::Dialogs& dialogs_;
     std::wstring title_;
     HWND handle_ = nullptr;
     bool cloaked_ = false; // kept out of the user's sight while first shown
     bool shownOnce_ = false; // the window manager knows its visible frame
-    UniqueBrush background_;
+    sys::UniqueBrush background_;
     std::vector<TGraphicControl*> graphics_;
     TGraphicControl* captured_ = nullptr;
     TGraphicControl* hot_ = nullptr;
 };
 
-} // namespace platform
+} // namespace ui::kit

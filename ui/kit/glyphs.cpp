@@ -1,10 +1,10 @@
 #include "ui/kit/glyphs.h"
 
-namespace platform {
+namespace ui::kit {
 
-UniqueImageList LoadGlyphStrip(HINSTANCE instance, int resourceId, int numGlyphs, int& frameSize)
+sys::UniqueImageList LoadGlyphStrip(HINSTANCE instance, int resourceId, int numGlyphs, int& frameSize)
 {
-    UniqueBitmap strip(static_cast<HBITMAP>(
+    sys::UniqueBitmap strip(static_cast<HBITMAP>(
         ::LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_BITMAP, 0, 0, LR_CREATEDIBSECTION)));
     if (!strip)
         return {};
@@ -14,14 +14,14 @@ UniqueImageList LoadGlyphStrip(HINSTANCE instance, int resourceId, int numGlyphs
 
     COLORREF transparent = 0;
     {
-        MemoryDC dc(nullptr);
-        SelectGuard select(dc.get(), strip.get());
+        sys::MemoryDC dc(nullptr);
+        sys::SelectGuard select(dc.get(), strip.get());
         transparent = ::GetPixel(dc.get(), 0, info.bmHeight - 1);
     }
-    UniqueImageList list(::ImageList_Create(frameSize, info.bmHeight, ILC_COLOR24 | ILC_MASK, numGlyphs, 0));
+    sys::UniqueImageList list(::ImageList_Create(frameSize, info.bmHeight, ILC_COLOR24 | ILC_MASK, numGlyphs, 0));
     if (list)
         ::ImageList_AddMasked(list.get(), strip.get(), transparent);
     return list;
 }
 
-} // namespace platform
+} // namespace ui::kit

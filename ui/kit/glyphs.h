@@ -5,10 +5,10 @@
 
 #include "system/unique_handle.h"
 
-namespace platform {
+namespace ui::kit {
 
 // One image per frame; frameSize is set to a frame's width. Null when the
 // resource can't be loaded.
-UniqueImageList LoadGlyphStrip(HINSTANCE instance, int resourceId, int numGlyphs, int& frameSize);
+sys::UniqueImageList LoadGlyphStrip(HINSTANCE instance, int resourceId, int numGlyphs, int& frameSize);
 
-} // namespace platform
+} // namespace ui::kit

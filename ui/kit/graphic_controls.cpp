@@ -2,7 +2,7 @@
 
 #include "ui/kit/glyphs.h"
 
-namespace platform {
+namespace ui::kit {
 
 void TGraphicControl::Invalidate() const
 {
@@ -14,7 +14,7 @@ void TGraphicControl::Invalidate() const
 
 void TLabel::Paint(HDC dc)
 {
-    SelectGuard font(dc, Font);
+    sys::SelectGuard font(dc, Font);
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ::GetSysColor(COLOR_WINDOWTEXT));
     RECT r = BoundsRect();
@@ -66,4 +66,4 @@ void TJvTransparentButton::MouseHover(bool inside)
     }
 }
 
-} // namespace platform
+} // namespace ui::kit

@@ -7,7 +7,7 @@
 
 #include "system/unique_handle.h"
 
-namespace platform {
+namespace ui::kit {
 
 class TGraphicControl {
 public:
@@ -54,10 +54,10 @@ public:
     void MouseHover(bool inside) override;
 
 private:
-    UniqueImageList glyphs_;
+    sys::UniqueImageList glyphs_;
     int glyphSize_ = 16;
     bool pressed_ = false;
     bool hot_ = false;
 };
 
-} // namespace platform
+} // namespace ui::kit

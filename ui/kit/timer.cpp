@@ -1,6 +1,6 @@
 #include "ui/kit/timer.h"
 
-namespace platform {
+namespace ui::kit {
 
 void TTimer::Start(UINT intervalMs)
 {
@@ -14,4 +14,4 @@ void TTimer::Stop()
     ::KillTimer(owner_, id_);
 }
 
-} // namespace platform
+} // namespace ui::kit

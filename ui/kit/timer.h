@@ -3,7 +3,7 @@
 // more. Whether anything runs is for whoever handles the ticks to say.
 #include <windows.h>
 
-namespace platform {
+namespace ui::kit {
 
 class TTimer {
 public:
@@ -22,4 +22,4 @@ private:
     UINT interval_ = 0;
 };
 
-} // namespace platform
+} // namespace ui::kit

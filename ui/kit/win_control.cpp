@@ -2,7 +2,7 @@
 
 #include "system/system_error.h"
 
-namespace platform {
+namespace ui::kit {
 
 LOGFONTW DescribeFont(const FontDescription& font)
 {
@@ -22,7 +22,7 @@ void TWinControl::CreateChild(const wchar_t* className, const wchar_t* text, DWO
     handle_ = ::CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     if (!handle_)
-        throw SystemError(::GetLastError());
+        throw sys::SystemError(::GetLastError());
     ::SetWindowLongPtrW(handle_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     original_ = reinterpret_cast<WNDPROC>(
         ::SetWindowLongPtrW(handle_, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TWinControl::SubclassProc)));
@@ -81,4 +81,4 @@ void TWinControl::SetFont(HFONT font)
     ::SendMessageW(handle_, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
 }
 
-} // namespace platform
+} // namespace ui::kit

@@ -7,7 +7,7 @@
 
 #include "system/unique_handle.h"
 
-namespace platform {
+namespace ui::kit {
 
 struct FontDescription {
     std::wstring face = L"Tahoma";
@@ -57,4 +57,4 @@ private:
     bool askedForObject_ = false;
 };
 
-} // namespace platform
+} // namespace ui::kit
