@@ -13,7 +13,7 @@ namespace core {
 // A window's handle as a number.
 using WindowId = std::uintptr_t;
 
-// What is asked only of windows of the programs that stand in for others.
+// What is asked only of windows of the programs that show others' windows.
 struct WindowDetails {
     std::wstring className;
     ProcessId appOwner = 0; // a store app's frame: the owner of the app's window inside it; 0 when none

@@ -20,7 +20,6 @@ bool LocaleFlag(LCTYPE type)
     return !text.empty() && text != L"0";
 }
 
-
 } // namespace
 
 RegistryPath UserSettings::RememberedTimeKey()

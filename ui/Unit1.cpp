@@ -237,7 +237,7 @@ void TForm1::ApplyDpi(int dpi)
     JvTransparentButton2.LoadGlyph(instance_, PictureFor(IDB_HELP, dpi), 2);
     // The entries are measured again in the new font (an empty list is filled and measured on show).
     if (!programs_.empty())
-        ui::FitDropDownWidth(CB1, programs_, dpi_, system_.screen, widths_);
+        FitDropDownWidth(CB1, programs_, dpi_, system_.screen, widths_);
 
     ApplyIcons(dpi);
 
@@ -322,7 +322,7 @@ void TForm1::NaplnCB()
         ShowUserMessage(kListFailed);
     CB1.SetItemIndex(countdown_.Rebuilt(programs_));
     if (changed)
-        ui::FitDropDownWidth(CB1, programs_, dpi_, system_.screen, widths_);
+        FitDropDownWidth(CB1, programs_, dpi_, system_.screen, widths_);
 }
 
 std::optional<core::ProgramEntry> TForm1::ChosenEntry() const
@@ -633,7 +633,8 @@ void TForm1::OnSize(WPARAM kind)
 void TForm1::OnPowerBroadcast(WPARAM event)
 {
     // The countdown stands still from the suspend to the resume, whatever the
-    // clock does: a standby may keep it running. Back, the time left at once.
+    // clock does: a standby may keep it running. On waking the picker shows
+    // the time left at once, not at the next tick.
     if (event == PBT_APMSUSPEND) {
         // Already due: the end comes after this notice, which has to be quick.
         if (countdown_.Due(Now()))

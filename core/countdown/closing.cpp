@@ -5,10 +5,6 @@
 
 namespace core {
 
-using core::EndStage;
-using core::ProcessIdentity;
-using core::RunState;
-
 namespace {
 
 ClockTicks After(ClockTicks now, std::int64_t ms)
@@ -45,37 +41,37 @@ bool IsTerminalWindow(const std::wstring& className)
     return SameClass(className, L"CASCADIA_HOSTING_WINDOW_CLASS");
 }
 
-bool UserCouldClose(const core::WindowState& window)
+bool UserCouldClose(const WindowState& window)
 {
     return window.exists && window.visible && !window.cloakedByApp && !window.toolWindow &&
            (!window.owned || window.appWindow) && !IsShellWindow(window.className);
 }
 
-bool ServesOtherWindows(const std::vector<core::WindowState>& program)
+bool ServesOtherWindows(const std::vector<WindowState>& program)
 {
-    return std::any_of(program.begin(), program.end(), [](const core::WindowState& w) {
+    return std::any_of(program.begin(), program.end(), [](const WindowState& w) {
         return IsShellWindow(w.className) || IsTerminalWindow(w.className);
     });
 }
 
-std::vector<core::WindowId> WindowsToAsk(const core::WindowState& entry,
-                                             const std::vector<core::WindowState>& program,
-                                             core::ProcessId self)
+std::vector<WindowId> WindowsToAsk(const WindowState& entry,
+                                             const std::vector<WindowState>& program,
+                                             ProcessId self)
 {
-    std::vector<core::WindowId> asked;
-    const auto ask = [&](const core::WindowState& window) {
+    std::vector<WindowId> asked;
+    const auto ask = [&](const WindowState& window) {
         if (UserCouldClose(window) && window.owner != self &&
             std::find(asked.begin(), asked.end(), window.window) == asked.end())
             asked.push_back(window.window);
     };
     ask(entry);
-    for (const core::WindowState& window : program)
+    for (const WindowState& window : program)
         ask(window);
     return asked;
 }
 
-std::vector<ProcessIdentity> ConsoleOrder(core::ProcessId shell, const std::vector<ProcessIdentity>& attached,
-                                          core::ProcessId self)
+std::vector<ProcessIdentity> ConsoleOrder(ProcessId shell, const std::vector<ProcessIdentity>& attached,
+                                          ProcessId self)
 {
     std::vector<ProcessIdentity> order;
     const auto add = [&](const ProcessIdentity& process) {
@@ -92,7 +88,7 @@ std::vector<ProcessIdentity> ConsoleOrder(core::ProcessId shell, const std::vect
     return order;
 }
 
-CloseStep Closing::Begin(const CloseRoles& roles, const core::ProgramEntry& chosen, ClockTicks now)
+CloseStep Closing::Begin(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now)
 {
     try {
         return Start(roles, chosen, now);
@@ -112,7 +108,7 @@ CloseStep Closing::Look(const CloseRoles& roles, ClockTicks now)
     }
 }
 
-CloseStep Closing::Start(const CloseRoles& roles, const core::ProgramEntry& chosen, ClockTicks now)
+CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now)
 {
     *this = Closing{};
     active_ = true;
@@ -120,14 +116,14 @@ CloseStep Closing::Start(const CloseRoles& roles, const core::ProgramEntry& chos
     // Its own window chosen: Halvetor closes itself.
     if (chosen.process.id == roles.self)
         return Finish(EndOutcome::Ended);
-    const core::WindowState entry =
-        chosen.window != 0 ? roles.windows.State(chosen.window) : core::WindowState{};
+    const WindowState entry =
+        chosen.window != 0 ? roles.windows.State(chosen.window) : WindowState{};
     const bool consoleWindow = entry.exists && IsConsoleWindow(entry.className);
     // A console's programs may run on when the one it was listed by has gone.
     if (!consoleWindow && roles.processes.Watch(chosen.process) == RunState::Gone)
         return Finish(EndOutcome::Gone);
 
-    std::vector<core::WindowId> asked;
+    std::vector<WindowId> asked;
     if (consoleWindow) {
         // Closed as a whole: Windows then closes every program in it.
         console_ = Console{chosen.window, chosen.process};
@@ -136,7 +132,7 @@ CloseStep Closing::Start(const CloseRoles& roles, const core::ProgramEntry& chos
         if (UserCouldClose(entry))
             asked.push_back(entry.window);
     } else {
-        const std::vector<core::WindowState> program = roles.windows.TopLevelOf(chosen.process.id);
+        const std::vector<WindowState> program = roles.windows.TopLevelOf(chosen.process.id);
         if (ServesOtherWindows(program) || IsTerminalWindow(entry.className)) {
             if (!UserCouldClose(entry) || roles.windows.NotResponding(entry.window) ||
                 !roles.windows.AskToClose(entry.window))
@@ -153,7 +149,7 @@ CloseStep Closing::Start(const CloseRoles& roles, const core::ProgramEntry& chos
     // program is not asked: its question is on screen already, and a close
     // would destroy the window under the dialog.
     bool forceNow = false;
-    for (core::WindowId window : asked) {
+    for (WindowId window : asked) {
         if (roles.windows.NotResponding(window)) {
             forceNow = true;
         } else if (roles.windows.State(window).enabled && !roles.windows.AskToClose(window)) {
@@ -246,7 +242,7 @@ std::vector<ProcessIdentity> Closing::AskConsole(const CloseRoles& roles)
 {
     ++console_->askings;
     // The console host gives the window to another process when its first one exits.
-    const core::ProcessId through = roles.processes.Watch(console_->owner) == RunState::Gone
+    const ProcessId through = roles.processes.Watch(console_->owner) == RunState::Gone
                                             ? roles.windows.State(console_->window).owner
                                             : console_->owner.id;
     if (through == 0)
@@ -263,7 +259,7 @@ std::vector<ProcessIdentity> Closing::AskConsole(const CloseRoles& roles)
 void Closing::Add(const ProcessIdentity& process)
 {
     const bool known = std::any_of(targets_.begin(), targets_.end(), [&](const Target& target) {
-        return core::SameProcess(target.process, process) || core::SameProcess(process, target.process);
+        return SameProcess(target.process, process) || SameProcess(process, target.process);
     });
     if (!known)
         targets_.push_back({process});
@@ -300,7 +296,7 @@ void Closing::Force(const CloseRoles& roles, ClockTicks now)
 
 void Closing::ForceOne(const CloseRoles& roles, Target& target)
 {
-    const core::EndResult result = roles.processes.Terminate(target.process);
+    const EndResult result = roles.processes.Terminate(target.process);
     switch (result.stage) {
     case EndStage::Ended:
     case EndStage::TerminateFailed:

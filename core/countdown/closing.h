@@ -33,36 +33,36 @@ bool IsShellWindow(const std::wstring& className);
 // not kept out of sight by its program, no tool window, on the taskbar (its
 // own button: unowned, or an app window). A title bar is not needed: a
 // full-screen game has none, and its button closes it all the same.
-bool UserCouldClose(const core::WindowState& window);
+bool UserCouldClose(const WindowState& window);
 
 // Programs that serve windows of many kinds, the user's other windows among
 // them: the desktop's shell (it owns the desktop and the taskbar) and the
 // terminal. Only the chosen window of theirs is closed, and they are never
 // ended: that would take everything else they serve with it.
-bool ServesOtherWindows(const std::vector<core::WindowState>& program);
+bool ServesOtherWindows(const std::vector<WindowState>& program);
 bool IsTerminalWindow(const std::wstring& className);
 
 // The windows asked to close for the chosen entry: its own first, then
 // every other of its program that its user could close; never one of this
 // process's own.
-std::vector<core::WindowId> WindowsToAsk(const core::WindowState& entry,
-                                             const std::vector<core::WindowState>& program,
-                                             core::ProcessId self);
+std::vector<WindowId> WindowsToAsk(const WindowState& entry,
+                                             const std::vector<WindowState>& program,
+                                             ProcessId self);
 
 // The processes of a console in the order they are ended: its shell (the
 // window's owner) first, so that it starts nothing new, then the programs in
 // it in the console's order; never this process, which is attached while it
 // asks.
-std::vector<core::ProcessIdentity> ConsoleOrder(core::ProcessId shell,
-                                                    const std::vector<core::ProcessIdentity>& attached,
-                                                    core::ProcessId self);
+std::vector<ProcessIdentity> ConsoleOrder(ProcessId shell,
+                                                    const std::vector<ProcessIdentity>& attached,
+                                                    ProcessId self);
 
 // What the end asks of the system; self is this process.
 struct CloseRoles {
-    core::ProcessList& processes;
-    core::WindowList& windows;
-    core::ConsoleList& consoles;
-    core::ProcessId self;
+    ProcessList& processes;
+    WindowList& windows;
+    ConsoleList& consoles;
+    ProcessId self;
 };
 
 struct CloseStep {
@@ -76,7 +76,7 @@ public:
     // Zero: the chosen program's windows are asked to close. Halvetor's own
     // entry, or a program gone already, is over at once. A failure of the
     // system's, thrown from here or from Look, ends the closing.
-    CloseStep Begin(const CloseRoles& roles, const core::ProgramEntry& chosen, ClockTicks now);
+    CloseStep Begin(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now);
     // An exit told, a timer, a look at the clock: notes what has gone,
     // forces what still runs once the grace is over, and tells the end once
     // nothing is left or the forced ends' wait has run out.
@@ -91,27 +91,27 @@ public:
 private:
     enum class Phase { Asked, Forced, Over };
     struct Target {
-        core::ProcessIdentity process;
+        ProcessIdentity process;
         Phase phase = Phase::Asked;
-        core::EndStage forced = core::EndStage::Ended; // what the force answered
+        EndStage forced = EndStage::Ended; // what the force answered
         EndOutcome outcome = EndOutcome::Gone;                 // once over
     };
     // A console window's: every process attached to it ends with it.
     struct Console {
-        core::WindowId window = 0;
-        core::ProcessIdentity owner; // as listed
+        WindowId window = 0;
+        ProcessIdentity owner; // as listed
         int askings = 0;
     };
 
-    CloseStep Start(const CloseRoles& roles, const core::ProgramEntry& chosen, ClockTicks now);
+    CloseStep Start(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now);
     CloseStep Next(const CloseRoles& roles, ClockTicks now);
     CloseStep Finish(EndOutcome outcome);
     ClockTicks Reading(ClockTicks now) const { return suspendedAt_.value_or(now); }
     ClockTicks NextDeadline() const { return forcing_ ? forceEnd_ : graceEnd_; }
     // What runs in the console now, asked through its owner, or through the
     // window's owner now when the listed one has gone; adds the new ones.
-    std::vector<core::ProcessIdentity> AskConsole(const CloseRoles& roles);
-    void Add(const core::ProcessIdentity& process);
+    std::vector<ProcessIdentity> AskConsole(const CloseRoles& roles);
+    void Add(const ProcessIdentity& process);
     void NoteExits(const CloseRoles& roles);
     void Force(const CloseRoles& roles, ClockTicks now);
     void ForceOne(const CloseRoles& roles, Target& target);
@@ -125,7 +125,7 @@ private:
     std::vector<Target> targets_;
     std::optional<Console> console_;
     // The desktop's shell or the terminal: only the chosen window is closed.
-    std::optional<core::WindowId> servedWindow_;
+    std::optional<WindowId> servedWindow_;
     EndOutcome outcome_ = EndOutcome::Gone;
 };
 

@@ -16,7 +16,7 @@ Answer Countdown::Showing(std::int64_t remainingMs)
     return answer;
 }
 
-Answer Countdown::Start(core::TimeOfDayMs shown, const std::optional<core::ProgramEntry>& selected,
+Answer Countdown::Start(TimeOfDayMs shown, const std::optional<ProgramEntry>& selected,
                         ClockTicks now)
 {
     if (selected)
@@ -30,7 +30,7 @@ Answer Countdown::Start(core::TimeOfDayMs shown, const std::optional<core::Progr
     return Tick(now);
 }
 
-std::optional<Answer> Countdown::Edit(core::TimeOfDayMs shown, ClockTicks now)
+std::optional<Answer> Countdown::Edit(TimeOfDayMs shown, ClockTicks now)
 {
     if (!running_ || shown == lastShown_)
         return std::nullopt;
@@ -42,13 +42,13 @@ std::optional<Answer> Countdown::Edit(core::TimeOfDayMs shown, ClockTicks now)
     return Tick(now);
 }
 
-void Countdown::Choose(const core::ProgramEntry& entry)
+void Countdown::Choose(const ProgramEntry& entry)
 {
     target_ = entry;
     gone_ = false;
 }
 
-int Countdown::Rebuilt(const core::ProgramList& entries)
+int Countdown::Rebuilt(const ProgramList& entries)
 {
     if (!target_) {
         // Only an idle first choice is made for the user: never one a countdown would end.
@@ -59,7 +59,7 @@ int Countdown::Rebuilt(const core::ProgramList& entries)
     }
     int sameInstance = -1;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!core::SameProcess(target_->process, entries[i].process))
+        if (!SameProcess(target_->process, entries[i].process))
             continue;
         if (entries[i].title == target_->title)
             return static_cast<int>(i);

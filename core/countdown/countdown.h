@@ -22,7 +22,7 @@ enum class Ending {
 // What the window shows and does after an operation.
 struct Answer {
     bool running = false;
-    core::TimeOfDayMs shown = 0; // the time left as the picker shows it, while running and at the end
+    TimeOfDayMs shown = 0; // the time left as the picker shows it, while running and at the end
     std::uint32_t nextTickMs = 0;    // when the next tick is due; 0 when none is
     Progress progress{0, 0};
     bool flash = false;              // the last ten seconds
@@ -30,7 +30,7 @@ struct Answer {
     // for a countdown set to a minute or less, nor asleep, nor with no target.
     bool warn = false;
     Ending ending = Ending::NotYet;
-    std::optional<core::ProgramEntry> target; // with Ending::Program
+    std::optional<ProgramEntry> target; // with Ending::Program
 };
 
 class Countdown {
@@ -38,22 +38,22 @@ public:
     // Start pressed: the shown time sets the deadline, 0:00:00 a full day. An
     // entry selected now becomes the target. Pressed again while running,
     // the first deadline stands.
-    Answer Start(core::TimeOfDayMs shown, const std::optional<core::ProgramEntry>& selected,
+    Answer Start(TimeOfDayMs shown, const std::optional<ProgramEntry>& selected,
                  ClockTicks now);
 
     // The user edited the time: while running, the count goes on from it, and
     // the warning is to come again when more than a minute is left. Nothing to apply when no countdown runs, or when the picker only tells
     // of the time this value had it show (that is no edit).
-    std::optional<Answer> Edit(core::TimeOfDayMs shown, ClockTicks now);
+    std::optional<Answer> Edit(TimeOfDayMs shown, ClockTicks now);
 
     // The user picked an entry: it is the target, also during a countdown.
-    void Choose(const core::ProgramEntry& entry);
+    void Choose(const ProgramEntry& entry);
 
     // The list was rebuilt; answers the entry to select (-1: none). The chosen
     // program keeps its entry, its title's first; gone, nothing is selected
     // and nothing will be ended. Before any choice, and while no countdown
     // runs, the first entry is it.
-    int Rebuilt(const core::ProgramList& entries);
+    int Rebuilt(const ProgramList& entries);
 
     // A tick, or a look at the clock between ticks (a resume, a new taskbar).
     // At or past the deadline the countdown is over, once: it then stops and
@@ -74,7 +74,7 @@ public:
 
     bool Running() const { return running_; }
 
-    const std::optional<core::ProgramEntry>& Target() const { return target_; }
+    const std::optional<ProgramEntry>& Target() const { return target_; }
     bool TargetGone() const { return gone_; }
 
 private:
@@ -85,10 +85,10 @@ private:
     std::optional<ClockTicks> suspendedAt_; // the clock when the machine went to sleep
     // The clock as the countdown sees it: asleep, it stands at the suspend.
     ClockTicks Reading(ClockTicks now) const { return suspendedAt_.value_or(now); }
-    std::optional<core::TimeOfDayMs> lastShown_;
+    std::optional<TimeOfDayMs> lastShown_;
     // The warning is still to come: set from a span of more than a minute.
     bool warnArmed_ = false;
-    std::optional<core::ProgramEntry> target_;
+    std::optional<ProgramEntry> target_;
     bool gone_ = false; // a target was chosen and has gone from the list
 };
 

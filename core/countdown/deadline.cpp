@@ -4,15 +4,15 @@
 
 namespace core {
 
-core::TimeOfDayMs CountdownSpan(core::TimeOfDayMs shown)
+TimeOfDayMs CountdownSpan(TimeOfDayMs shown)
 {
-    const core::TimeOfDayMs seconds = (shown % core::kDayMs + core::kDayMs) % core::kDayMs / kTickMs;
-    return seconds == 0 ? core::kDayMs : seconds * kTickMs;
+    const TimeOfDayMs seconds = (shown % kDayMs + kDayMs) % kDayMs / kTickMs;
+    return seconds == 0 ? kDayMs : seconds * kTickMs;
 }
 
-Deadline DeadlineFrom(ClockTicks now, core::TimeOfDayMs shown)
+Deadline DeadlineFrom(ClockTicks now, TimeOfDayMs shown)
 {
-    const core::TimeOfDayMs span = CountdownSpan(shown);
+    const TimeOfDayMs span = CountdownSpan(shown);
     return {now + static_cast<ClockTicks>(span) * kTicksPerMs, span};
 }
 
@@ -36,9 +36,9 @@ std::int64_t ShownSeconds(std::int64_t remainingMs)
 
 } // namespace
 
-core::TimeOfDayMs ShownTime(std::int64_t remainingMs)
+TimeOfDayMs ShownTime(std::int64_t remainingMs)
 {
-    return ShownSeconds(remainingMs) * kTickMs % core::kDayMs;
+    return ShownSeconds(remainingMs) * kTickMs % kDayMs;
 }
 
 std::uint32_t NextTickMs(std::int64_t remainingMs)
@@ -51,7 +51,7 @@ std::uint32_t NextTickMs(std::int64_t remainingMs)
 
 Progress ProgressAt(const Deadline& deadline, std::int64_t remainingMs)
 {
-    const auto total = static_cast<std::uint64_t>(std::max<core::TimeOfDayMs>(deadline.span, 0));
+    const auto total = static_cast<std::uint64_t>(std::max<TimeOfDayMs>(deadline.span, 0));
     const auto left = static_cast<std::uint64_t>(std::max<std::int64_t>(remainingMs, 0));
     return {total - std::min(left, total), total};
 }

@@ -20,20 +20,20 @@ inline constexpr std::int64_t kWarnAtMs = 60'000;
 
 struct Deadline {
     ClockTicks at = 0;              // the program is ended once the clock reads this
-    core::TimeOfDayMs span = 0; // what it was set from: the whole of the progress
+    TimeOfDayMs span = 0; // what it was set from: the whole of the progress
 };
 
 // The whole seconds the picker shows; 0:00:00 stands for a full day.
-core::TimeOfDayMs CountdownSpan(core::TimeOfDayMs shown);
+TimeOfDayMs CountdownSpan(TimeOfDayMs shown);
 
-Deadline DeadlineFrom(ClockTicks now, core::TimeOfDayMs shown);
+Deadline DeadlineFrom(ClockTicks now, TimeOfDayMs shown);
 
 // Milliseconds left, rounded up: 0 exactly when the deadline is reached.
 std::int64_t RemainingMs(const Deadline& deadline, ClockTicks now);
 
 // The time left as the picker shows it: whole seconds, rounded to the
 // nearest, 0:00:00 only once the deadline is reached (a full day shows it too).
-core::TimeOfDayMs ShownTime(std::int64_t remainingMs);
+TimeOfDayMs ShownTime(std::int64_t remainingMs);
 
 // The next tick falls on the deadline's next whole second, the last one on the
 // deadline itself, however late this one came; 0 once it is reached.

@@ -5,9 +5,7 @@
 
 namespace core {
 
-using core::EndStage;
-
-EndOutcome DecideEnd(const core::EndResult& result)
+EndOutcome DecideEnd(const EndResult& result)
 {
     switch (result.stage) {
     case EndStage::SnapshotFailed:
@@ -17,7 +15,7 @@ EndOutcome DecideEnd(const core::EndResult& result)
         return EndOutcome::Gone;
     case EndStage::OpenFailed:
         // No process has the id any more: it exited since the snapshot.
-        return result.error == core::kInvalidParameter ? EndOutcome::Gone : EndOutcome::Refused;
+        return result.error == kInvalidParameter ? EndOutcome::Gone : EndOutcome::Refused;
     case EndStage::TerminateFailed:
         // Ending a process that has just exited is refused too.
         return result.exited ? EndOutcome::Gone : EndOutcome::Refused;
@@ -29,12 +27,12 @@ EndOutcome DecideEnd(const core::EndResult& result)
     return EndOutcome::Failed;
 }
 
-bool EndRefused(const core::ProcessIdentity& listed, const core::EndAccess& access)
+bool EndRefused(const ProcessIdentity& listed, const EndAccess& access)
 {
-    if (access.error != core::kAccessDenied)
+    if (access.error != kAccessDenied)
         return false;
     // Its id may have gone to a program of someone else's.
-    return !access.readable || core::SameProcess(listed, {listed.id, access.creationTime});
+    return !access.readable || SameProcess(listed, {listed.id, access.creationTime});
 }
 
 bool IsConsoleWindow(const std::wstring& className)
@@ -53,7 +51,7 @@ EndOutcome CombinedOutcome(const std::vector<EndOutcome>& outcomes)
     return EndOutcome::Gone;
 }
 
-bool AskEndRefused(core::ProcessList& processes, const core::ProcessIdentity& chosen)
+bool AskEndRefused(ProcessList& processes, const ProcessIdentity& chosen)
 {
     return EndRefused(chosen, processes.Access(chosen.id));
 }

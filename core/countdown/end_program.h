@@ -16,12 +16,12 @@ enum class EndOutcome {
     Failed,  // whether it runs could not be told: report it and stay open
 };
 
-EndOutcome DecideEnd(const core::EndResult& result);
+EndOutcome DecideEnd(const EndResult& result);
 
 // Whether this user may not end the program at all (another user's, or an
 // elevated one). A program that has gone meanwhile, or whose id another
 // program now has, is no refusal.
-bool EndRefused(const core::ProcessIdentity& listed, const core::EndAccess& access);
+bool EndRefused(const ProcessIdentity& listed, const EndAccess& access);
 
 // Whether a window of this class is a console's: closing it closes every
 // program attached to the console.
@@ -31,6 +31,6 @@ bool IsConsoleWindow(const std::wstring& className);
 EndOutcome CombinedOutcome(const std::vector<EndOutcome>& outcomes);
 
 // Asked when the countdown starts, so that a refusal is said at once.
-bool AskEndRefused(core::ProcessList& processes, const core::ProcessIdentity& chosen);
+bool AskEndRefused(ProcessList& processes, const ProcessIdentity& chosen);
 
 } // namespace core

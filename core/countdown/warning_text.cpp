@@ -5,7 +5,7 @@ namespace core {
 namespace {
 
 // A count of time left, whatever the user's clock looks like.
-const core::TimeFormatSettings kTimeLeft{false, false, false, L"", L"", L":", L"."};
+const TimeFormatSettings kTimeLeft{false, false, false, L"", L"", L":", L"."};
 
 const wchar_t kWarningBefore[] = L"O 1 minútu bude ukončený program ";
 const wchar_t kWarningAfter[] = L". Uložte si prácu.";
@@ -27,9 +27,9 @@ std::wstring Shortened(const std::wstring& text, std::size_t maxChars)
     return text.substr(0, keep) + L'…';
 }
 
-std::wstring IconTip(core::TimeOfDayMs left, const std::wstring& entry)
+std::wstring IconTip(TimeOfDayMs left, const std::wstring& entry)
 {
-    std::wstring tip = std::wstring(kWarningTitle) + L": " + core::FormatTimeText(left, kTimeLeft);
+    std::wstring tip = std::wstring(kWarningTitle) + L": " + FormatTimeText(left, kTimeLeft);
     if (entry.empty())
         return tip;
     tip += L", ";

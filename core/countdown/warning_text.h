@@ -20,7 +20,7 @@ std::wstring Shortened(const std::wstring& text, std::size_t maxChars);
 
 // "Halvetor: 0:04:59, Report (edit.exe)": the time left and the entry as the
 // list shows it, the entry shortened to fit; without an entry, the time alone.
-std::wstring IconTip(core::TimeOfDayMs left, const std::wstring& entry);
+std::wstring IconTip(TimeOfDayMs left, const std::wstring& entry);
 
 // "Halvetor: zatváram Report (edit.exe)": while the program is being closed,
 // the entry shortened to fit.

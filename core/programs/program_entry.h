@@ -12,8 +12,8 @@ namespace core {
 struct ProgramEntry {
     std::wstring title; // the window's title
     std::wstring text;  // what the list shows: "title (file.exe)"
-    core::ProcessIdentity process;
-    core::WindowId window = 0; // the listed window, asked again at the end
+    ProcessIdentity process;
+    WindowId window = 0; // the listed window, asked again at the end
 };
 
 // The result of one rebuild, in the system's window order.

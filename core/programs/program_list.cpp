@@ -9,12 +9,7 @@ namespace core {
 
 namespace {
 
-using core::ProcessFacts;
-using core::ProcessId;
-using core::ProcessTable;
-using core::TitledWindow;
-
-// Windows that stand in for another program's window.
+// Windows that show another program's window.
 const wchar_t kFrameHost[] = L"ApplicationFrameHost.exe";
 const wchar_t kFrameClass[] = L"ApplicationFrameWindow";
 const wchar_t kWindowManager[] = L"dwm.exe";
@@ -47,7 +42,7 @@ bool StandsIn(const TitledWindow& window, const ProcessTable& processes)
 
 } // namespace
 
-std::vector<ProcessId> StandInHosts(const ProcessTable& processes)
+std::vector<ProcessId> HostsOfOtherWindows(const ProcessTable& processes)
 {
     std::vector<ProcessId> hosts;
     for (const auto& [id, facts] : processes)
@@ -57,7 +52,7 @@ std::vector<ProcessId> StandInHosts(const ProcessTable& processes)
     return hosts;
 }
 
-ProgramList BuildProgramList(const core::TitledWindows& windows, const ProcessTable& processes)
+ProgramList BuildProgramList(const TitledWindows& windows, const ProcessTable& processes)
 {
     ProgramList entries;
     std::vector<bool> fromFrame;
@@ -68,7 +63,7 @@ ProgramList BuildProgramList(const core::TitledWindows& windows, const ProcessTa
         ProcessId owner = window.owner;
         const ProcessFacts& ownerFacts = FactsOf(processes, owner);
         const std::wstring className = window.details ? window.details->className : std::wstring();
-        // The stand-in for a hung program's window; that window itself is listed.
+        // The window manager's ghost of a hung program's window; that window itself is listed.
         if (Runs(ownerFacts, kWindowManager) && SameName(className, kGhostClass))
             continue;
         // A store app's frame: the app is the process of the window inside it.
@@ -89,7 +84,7 @@ ProgramList BuildProgramList(const core::TitledWindows& windows, const ProcessTa
     for (size_t i = 0; i < entries.size(); ++i) {
         const auto alone = [&](size_t j) {
             return !fromFrame[j] && entries[j].title == entries[i].title
-                   && core::SameProcess(entries[j].process, entries[i].process);
+                   && SameProcess(entries[j].process, entries[i].process);
         };
         bool twice = false;
         for (size_t j = 0; fromFrame[i] && j < entries.size() && !twice; ++j)
@@ -100,10 +95,10 @@ ProgramList BuildProgramList(const core::TitledWindows& windows, const ProcessTa
     return kept;
 }
 
-Listing ReadProgramList(core::WindowList& windows, core::ProcessList& processes)
+Listing ReadProgramList(WindowList& windows, ProcessList& processes)
 {
     ProcessTable table = processes.Known();
-    core::TitledWindows found = windows.Titled(StandInHosts(table));
+    TitledWindows found = windows.Titled(HostsOfOtherWindows(table));
     // What is not known yet is asked process by process, once each.
     const auto know = [&](ProcessId id) {
         if (id != 0 && !table.contains(id))

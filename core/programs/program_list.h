@@ -10,14 +10,14 @@
 
 namespace core {
 
-// The processes whose windows may stand in for another's (the window
+// The processes whose windows may show another program's (the window
 // manager's ghosts of hung windows, the frames of store apps): only their
 // windows are asked what they are.
-std::vector<core::ProcessId> StandInHosts(const core::ProcessTable& processes);
+std::vector<ProcessId> HostsOfOtherWindows(const ProcessTable& processes);
 
-// The entries for these windows: the stand-ins left out or replaced by the
+// The entries for these windows: a ghost left out, a frame replaced by the
 // app inside, every process looked up in the table.
-ProgramList BuildProgramList(const core::TitledWindows& windows, const core::ProcessTable& processes);
+ProgramList BuildProgramList(const TitledWindows& windows, const ProcessTable& processes);
 
 struct Listing {
     ProgramList entries;
@@ -26,6 +26,6 @@ struct Listing {
 
 // Asks the windows and the processes known, fills what they lack process
 // by process, and builds the list from it.
-Listing ReadProgramList(core::WindowList& windows, core::ProcessList& processes);
+Listing ReadProgramList(WindowList& windows, ProcessList& processes);
 
 } // namespace core

@@ -144,9 +144,9 @@ TEST(ProgramList, EachTitledWindowIsItsTitleAndItsProgramsFileNameInTheSystemsOr
     }
 }
 
-// Only windows of the two programs that stand in for others are asked what
+// Only windows of the two programs that show others' windows are asked what
 // they are: asking every window costs as much again as reading its title.
-TEST(ProgramList, AsksOnlyTheStandInsWindowsWhatTheyAre)
+TEST(ProgramList, AsksOnlyTheWindowHostsWindowsWhatTheyAre)
 {
     FakeDesktop desktop;
     desktop.windows = {{L"Report", 1}, {L"Stuck", 10, L"Ghost"}, {L"Frame", 20, L"ApplicationFrameWindow", 3}};
@@ -193,7 +193,7 @@ TEST(ProgramList, AsksEachProcessTheSystemsListLacksOnceAndShowsEmptyParentheses
         desktop.askedOneByOne = c.oneByOne;
         EXPECT_EQ(c.entries, Entries(core::ReadProgramList(desktop, desktop).entries));
         EXPECT_EQ(c.asked, desktop.asked);
-        EXPECT_EQ(c.detailsAsked, desktop.detailsAsked) << "a stand-in known only once asked by itself";
+        EXPECT_EQ(c.detailsAsked, desktop.detailsAsked) << "a window host known only once asked by itself";
     }
 }
 

@@ -1096,7 +1096,7 @@ TEST_F(EndStep, AProgramGoneBeforeTheMarkIsNamedByNoWarning)
 // Whatever way the countdown or Halvetor ends, the icon goes: it stays
 // while the program is being closed, goes after it was ended (Explorer may
 // be slow to answer), and before anything is said.
-TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
+TEST_F(EndStep, TheIconGoesOnEveryWayOutAfterTheEndBeforeAnythingIsSaid)
 {
     // Notes whether an icon was still in the area when the program was ended.
     class NotingEnd : public ScriptedProcesses {
@@ -1116,59 +1116,59 @@ TEST_F(EndStep, TheIconGoesOnEveryRoadOutAfterTheEndBeforeAnythingIsSaid)
         testsupport::RecordedNotifications& area_;
     };
 
-    enum class Road { End, FailedEnd, ErrorReport, WindowClosed, ClosedWhileClosing, WindowGone };
+    enum class WayOut { End, FailedEnd, ErrorReport, WindowClosed, ClosedWhileClosing, WindowGone };
     const struct {
         const char* what;
-        Road road;
-    } roads[] = {
-        {"the end", Road::End},
-        {"a failed end", Road::FailedEnd},
-        {"an error report", Road::ErrorReport},
-        {"the window closed", Road::WindowClosed},
-        {"the window closed while the program is being closed", Road::ClosedWhileClosing},
-        {"the window gone with Halvetor", Road::WindowGone},
+        WayOut way;
+    } ways[] = {
+        {"the end", WayOut::End},
+        {"a failed end", WayOut::FailedEnd},
+        {"an error report", WayOut::ErrorReport},
+        {"the window closed", WayOut::WindowClosed},
+        {"the window closed while the program is being closed", WayOut::ClosedWhileClosing},
+        {"the window gone with Halvetor", WayOut::WindowGone},
     };
-    for (const auto& r : roads) {
+    for (const auto& r : ways) {
         SCOPED_TRACE(r.what);
         // It won't go when asked: the end forces it.
-        auto child = StartTestProgram({L"--window", L"Any road", L"--ignore-close"});
-        testsupport::FakeSystem roads;
-        roads.timeKey = location;
+        auto child = StartTestProgram({L"--window", L"Any way out", L"--ignore-close"});
+        testsupport::FakeSystem exits;
+        exits.timeKey = location;
         // Whether an icon was still in the area when something was said.
         std::vector<int> iconsWhenSaid;
-        roads.dialogs.beforeEach = [&] { iconsWhenSaid.push_back(roads.notifications.icons); };
-        NotingEnd ending(roads.processes, roads.notifications);
-        roads.processesRole = &ending;
-        if (r.road == Road::FailedEnd)
+        exits.dialogs.beforeEach = [&] { iconsWhenSaid.push_back(exits.notifications.icons); };
+        NotingEnd ending(exits.processes, exits.notifications);
+        exits.processesRole = &ending;
+        if (r.way == WayOut::FailedEnd)
             ending.end = core::EndResult{core::EndStage::TerminateFailed, ERROR_ACCESS_DENIED};
-        if (r.road == Road::ErrorReport)
+        if (r.way == WayOut::ErrorReport)
             ending.failure = L"Snapshot broke";
         {
-            ui::TForm1 form(::GetModuleHandleW(nullptr), roads);
+            ui::TForm1 form(::GetModuleHandleW(nullptr), exits);
             Start(form, 2000, child.Id());
-            ASSERT_EQ(1, roads.notifications.icons);
-            if (r.road == Road::WindowClosed) {
+            ASSERT_EQ(1, exits.notifications.icons);
+            if (r.way == WayOut::WindowClosed) {
                 ::SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
-            } else if (r.road != Road::WindowGone) {
-                TickAt(form, roads, 2000);
-                EXPECT_EQ(1, roads.notifications.icons) << "while the program is being closed";
-                if (r.road == Road::ClosedWhileClosing)
+            } else if (r.way != WayOut::WindowGone) {
+                TickAt(form, exits, 2000);
+                EXPECT_EQ(1, exits.notifications.icons) << "while the program is being closed";
+                if (r.way == WayOut::ClosedWhileClosing)
                     ::SendMessageW(form.Handle(), WM_CLOSE, 0, 0);
                 else
-                    CloseOver(form, roads, 2000);
+                    CloseOver(form, exits, 2000);
             }
-            if (r.road != Road::WindowGone) {
-                EXPECT_EQ(0, roads.notifications.icons) << "with the window still there";
+            if (r.way != WayOut::WindowGone) {
+                EXPECT_EQ(0, exits.notifications.icons) << "with the window still there";
             }
         }
-        EXPECT_EQ(0, roads.notifications.icons);
-        EXPECT_EQ(L"remove", roads.notifications.calls.back());
-        EXPECT_EQ(1, std::count(roads.notifications.calls.begin(), roads.notifications.calls.end(), L"remove"));
-        const bool says = r.road == Road::FailedEnd || r.road == Road::ErrorReport;
+        EXPECT_EQ(0, exits.notifications.icons);
+        EXPECT_EQ(L"remove", exits.notifications.calls.back());
+        EXPECT_EQ(1, std::count(exits.notifications.calls.begin(), exits.notifications.calls.end(), L"remove"));
+        const bool says = r.way == WayOut::FailedEnd || r.way == WayOut::ErrorReport;
         EXPECT_EQ(says ? std::vector<int>{0} : std::vector<int>{}, iconsWhenSaid);
-        const bool ends = r.road == Road::End || says;
+        const bool ends = r.way == WayOut::End || says;
         EXPECT_EQ(ends ? std::vector<int>{1} : std::vector<int>{}, ending.iconsWhenEnded);
-        const bool forced = r.road == Road::End;
+        const bool forced = r.way == WayOut::End;
         EXPECT_EQ(forced ? 0u : static_cast<DWORD>(STILL_ACTIVE), child.WaitExit(forced ? 10000 : 0));
         MSG quit;
         ::PeekMessageW(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE); // a closed main window's

@@ -238,7 +238,7 @@ TEST_F(MainWindow, AFailureIsReportedWithTheWindowRestoredAndInFront)
     }
 }
 
-// Every command takes one road: the buttons, the picture buttons and the
+// Every command takes one path: the buttons, the picture buttons and the
 // shortcut keys reach the same handlers through the window's messages.
 TEST_F(MainWindow, EveryCommandReachesItsHandlerThroughTheWindow)
 {

@@ -167,7 +167,7 @@ TEST(Startup, RestrictsTheDllSearchBeforeAnythingElse)
 
 // ---- COM objects go before their apartment
 
-// Whether COM was still up on the thread when each stand-in went.
+// Whether COM was still up on the thread when each fake object went.
 struct Releases {
     std::atomic<int> made{0};
     std::atomic<int> inApartment{0};
@@ -181,11 +181,11 @@ bool ComUpOnThisThread()
     return ::CoGetApartmentType(&type, &qualifier) == S_OK;
 }
 
-// An in-process stand-in for the shell's taskbar object. On Windows the last
+// An in-process fake of the shell's taskbar object. On Windows the last
 // CoUninitialize unloads the real one's DLL, and a Release after it crashes.
-class StandInTaskbar final : public ITaskbarList3 {
+class FakeTaskbarList final : public ITaskbarList3 {
 public:
-    StandInTaskbar() { ++releases.made; }
+    FakeTaskbarList() { ++releases.made; }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
         if (iid == IID_IUnknown || iid == IID_ITaskbarList || iid == IID_ITaskbarList2 || iid == IID_ITaskbarList3) {
@@ -226,11 +226,11 @@ public:
     HRESULT STDMETHODCALLTYPE SetThumbnailClip(HWND, RECT*) override { return S_OK; }
 
 private:
-    ~StandInTaskbar() = default;
+    ~FakeTaskbarList() = default;
     ULONG references_ = 1;
 };
 
-class StandInFactory final : public IClassFactory {
+class FakeTaskbarFactory final : public IClassFactory {
 public:
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** object) override
     {
@@ -248,7 +248,7 @@ public:
         *object = nullptr;
         if (outer)
             return CLASS_E_NOAGGREGATION;
-        auto* made = new StandInTaskbar;
+        auto* made = new FakeTaskbarList;
         const HRESULT result = made->QueryInterface(iid, object);
         made->Release();
         return result;
@@ -263,7 +263,7 @@ public:
     std::atomic<std::uint64_t> now{testsupport::FakeClock::kStart};
 };
 
-// Our stand-in is registered for the taskbar object in Halvetor's apartment,
+// Our fake is registered for the taskbar object in Halvetor's apartment,
 // at the first call once the window is made.
 class RegisteringNotices : public sys::WindowNotices {
 public:
