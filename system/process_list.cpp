@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <unordered_map>
 
 #include "system/modules.h"
 
@@ -73,10 +74,60 @@ std::optional<bool> InSnapshot(core::ProcessId id, DWORD& error)
     return found;
 }
 
+// The exit waits alive now, each by a number of its own. Wine's wait thread
+// may still run a callback for a signal it saw before its wait was
+// cancelled and closed, after the wait is gone; Windows runs none. A
+// callback looks its wait up here, under the lock the wait's going takes
+// too. Never destroyed: no late callback can outlive it.
+class LiveExitWaits {
+public:
+    static LiveExitWaits& Get()
+    {
+        static auto* live = new LiveExitWaits;
+        return *live;
+    }
+    std::uintptr_t Add(void* wait)
+    {
+        const Exclusive held(lock_);
+        waits_.emplace(++last_, wait);
+        return last_;
+    }
+    void Remove(std::uintptr_t number)
+    {
+        const Exclusive held(lock_);
+        waits_.erase(number);
+    }
+    // Calls tell with the wait, or not at all when it has gone, under the lock.
+    template <typename Tell>
+    void Find(std::uintptr_t number, Tell tell)
+    {
+        const Exclusive held(lock_);
+        if (const auto found = waits_.find(number); found != waits_.end())
+            tell(found->second);
+    }
+
+private:
+    class Exclusive {
+    public:
+        explicit Exclusive(SRWLOCK& lock) : lock_(lock) { ::AcquireSRWLockExclusive(&lock_); }
+        Exclusive(const Exclusive&) = delete;
+        Exclusive& operator=(const Exclusive&) = delete;
+        ~Exclusive() { ::ReleaseSRWLockExclusive(&lock_); }
+
+    private:
+        SRWLOCK& lock_;
+    };
+
+    SRWLOCK lock_ = SRWLOCK_INIT;
+    std::unordered_map<std::uintptr_t, void*> waits_;
+    std::uintptr_t last_ = 0;
+};
+
 } // namespace
 
 SystemProcesses::ExitWait::ExitWait(HANDLE process, const ExitNotices& notices)
-    : notices_(notices), wait_(::CreateThreadpoolWait(Signalled, this, nullptr))
+    : notices_(notices), number_(LiveExitWaits::Get().Add(this)),
+      wait_(::CreateThreadpoolWait(Signalled, reinterpret_cast<PVOID>(number_), nullptr))
 {
     if (wait_)
         ::SetThreadpoolWait(wait_, process, nullptr);
@@ -84,6 +135,8 @@ SystemProcesses::ExitWait::ExitWait(HANDLE process, const ExitNotices& notices)
 
 SystemProcesses::ExitWait::~ExitWait()
 {
+    // From here on a callback finds nothing to tell.
+    LiveExitWaits::Get().Remove(number_);
     if (!wait_)
         return;
     ::SetThreadpoolWait(wait_, nullptr, nullptr);
@@ -92,13 +145,15 @@ SystemProcesses::ExitWait::~ExitWait()
     ::CloseThreadpoolWait(wait_);
 }
 
-VOID CALLBACK SystemProcesses::ExitWait::Signalled(PTP_CALLBACK_INSTANCE, PVOID self, PTP_WAIT, TP_WAIT_RESULT)
+VOID CALLBACK SystemProcesses::ExitWait::Signalled(PTP_CALLBACK_INSTANCE, PVOID number, PTP_WAIT, TP_WAIT_RESULT)
 {
-    auto& wait = *static_cast<ExitWait*>(self);
-    wait.exited_.store(true);
-    // The window lets it go on its own thread; a window gone takes no post.
-    if (HWND window = wait.notices_.window.load())
-        ::PostMessageW(window, wait.notices_.message.load(), 0, 0);
+    LiveExitWaits::Get().Find(reinterpret_cast<std::uintptr_t>(number), [](void* found) {
+        auto& wait = *static_cast<ExitWait*>(found);
+        wait.exited_.store(true);
+        // The window lets it go on its own thread; a window gone takes no post.
+        if (HWND window = wait.notices_.window.load())
+            ::PostMessageW(window, wait.notices_.message.load(), 0, 0);
+    });
 }
 
 void SystemProcesses::TellExitsTo(std::uintptr_t window, std::uint32_t message)

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,7 +47,9 @@ private:
 
     // A pool wait on one held process. Its callback only marks the exit and
     // posts the notice; the wait is cancelled, and a callback under way
-    // waited for, before the handle it waits on is closed.
+    // waited for, before the handle it waits on is closed. The callback is
+    // handed a number, not the wait: it finds the wait among the live ones,
+    // or does nothing.
     class ExitWait {
     public:
         ExitWait(HANDLE process, const ExitNotices& notices);
@@ -57,10 +60,11 @@ private:
         bool Exited() const { return exited_.load(); }
 
     private:
-        static VOID CALLBACK Signalled(PTP_CALLBACK_INSTANCE, PVOID self, PTP_WAIT, TP_WAIT_RESULT);
+        static VOID CALLBACK Signalled(PTP_CALLBACK_INSTANCE, PVOID number, PTP_WAIT, TP_WAIT_RESULT);
 
         const ExitNotices& notices_;
         std::atomic<bool> exited_{false};
+        std::uintptr_t number_ = 0;
         PTP_WAIT wait_ = nullptr;
     };
 
