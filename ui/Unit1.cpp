@@ -352,10 +352,9 @@ void TForm1::KeepDeadline()
 void TForm1::Apply(const countdown::Answer& answer)
 {
     platform::TaskbarButton& taskbar = system_.taskbar;
-    const bool over = answer.ending != countdown::Ending::NotYet;
-    if (answer.running || over)
+    if (answer.state != countdown::State::Stopped)
         DateTimePicker1.SetTime(answer.shown);
-    if (answer.running) {
+    if (answer.state == countdown::State::Running) {
         Timer1.Start(answer.nextTickMs);
         taskbar.SetProgress(Handle(), answer.progress.completed, answer.progress.total);
         progressShown_ = true;
@@ -370,7 +369,7 @@ void TForm1::Apply(const countdown::Answer& answer)
     if (std::exchange(progressShown_, false))
         taskbar.Clear(Handle());
     iconRetryTicks_ = 0;
-    if (over)
+    if (answer.Over())
         EndChosenProgram(answer);
     else if (!closing_.Active())
         countdownIcon_.reset();
@@ -402,16 +401,17 @@ void TForm1::ShowCountdownIcon(const countdown::Answer& answer)
 
 void TForm1::EndChosenProgram(const countdown::Answer& end)
 {
-    switch (end.ending) {
-    case countdown::Ending::NotYet:
-    case countdown::Ending::NothingChosen:
+    switch (end.state) {
+    case countdown::State::Stopped:
+    case countdown::State::Running:
+    case countdown::State::NothingChosen:
         countdownIcon_.reset();
         return; // an empty list: nothing to end, and Halvetor stays open
-    case countdown::Ending::ProgramGone:
+    case countdown::State::ProgramGone:
         countdownIcon_.reset();
         system_.processControl.Terminate();
         return;
-    case countdown::Ending::Program:
+    case countdown::State::EndProgram:
         break;
     }
     // Asked to close as its user would close it, the program can keep its

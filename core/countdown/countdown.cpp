@@ -7,7 +7,7 @@ namespace countdown {
 Answer Countdown::Showing(std::int64_t remainingMs)
 {
     Answer answer;
-    answer.running = true;
+    answer.state = State::Running;
     answer.shown = ShownTime(remainingMs);
     answer.nextTickMs = NextTickMs(remainingMs);
     answer.progress = ProgressAt(deadline_, remainingMs);
@@ -97,10 +97,10 @@ Answer Countdown::Tick(ClockTicks now)
     over.progress = ProgressAt(deadline_, 0);
     lastShown_ = over.shown = 0;
     if (target_) {
-        over.ending = Ending::Program;
+        over.state = State::EndProgram;
         over.target = target_;
     } else {
-        over.ending = gone_ ? Ending::ProgramGone : Ending::NothingChosen;
+        over.state = gone_ ? State::ProgramGone : State::NothingChosen;
     }
     return over;
 }
