@@ -377,7 +377,7 @@ void TForm1::Apply(const countdown::Answer& answer)
 
 void TForm1::ShowCountdownIcon(const countdown::Answer& answer)
 {
-    const auto& target = countdown_.Target();
+    const programs::ProgramEntry* target = countdown_.Target();
     const std::wstring tip = countdown::IconTip(answer.shown, target ? target->text : std::wstring());
     // The countdown running from the window's creation is the design time's,
     // which the first show stops: a window started hidden shows no icon for it.

@@ -4,8 +4,9 @@
 // it clock readings and what the user does, and applies what it answers.
 // No Windows header here.
 #include <cstdint>
-#include <ostream>
 #include <optional>
+#include <ostream>
+#include <variant>
 
 #include "core/countdown/deadline.h"
 #include "core/programs/program_entry.h"
@@ -90,8 +91,8 @@ public:
 
     bool Running() const { return running_; }
 
-    const std::optional<programs::ProgramEntry>& Target() const { return target_; }
-    bool TargetGone() const { return gone_; }
+    // The entry chosen; null when none is, or when it has gone.
+    const programs::ProgramEntry* Target() const { return std::get_if<programs::ProgramEntry>(&target_); }
 
 private:
     Answer Showing(std::int64_t remainingMs);
@@ -104,8 +105,11 @@ private:
     std::optional<platform::TimeOfDayMs> lastShown_;
     // The warning is still to come: set from a span of more than a minute.
     bool warnArmed_ = false;
-    std::optional<programs::ProgramEntry> target_;
-    bool gone_ = false; // a target was chosen and has gone from the list
+    // Nothing chosen yet, the entry chosen, or a chosen one that has since
+    // gone from the list.
+    struct NoChoice {};
+    struct ChoiceGone {};
+    std::variant<NoChoice, programs::ProgramEntry, ChoiceGone> target_;
 };
 
 } // namespace countdown

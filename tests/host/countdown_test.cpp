@@ -38,12 +38,14 @@ ProgramEntry Entry(const std::wstring& title, std::uint32_t id, std::optional<st
 // Entries have no ==; this compares every field and prints readably.
 using EntryKey = std::tuple<std::wstring, std::wstring, std::uint32_t, std::optional<std::uint64_t>>;
 
-std::optional<EntryKey> Key(const std::optional<ProgramEntry>& e)
+std::optional<EntryKey> Key(const ProgramEntry* e)
 {
     if (!e)
         return std::nullopt;
     return EntryKey{e->title, e->text, e->process.id, e->process.creationTime};
 }
+
+std::optional<EntryKey> Key(const std::optional<ProgramEntry>& e) { return Key(e ? &*e : nullptr); }
 
 void ExpectSameAnswer(const Answer& want, const Answer& got)
 {
@@ -55,6 +57,15 @@ void ExpectSameAnswer(const Answer& want, const Answer& got)
     EXPECT_EQ(want.flash, got.flash);
     EXPECT_EQ(want.warn, got.warn);
     EXPECT_EQ(Key(want.target), Key(got.target));
+}
+
+// What the end would answer for the target as it stands now: a copy of the
+// countdown, stopped, is run out with nothing more selected.
+Answer EndOf(Countdown copy)
+{
+    copy.Stop();
+    copy.Start(1'000, std::nullopt, AtMs(0));
+    return copy.Tick(AtMs(1'000));
 }
 
 // ---------------------------------------------------------------------------
@@ -433,7 +444,7 @@ TEST(Countdown, AnEditSetsANewDeadlineButTheEchoOfTheShownTimeIsNoEdit)
 // after an edit to more than a minute, never without a target to name.
 TEST(Countdown, AsksForTheWarningOnceWhenAMinuteIsLeft)
 {
-    enum class Do { Start, StartWithNothing, Edit, Tick, Suspend, Resume, TargetGone };
+    enum class Do { Start, StartWithNothing, Edit, Tick, Suspend, Resume, Gone };
     struct Move {
         Do what;
         std::int64_t atMs;
@@ -495,7 +506,7 @@ TEST(Countdown, AsksForTheWarningOnceWhenAMinuteIsLeft)
           {Do::Tick, kHour, false},
           {Do::Resume, kHour, true},
           {Do::Tick, kHour + 1'000, false}}},
-        {"the target gone", {{Do::Start, 0, false, 120'000}, {Do::TargetGone, 1'000, false}, {Do::Tick, 60'000, false}}},
+        {"the target gone", {{Do::Start, 0, false, 120'000}, {Do::Gone, 1'000, false}, {Do::Tick, 60'000, false}}},
         {"nothing chosen", {{Do::StartWithNothing, 0, false, 120'000}, {Do::Tick, 60'000, false}}},
     };
     const ProgramEntry report = Entry(L"Report", 7, 70);
@@ -512,7 +523,7 @@ TEST(Countdown, AsksForTheWarningOnceWhenAMinuteIsLeft)
             case Do::Tick: got = countdown.Tick(AtMs(m.atMs)); break;
             case Do::Suspend: got = countdown.Suspend(AtMs(m.atMs)); break;
             case Do::Resume: got = countdown.Resume(AtMs(m.atMs)); break;
-            case Do::TargetGone: EXPECT_EQ(-1, countdown.Rebuilt({})); continue;
+            case Do::Gone: EXPECT_EQ(-1, countdown.Rebuilt({})); continue;
             }
             ASSERT_TRUE(got.has_value());
             EXPECT_EQ(State::Running, got->state);
@@ -674,10 +685,10 @@ TEST(Countdown, ARebuildSelectsTheChosenProgramWhereverItMovedOrNoneIfGone)
 
             EXPECT_EQ(selected, countdown.Rebuilt(c.list));
             EXPECT_EQ(Key(target), Key(countdown.Target()));
-            EXPECT_EQ(c.gone, countdown.TargetGone());
+            EXPECT_EQ(EndFor(target, c.gone), EndOf(countdown).state);
             // The next refresh of the same list keeps the selection, even a gone one.
             EXPECT_EQ(selected, countdown.Rebuilt(c.list));
-            EXPECT_EQ(c.gone, countdown.TargetGone());
+            EXPECT_EQ(EndFor(target, c.gone), EndOf(countdown).state);
 
             if (counting) {
                 // The rebuild left the countdown alone; the end names what is left.
@@ -721,8 +732,8 @@ TEST(Countdown, AGoneProgramStaysUnselectedUntilTheUserChooses)
     countdown.Start(10'000, report, AtMs(0));
 
     EXPECT_EQ(-1, countdown.Rebuilt({mail, notes})); // Report exited
-    EXPECT_FALSE(countdown.Target().has_value());
-    EXPECT_TRUE(countdown.TargetGone());
+    EXPECT_EQ(nullptr, countdown.Target());
+    EXPECT_EQ(State::ProgramGone, EndOf(countdown).state);
     const Answer going = countdown.Tick(AtMs(5'000));
     EXPECT_EQ(State::Running, going.state);
     EXPECT_EQ(5'000, going.shown);
@@ -732,7 +743,7 @@ TEST(Countdown, AGoneProgramStaysUnselectedUntilTheUserChooses)
     EXPECT_EQ(-1, countdown.Rebuilt({Entry(L"Report", 40, 901), mail}));
     EXPECT_EQ(-1, countdown.Rebuilt({}));
     EXPECT_EQ(-1, countdown.Rebuilt({notes}));
-    EXPECT_TRUE(countdown.TargetGone());
+    EXPECT_EQ(State::ProgramGone, EndOf(countdown).state);
 
     const Answer end = countdown.Tick(AtMs(10'000));
     EXPECT_EQ(State::ProgramGone, end.state);
@@ -740,7 +751,7 @@ TEST(Countdown, AGoneProgramStaysUnselectedUntilTheUserChooses)
 
     EXPECT_EQ(-1, countdown.Rebuilt({mail, notes}));
     countdown.Choose(mail);
-    EXPECT_FALSE(countdown.TargetGone());
+    EXPECT_EQ(State::EndProgram, EndOf(countdown).state);
     EXPECT_EQ(1, countdown.Rebuilt({notes, mail}));
     EXPECT_EQ(Key(mail), Key(countdown.Target()));
 }
@@ -1207,7 +1218,7 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
             }
             EXPECT_EQ(m.running, c.Running());
             EXPECT_EQ(Key(m.choice), Key(c.Target()));
-            EXPECT_EQ(m.choiceGone, c.TargetGone());
+            EXPECT_EQ(EndFor(m.choice, m.choiceGone), EndOf(c).state);
             EXPECT_EQ(m.running && m.left == 0, c.Due(m.now));
             if (m.running && !m.asleep && m.left > 0) {
                 EXPECT_FALSE(c.Due(m.now + m.left - 1));
