@@ -362,10 +362,9 @@ void TForm1::KeepDeadline()
 void TForm1::Apply(const core::Answer& answer)
 {
     sys::TaskbarButton& taskbar = system_.taskbar;
-    const bool over = answer.ending != core::Ending::NotYet;
-    if (answer.running || over)
+    if (answer.state != core::State::Stopped)
         DateTimePicker1.SetTime(answer.shown);
-    if (answer.running) {
+    if (answer.state == core::State::Running) {
         Timer1.Start(answer.nextTickMs);
         taskbar.SetProgress(Handle(), answer.progress.completed, answer.progress.total);
         progressShown_ = true;
@@ -380,7 +379,7 @@ void TForm1::Apply(const core::Answer& answer)
     if (std::exchange(progressShown_, false))
         taskbar.Clear(Handle());
     iconRetryTicks_ = 0;
-    if (over)
+    if (answer.Over())
         EndChosenProgram(answer);
     else if (!closing_.Active())
         countdownIcon_.reset();
@@ -388,7 +387,7 @@ void TForm1::Apply(const core::Answer& answer)
 
 void TForm1::ShowCountdownIcon(const core::Answer& answer)
 {
-    const auto& target = countdown_.Target();
+    const core::ProgramEntry* target = countdown_.Target();
     const std::wstring tip = core::IconTip(answer.shown, target ? target->text : std::wstring());
     // The countdown running from the window's creation is the design time's,
     // which the first show stops: a window started hidden shows no icon for it.
@@ -412,16 +411,17 @@ void TForm1::ShowCountdownIcon(const core::Answer& answer)
 
 void TForm1::EndChosenProgram(const core::Answer& end)
 {
-    switch (end.ending) {
-    case core::Ending::NotYet:
-    case core::Ending::NothingChosen:
+    switch (end.state) {
+    case core::State::Stopped:
+    case core::State::Running:
+    case core::State::NothingChosen:
         countdownIcon_.reset();
         return; // an empty list: nothing to end, and Halvetor stays open
-    case core::Ending::ProgramGone:
+    case core::State::ProgramGone:
         countdownIcon_.reset();
         system_.processControl.Terminate();
         return;
-    case core::Ending::Program:
+    case core::State::EndProgram:
         break;
     }
     // Asked to close as its user would close it, the program can keep its

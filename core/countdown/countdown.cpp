@@ -7,7 +7,7 @@ namespace core {
 Answer Countdown::Showing(std::int64_t remainingMs)
 {
     Answer answer;
-    answer.running = true;
+    answer.state = State::Running;
     answer.shown = ShownTime(remainingMs);
     answer.nextTickMs = NextTickMs(remainingMs);
     answer.progress = ProgressAt(deadline_, remainingMs);
@@ -44,33 +44,31 @@ std::optional<Answer> Countdown::Edit(TimeOfDayMs shown, ClockTicks now)
 
 void Countdown::Choose(const ProgramEntry& entry)
 {
-    target_ = entry;
-    gone_ = false;
+    target_.emplace<ProgramEntry>(entry);
 }
 
 int Countdown::Rebuilt(const ProgramList& entries)
 {
-    if (!target_) {
+    const ProgramEntry* chosen = Target();
+    if (!chosen) {
         // Only an idle first choice is made for the user: never one a countdown would end.
-        if (gone_ || running_ || entries.empty())
+        if (std::holds_alternative<ChoiceGone>(target_) || running_ || entries.empty())
             return -1;
-        target_ = entries.front();
+        target_.emplace<ProgramEntry>(entries.front());
         return 0;
     }
     int sameInstance = -1;
     for (size_t i = 0; i < entries.size(); ++i) {
-        if (!SameProcess(target_->process, entries[i].process))
+        if (!SameProcess(chosen->process, entries[i].process))
             continue;
-        if (entries[i].title == target_->title)
+        if (entries[i].title == chosen->title)
             return static_cast<int>(i);
         if (sameInstance < 0)
             sameInstance = static_cast<int>(i);
     }
-    if (sameInstance < 0) {
-        // Never another program in its place: that one nobody chose.
-        target_.reset();
-        gone_ = true;
-    }
+    // Never another program in its place: that one nobody chose.
+    if (sameInstance < 0)
+        target_.emplace<ChoiceGone>();
     return sameInstance;
 }
 
@@ -86,7 +84,7 @@ Answer Countdown::Tick(ClockTicks now)
         // Asleep, it waits for the resume; a gone target is named by no warning.
         if (warnArmed_ && remaining <= kWarnAtMs && !suspendedAt_) {
             warnArmed_ = false;
-            answer.warn = target_.has_value();
+            answer.warn = Target() != nullptr;
         }
         return answer;
     }
@@ -96,11 +94,11 @@ Answer Countdown::Tick(ClockTicks now)
     Answer over;
     over.progress = ProgressAt(deadline_, 0);
     lastShown_ = over.shown = 0;
-    if (target_) {
-        over.ending = Ending::Program;
-        over.target = target_;
+    if (const ProgramEntry* chosen = Target()) {
+        over.state = State::EndProgram;
+        over.target = *chosen;
     } else {
-        over.ending = gone_ ? Ending::ProgramGone : Ending::NothingChosen;
+        over.state = std::holds_alternative<ChoiceGone>(target_) ? State::ProgramGone : State::NothingChosen;
     }
     return over;
 }

@@ -5,23 +5,39 @@
 // No Windows header here.
 #include <cstdint>
 #include <optional>
+#include <ostream>
+#include <variant>
 
 #include "core/countdown/deadline.h"
 #include "core/programs/program_entry.h"
 
 namespace core {
 
-// What becomes of the countdown's end.
-enum class Ending {
-    NotYet,        // still running, or not running at all
-    Program,       // the target is to be ended
-    ProgramGone,   // the chosen program has gone from the list: nothing is ended, Halvetor closes
-    NothingChosen, // nothing was ever chosen (an empty list): Halvetor stays open
+// What an answer tells the window to do.
+enum class State {
+    Stopped,       // no countdown runs: nothing to show
+    Running,       // show the time left and tick again
+    EndProgram,    // over: the target is to be ended
+    ProgramGone,   // over: the chosen program has gone from the list; nothing is ended, Halvetor closes
+    NothingChosen, // over: nothing was ever chosen (an empty list); Halvetor stays open
 };
+
+// Prints the state's name; GoogleTest finds it by this name.
+inline void PrintTo(State state, std::ostream* os)
+{
+    switch (state) {
+    case State::Stopped: *os << "Stopped"; return;
+    case State::Running: *os << "Running"; return;
+    case State::EndProgram: *os << "EndProgram"; return;
+    case State::ProgramGone: *os << "ProgramGone"; return;
+    case State::NothingChosen: *os << "NothingChosen"; return;
+    }
+    *os << "State(" << static_cast<int>(state) << ")";
+}
 
 // What the window shows and does after an operation.
 struct Answer {
-    bool running = false;
+    State state = State::Stopped;
     TimeOfDayMs shown = 0; // the time left as the picker shows it, while running and at the end
     std::uint32_t nextTickMs = 0;    // when the next tick is due; 0 when none is
     Progress progress{0, 0};
@@ -29,8 +45,9 @@ struct Answer {
     // A minute is left: warn the person in the target, once a countdown. Not
     // for a countdown set to a minute or less, nor asleep, nor with no target.
     bool warn = false;
-    Ending ending = Ending::NotYet;
-    std::optional<ProgramEntry> target; // with Ending::Program
+    std::optional<ProgramEntry> target; // with State::EndProgram
+
+    bool Over() const { return state != State::Stopped && state != State::Running; }
 };
 
 class Countdown {
@@ -74,8 +91,8 @@ public:
 
     bool Running() const { return running_; }
 
-    const std::optional<ProgramEntry>& Target() const { return target_; }
-    bool TargetGone() const { return gone_; }
+    // The entry chosen; null when none is, or when it has gone.
+    const ProgramEntry* Target() const { return std::get_if<ProgramEntry>(&target_); }
 
 private:
     Answer Showing(std::int64_t remainingMs);
@@ -88,8 +105,11 @@ private:
     std::optional<TimeOfDayMs> lastShown_;
     // The warning is still to come: set from a span of more than a minute.
     bool warnArmed_ = false;
-    std::optional<ProgramEntry> target_;
-    bool gone_ = false; // a target was chosen and has gone from the list
+    // Nothing chosen yet, the entry chosen, or a chosen one that has since
+    // gone from the list.
+    struct NoChoice {};
+    struct ChoiceGone {};
+    std::variant<NoChoice, ProgramEntry, ChoiceGone> target_;
 };
 
 } // namespace core

@@ -2,6 +2,7 @@
 // What an attempt to end a process came to decides what the user is told.
 // The rules are pure: they run over what the processes answer. No Windows
 // header here.
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,18 @@ enum class EndOutcome {
     Refused, // it is still running: report it and stay open
     Failed,  // whether it runs could not be told: report it and stay open
 };
+
+// Prints the outcome's name; GoogleTest finds it by this name.
+inline void PrintTo(EndOutcome outcome, std::ostream* os)
+{
+    switch (outcome) {
+    case EndOutcome::Ended: *os << "Ended"; return;
+    case EndOutcome::Gone: *os << "Gone"; return;
+    case EndOutcome::Refused: *os << "Refused"; return;
+    case EndOutcome::Failed: *os << "Failed"; return;
+    }
+    *os << "EndOutcome(" << static_cast<int>(outcome) << ")";
+}
 
 EndOutcome DecideEnd(const EndResult& result);
 

@@ -26,17 +26,6 @@ using core::WindowState;
 constexpr ProcessId kSelf = 99;
 constexpr std::int64_t kNever = -1;
 
-const char* Name(EndOutcome outcome)
-{
-    switch (outcome) {
-    case EndOutcome::Ended: return "Ended";
-    case EndOutcome::Gone: return "Gone";
-    case EndOutcome::Refused: return "Refused";
-    case EndOutcome::Failed: return "Failed";
-    }
-    return "?";
-}
-
 // A window its user could close, as most programs' main windows are.
 WindowState Closable(WindowId window, ProcessId owner, std::wstring className = L"Main")
 {
@@ -370,7 +359,7 @@ TEST(Closing, AsksTheProgramToCloseAndForcesOnlyWhatDoesNotGo)
         EXPECT_EQ(c.asked, run.asked);
         EXPECT_EQ(c.forced, run.forced);
         EXPECT_EQ(c.overAtMs, run.overAtMs);
-        EXPECT_STREQ(Name(c.outcome), Name(run.outcome));
+        EXPECT_EQ(c.outcome, run.outcome);
     }
 }
 
@@ -385,7 +374,7 @@ TEST(Closing, EdgesOfTheEnd)
         desktop.windows[kMain] = Closable(kMain, kSelf);
         const EndRun run = Drive(desktop, Entry(kSelf, kMain));
         EXPECT_EQ(0, run.overAtMs);
-        EXPECT_STREQ("Ended", Name(run.outcome));
+        EXPECT_EQ(EndOutcome::Ended, run.outcome);
         EXPECT_TRUE(run.asked.empty());
         EXPECT_TRUE(desktop.terminateAsked.empty());
     }
@@ -396,7 +385,7 @@ TEST(Closing, EdgesOfTheEnd)
         desktop.windows[kMain] = Closable(kMain, kProgram);
         const EndRun run = Drive(desktop, Entry(kProgram, kMain));
         EXPECT_EQ(0, run.overAtMs);
-        EXPECT_STREQ("Gone", Name(run.outcome));
+        EXPECT_EQ(EndOutcome::Gone, run.outcome);
         EXPECT_TRUE(run.asked.empty());
     }
     {
@@ -405,7 +394,7 @@ TEST(Closing, EdgesOfTheEnd)
         desktop.processes[kProgram].created = 2000;
         desktop.windows[kMain] = Closable(kMain, kProgram);
         const EndRun run = Drive(desktop, Entry(kProgram, kMain, 1000));
-        EXPECT_STREQ("Gone", Name(run.outcome));
+        EXPECT_EQ(EndOutcome::Gone, run.outcome);
         EXPECT_TRUE(run.asked.empty());
         EXPECT_TRUE(run.forced.empty());
     }
@@ -480,7 +469,7 @@ TEST(Closing, AStoreAppIsAskedThroughItsFrameWindow)
 // The desktop's shell owns the desktop and the taskbar: never asked to close
 // those (a close posted to the desktop asks to shut Windows down), nor ended.
 // Its folder window closes, and the shell runs on.
-TEST(Closing, AFolderWindowOfTheDesktopsShellClosesAndTheShellRunsOn)
+TEST(Closing, AFolderWindowClosesAndTheDesktopsShellRunsOn)
 {
     constexpr ProcessId kShell = 60;
     constexpr WindowId kDesktop = 0x10, kTaskbar = 0x20, kWorker = 0x30;
@@ -500,7 +489,7 @@ TEST(Closing, AFolderWindowOfTheDesktopsShellClosesAndTheShellRunsOn)
         EXPECT_EQ(std::vector<WindowId>{kMain}, run.asked);
         EXPECT_TRUE(desktop.terminateAsked.empty());
         EXPECT_TRUE(desktop.Runs(kShell));
-        EXPECT_STREQ(closes ? "Ended" : "Refused", Name(run.outcome));
+        EXPECT_EQ(closes ? EndOutcome::Ended : EndOutcome::Refused, run.outcome);
         EXPECT_EQ(closes ? 0 : 10'000, run.overAtMs);
     }
 }
@@ -508,7 +497,7 @@ TEST(Closing, AFolderWindowOfTheDesktopsShellClosesAndTheShellRunsOn)
 // A terminal's window closes its tabs, the programs in them with them. The
 // terminal runs the user's other terminal windows in the same process: only
 // the chosen one is asked, and the terminal is never ended.
-TEST(Closing, ATerminalWindowClosesAndTheUsersOtherTerminalWindowsStay)
+TEST(Closing, ATerminalWindowClosesAndItsOtherWindowsStay)
 {
     constexpr ProcessId kTerminal = 70;
     for (const bool closes : {true, false}) {
@@ -525,7 +514,7 @@ TEST(Closing, ATerminalWindowClosesAndTheUsersOtherTerminalWindowsStay)
         EXPECT_EQ(std::vector<WindowId>{kMain}, run.asked);
         EXPECT_TRUE(desktop.terminateAsked.empty());
         EXPECT_TRUE(desktop.windows.count(kSecond));
-        EXPECT_STREQ(closes ? "Ended" : "Refused", Name(run.outcome));
+        EXPECT_EQ(closes ? EndOutcome::Ended : EndOutcome::Refused, run.outcome);
         EXPECT_EQ(closes ? 0 : 10'000, run.overAtMs);
     }
 }
@@ -620,7 +609,7 @@ TEST(ConsoleClose, TheWindowIsAskedAndEveryProgramInItGoesPolitelyOrByForce)
             desktop.processes[id].exitsAfterAskMs = polite ? 200 : kNever;
         const EndRun run = Drive(desktop, Entry(kCmd, kConsole));
         EXPECT_EQ(std::vector<WindowId>{kConsole}, run.asked);
-        EXPECT_STREQ("Ended", Name(run.outcome));
+        EXPECT_EQ(EndOutcome::Ended, run.outcome);
         EXPECT_FALSE(desktop.Runs(kCmd) || desktop.Runs(kPing));
         using Forced = std::vector<std::pair<ProcessId, std::int64_t>>;
         EXPECT_EQ(polite ? Forced{} : (Forced{{kCmd, 10'000}, {kPing, 10'000}}), run.forced);
@@ -659,7 +648,7 @@ TEST(ConsoleClose, AShellThatStartsTheNextProgramLeavesNothingBehind)
             };
         }
         const EndRun run = Drive(desktop, Entry(kCmd, kConsole));
-        EXPECT_STREQ("Ended", Name(run.outcome));
+        EXPECT_EQ(EndOutcome::Ended, run.outcome);
         for (ProcessId id : desktop.consoles[kConsole])
             EXPECT_FALSE(desktop.Runs(id)) << "left running: " << id;
         ASSERT_FALSE(run.forced.empty());
@@ -680,7 +669,7 @@ TEST(ConsoleClose, AConsoleWhoseListedOwnerHasGoneIsAskedThroughItsOwnerNow)
         desktop.processes[kCmd].exitAt = beforeZero ? -1 : 3000;
         const EndRun run = Drive(desktop, Entry(kCmd, kConsole));
         EXPECT_EQ(std::vector<WindowId>{kConsole}, run.asked);
-        EXPECT_STREQ("Ended", Name(run.outcome));
+        EXPECT_EQ(EndOutcome::Ended, run.outcome);
         EXPECT_FALSE(desktop.Runs(kPing) || desktop.Runs(kOther));
         EXPECT_NE(desktop.consoleAsked.end(),
                   std::find(desktop.consoleAsked.begin(), desktop.consoleAsked.end(), kPing));
@@ -708,7 +697,7 @@ TEST(ConsoleClose, AnIdReusedBetweenTheListAndTheForceIsNotEnded)
     desktop.processes[kPing].exitAt = 5000;
     const EndRun run = Drive(desktop, Entry(kCmd, kConsole), reuse);
     EXPECT_TRUE(reused);
-    EXPECT_STREQ("Ended", Name(run.outcome));
+    EXPECT_EQ(EndOutcome::Ended, run.outcome);
     EXPECT_TRUE(desktop.Runs(kPing)) << "the program that took the id was ended";
     EXPECT_EQ((std::vector<std::pair<ProcessId, std::int64_t>>{{kCmd, 10'000}}), run.forced);
 }

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <random>
 #include <string>
@@ -18,7 +19,7 @@ namespace {
 using core::Answer;
 using core::ClockTicks;
 using core::Countdown;
-using core::Ending;
+using core::State;
 using core::kTicksPerMs;
 using core::kDayMs;
 using core::TimeOfDayMs;
@@ -37,35 +38,34 @@ ProgramEntry Entry(const std::wstring& title, std::uint32_t id, std::optional<st
 // Entries have no ==; this compares every field and prints readably.
 using EntryKey = std::tuple<std::wstring, std::wstring, std::uint32_t, std::optional<std::uint64_t>>;
 
-std::optional<EntryKey> Key(const std::optional<ProgramEntry>& e)
+std::optional<EntryKey> Key(const ProgramEntry* e)
 {
     if (!e)
         return std::nullopt;
     return EntryKey{e->title, e->text, e->process.id, e->process.creationTime};
 }
 
-std::string Name(Ending e)
-{
-    switch (e) {
-    case Ending::NotYet: return "NotYet";
-    case Ending::Program: return "Program";
-    case Ending::ProgramGone: return "ProgramGone";
-    case Ending::NothingChosen: return "NothingChosen";
-    }
-    return "Ending(" + std::to_string(static_cast<int>(e)) + ")";
-}
+std::optional<EntryKey> Key(const std::optional<ProgramEntry>& e) { return Key(e ? &*e : nullptr); }
 
 void ExpectSameAnswer(const Answer& want, const Answer& got)
 {
-    EXPECT_EQ(want.running, got.running);
+    EXPECT_EQ(want.state, got.state);
     EXPECT_EQ(want.shown, got.shown);
     EXPECT_EQ(want.nextTickMs, got.nextTickMs);
     EXPECT_EQ(want.progress.completed, got.progress.completed);
     EXPECT_EQ(want.progress.total, got.progress.total);
     EXPECT_EQ(want.flash, got.flash);
     EXPECT_EQ(want.warn, got.warn);
-    EXPECT_EQ(Name(want.ending), Name(got.ending));
     EXPECT_EQ(Key(want.target), Key(got.target));
+}
+
+// What the end would answer for the target as it stands now: a copy of the
+// countdown, stopped, is run out with nothing more selected.
+Answer EndOf(Countdown copy)
+{
+    copy.Stop();
+    copy.Start(1'000, std::nullopt, AtMs(0));
+    return copy.Tick(AtMs(1'000));
 }
 
 // ---------------------------------------------------------------------------
@@ -126,7 +126,7 @@ Answer Expected(const Step& s)
     Answer a;
     switch (s.then) {
     case Then::Counting:
-        a.running = true;
+        a.state = State::Running;
         a.shown = s.shows.shown;
         a.nextTickMs = s.shows.next;
         a.progress = {s.shows.completed, s.shows.total};
@@ -134,7 +134,7 @@ Answer Expected(const Step& s)
         break;
     case Then::Over:
         a.progress = {s.shows.total, s.shows.total};
-        a.ending = Ending::NothingChosen; // these sequences choose nothing
+        a.state = State::NothingChosen; // these sequences choose nothing
         break;
     case Then::Nothing:
     case Then::Echo:
@@ -444,7 +444,7 @@ TEST(Countdown, AnEditSetsANewDeadlineButTheEchoOfTheShownTimeIsNoEdit)
 // after an edit to more than a minute, never without a target to name.
 TEST(Countdown, AsksForTheWarningOnceWhenAMinuteIsLeft)
 {
-    enum class Do { Start, StartWithNothing, Edit, Tick, Suspend, Resume, TargetGone };
+    enum class Do { Start, StartWithNothing, Edit, Tick, Suspend, Resume, Gone };
     struct Move {
         Do what;
         std::int64_t atMs;
@@ -506,7 +506,7 @@ TEST(Countdown, AsksForTheWarningOnceWhenAMinuteIsLeft)
           {Do::Tick, kHour, false},
           {Do::Resume, kHour, true},
           {Do::Tick, kHour + 1'000, false}}},
-        {"the target gone", {{Do::Start, 0, false, 120'000}, {Do::TargetGone, 1'000, false}, {Do::Tick, 60'000, false}}},
+        {"the target gone", {{Do::Start, 0, false, 120'000}, {Do::Gone, 1'000, false}, {Do::Tick, 60'000, false}}},
         {"nothing chosen", {{Do::StartWithNothing, 0, false, 120'000}, {Do::Tick, 60'000, false}}},
     };
     const ProgramEntry report = Entry(L"Report", 7, 70);
@@ -523,10 +523,10 @@ TEST(Countdown, AsksForTheWarningOnceWhenAMinuteIsLeft)
             case Do::Tick: got = countdown.Tick(AtMs(m.atMs)); break;
             case Do::Suspend: got = countdown.Suspend(AtMs(m.atMs)); break;
             case Do::Resume: got = countdown.Resume(AtMs(m.atMs)); break;
-            case Do::TargetGone: EXPECT_EQ(-1, countdown.Rebuilt({})); continue;
+            case Do::Gone: EXPECT_EQ(-1, countdown.Rebuilt({})); continue;
             }
             ASSERT_TRUE(got.has_value());
-            EXPECT_TRUE(got->running);
+            EXPECT_EQ(State::Running, got->state);
             EXPECT_EQ(m.warns, got->warn);
         }
     }
@@ -578,7 +578,7 @@ TEST(Countdown, StartPressedAgainKeepsTheFirstDeadlineAndAStopEndsNothing)
 
 // The end falls between two ticks: a look at the clock after some other
 // message finds it, once.
-TEST(Countdown, AnEndBetweenTicksIsAnsweredOnceAndNeverAgain)
+TEST(Countdown, AnEndBetweenTicksIsAnsweredOnce)
 {
     const ProgramEntry report = Entry(L"Report", 40, 900);
     const ClockTicks deadline = AtMs(5'000);
@@ -602,8 +602,7 @@ TEST(Countdown, AnEndBetweenTicksIsAnsweredOnceAndNeverAgain)
         EXPECT_TRUE(countdown.Due(c.look));
 
         const Answer end = countdown.Tick(c.look);
-        EXPECT_FALSE(end.running);
-        EXPECT_EQ(Name(Ending::Program), Name(end.ending));
+        EXPECT_EQ(State::EndProgram, end.state);
         EXPECT_EQ(Key(report), Key(end.target));
         EXPECT_FALSE(countdown.Running());
 
@@ -620,14 +619,14 @@ TEST(Countdown, AnEndBetweenTicksIsAnsweredOnceAndNeverAgain)
 // ---------------------------------------------------------------------------
 // The target: which entry a rebuild selects and what the end names.
 
-Ending EndingFor(const std::optional<ProgramEntry>& target, bool gone)
+State EndFor(const std::optional<ProgramEntry>& target, bool gone)
 {
     if (target)
-        return Ending::Program;
-    return gone ? Ending::ProgramGone : Ending::NothingChosen;
+        return State::EndProgram;
+    return gone ? State::ProgramGone : State::NothingChosen;
 }
 
-TEST(Countdown, ARebuildSelectsTheChosenProgramWhereverItMovedAndNothingWhenItIsGone)
+TEST(Countdown, ARebuildSelectsTheChosenProgramWhereverItMovedOrNoneIfGone)
 {
     const ProgramEntry report = Entry(L"Report", 40, 900);
     const ProgramEntry plain = Entry(L"Plain", 9, std::nullopt);
@@ -686,18 +685,18 @@ TEST(Countdown, ARebuildSelectsTheChosenProgramWhereverItMovedAndNothingWhenItIs
 
             EXPECT_EQ(selected, countdown.Rebuilt(c.list));
             EXPECT_EQ(Key(target), Key(countdown.Target()));
-            EXPECT_EQ(c.gone, countdown.TargetGone());
+            EXPECT_EQ(EndFor(target, c.gone), EndOf(countdown).state);
             // The next refresh of the same list keeps the selection, even a gone one.
             EXPECT_EQ(selected, countdown.Rebuilt(c.list));
-            EXPECT_EQ(c.gone, countdown.TargetGone());
+            EXPECT_EQ(EndFor(target, c.gone), EndOf(countdown).state);
 
             if (counting) {
                 // The rebuild left the countdown alone; the end names what is left.
                 const Answer halfway = countdown.Tick(AtMs(30'000));
-                EXPECT_TRUE(halfway.running);
+                EXPECT_EQ(State::Running, halfway.state);
                 EXPECT_EQ(30'000, halfway.shown);
                 const Answer end = countdown.Tick(AtMs(60'000));
-                EXPECT_EQ(Name(EndingFor(target, c.gone)), Name(end.ending));
+                EXPECT_EQ(EndFor(target, c.gone), end.state);
                 EXPECT_EQ(Key(target), Key(end.target));
             }
         }
@@ -719,11 +718,11 @@ TEST(Countdown, ARefreshDuringACountdownKeepsTheChosenProgramSelected)
     EXPECT_EQ(1, countdown.Rebuilt({notes, report, mail}));
     EXPECT_EQ(2, countdown.Rebuilt({notes, mail, Entry(L"Toolbox", 40, 900)})); // its other window
     const Answer end = countdown.Tick(AtMs(10'000));
-    EXPECT_EQ(Name(Ending::Program), Name(end.ending));
+    EXPECT_EQ(State::EndProgram, end.state);
     EXPECT_EQ(Key(report), Key(end.target));
 }
 
-TEST(Countdown, AGoneProgramStaysUnselectedUntilTheUserChoosesAgain)
+TEST(Countdown, AGoneProgramStaysUnselectedUntilTheUserChooses)
 {
     const ProgramEntry report = Entry(L"Report", 40, 900);
     const ProgramEntry mail = Entry(L"Mail", 12, 3);
@@ -733,10 +732,10 @@ TEST(Countdown, AGoneProgramStaysUnselectedUntilTheUserChoosesAgain)
     countdown.Start(10'000, report, AtMs(0));
 
     EXPECT_EQ(-1, countdown.Rebuilt({mail, notes})); // Report exited
-    EXPECT_FALSE(countdown.Target().has_value());
-    EXPECT_TRUE(countdown.TargetGone());
+    EXPECT_EQ(nullptr, countdown.Target());
+    EXPECT_EQ(State::ProgramGone, EndOf(countdown).state);
     const Answer going = countdown.Tick(AtMs(5'000));
-    EXPECT_TRUE(going.running);
+    EXPECT_EQ(State::Running, going.state);
     EXPECT_EQ(5'000, going.shown);
 
     // Never the first entry: nobody chose that one.
@@ -744,21 +743,20 @@ TEST(Countdown, AGoneProgramStaysUnselectedUntilTheUserChoosesAgain)
     EXPECT_EQ(-1, countdown.Rebuilt({Entry(L"Report", 40, 901), mail}));
     EXPECT_EQ(-1, countdown.Rebuilt({}));
     EXPECT_EQ(-1, countdown.Rebuilt({notes}));
-    EXPECT_TRUE(countdown.TargetGone());
+    EXPECT_EQ(State::ProgramGone, EndOf(countdown).state);
 
     const Answer end = countdown.Tick(AtMs(10'000));
-    EXPECT_FALSE(end.running);
-    EXPECT_EQ(Name(Ending::ProgramGone), Name(end.ending));
+    EXPECT_EQ(State::ProgramGone, end.state);
     EXPECT_FALSE(end.target.has_value());
 
     EXPECT_EQ(-1, countdown.Rebuilt({mail, notes}));
     countdown.Choose(mail);
-    EXPECT_FALSE(countdown.TargetGone());
+    EXPECT_EQ(State::EndProgram, EndOf(countdown).state);
     EXPECT_EQ(1, countdown.Rebuilt({notes, mail}));
     EXPECT_EQ(Key(mail), Key(countdown.Target()));
 }
 
-TEST(Countdown, TheEndNamesTheEntryTheUserLastChoseOrWhyThereIsNone)
+TEST(Countdown, TheEndNamesTheLastChoiceOrWhyThereIsNone)
 {
     const ProgramEntry report = Entry(L"Report", 40, 900);
     const ProgramEntry mail = Entry(L"Mail", 12, 3);
@@ -767,75 +765,75 @@ TEST(Countdown, TheEndNamesTheEntryTheUserLastChoseOrWhyThereIsNone)
     struct Case {
         const char* what;
         Steps steps; // all before the deadline, 5 s after AtMs(0)
-        Ending ending;
+        State end;
         std::optional<ProgramEntry> target;
     } cases[] = {
         {"the entry selected at the start",
-         [&](Countdown& c) { c.Start(5'000, report, AtMs(0)); }, Ending::Program, report},
+         [&](Countdown& c) { c.Start(5'000, report, AtMs(0)); }, State::EndProgram, report},
         {"the first fill's entry, nothing selected at the start",
          [&](Countdown& c) {
              c.Rebuilt({mail, report});
              c.Start(5'000, std::nullopt, AtMs(0));
          },
-         Ending::Program, mail},
+         State::EndProgram, mail},
         {"an entry picked during the countdown",
          [&](Countdown& c) {
              c.Start(5'000, report, AtMs(0));
              c.Choose(mail);
          },
-         Ending::Program, mail},
+         State::EndProgram, mail},
         {"start pressed again with another entry selected",
          [&](Countdown& c) {
              c.Start(5'000, report, AtMs(0));
              c.Start(30'000, notes, AtMs(1'000));
          },
-         Ending::Program, notes},
+         State::EndProgram, notes},
         {"start pressed again with nothing selected",
          [&](Countdown& c) {
              c.Start(5'000, report, AtMs(0));
              c.Start(30'000, std::nullopt, AtMs(1'000));
          },
-         Ending::Program, report},
+         State::EndProgram, report},
         {"the chosen window renamed: its program is still the one",
          [&](Countdown& c) {
              c.Start(5'000, report, AtMs(0));
              c.Rebuilt({mail, Entry(L"Report (saved)", 40, 900)});
          },
-         Ending::Program, report},
+         State::EndProgram, report},
         {"the chosen program exited",
          [&](Countdown& c) {
              c.Start(5'000, report, AtMs(0));
              c.Rebuilt({mail, notes});
          },
-         Ending::ProgramGone, std::nullopt},
+         State::ProgramGone, std::nullopt},
         {"its id went to another program",
          [&](Countdown& c) {
              c.Start(5'000, report, AtMs(0));
              c.Rebuilt({Entry(L"Report", 40, 901), mail});
          },
-         Ending::ProgramGone, std::nullopt},
+         State::ProgramGone, std::nullopt},
         {"gone, then refreshed again",
          [&](Countdown& c) {
              c.Start(5'000, report, AtMs(0));
              c.Rebuilt({mail});
              c.Rebuilt({mail, notes});
          },
-         Ending::ProgramGone, std::nullopt},
+         State::ProgramGone, std::nullopt},
         {"gone, then another entry picked",
          [&](Countdown& c) {
              c.Start(5'000, report, AtMs(0));
              c.Rebuilt({mail});
              c.Choose(mail);
          },
-         Ending::Program, mail},
+         State::EndProgram, mail},
         {"an empty list, nothing chosen",
          [&](Countdown& c) {
              c.Rebuilt({});
              c.Start(5'000, std::nullopt, AtMs(0));
          },
-         Ending::NothingChosen, std::nullopt},
+         State::NothingChosen, std::nullopt},
         {"never a list, nothing chosen",
-         [&](Countdown& c) { c.Start(5'000, std::nullopt, AtMs(0)); }, Ending::NothingChosen, std::nullopt},
+         [&](Countdown& c) { c.Start(5'000, std::nullopt, AtMs(0)); }, State::NothingChosen, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -844,10 +842,9 @@ TEST(Countdown, TheEndNamesTheEntryTheUserLastChoseOrWhyThereIsNone)
         ASSERT_TRUE(countdown.Running());
         EXPECT_FALSE(countdown.Due(AtMs(5'000) - 1));
         const Answer end = countdown.Tick(AtMs(5'000));
-        EXPECT_FALSE(end.running);
+        EXPECT_EQ(c.end, end.state);
         EXPECT_EQ(0, end.shown);
         EXPECT_EQ(0u, end.nextTickMs);
-        EXPECT_EQ(Name(c.ending), Name(end.ending));
         EXPECT_EQ(Key(c.target), Key(end.target));
     }
 }
@@ -979,12 +976,8 @@ Answer ModelLook(Model& m)
         m.asleep = false;
         m.lastShown = 0;
         want.progress = {static_cast<std::uint64_t>(m.spanMs), static_cast<std::uint64_t>(m.spanMs)};
-        if (m.choice) {
-            want.ending = Ending::Program;
-            want.target = m.choice;
-        } else {
-            want.ending = m.choiceGone ? Ending::ProgramGone : Ending::NothingChosen;
-        }
+        want.state = EndFor(m.choice, m.choiceGone);
+        want.target = m.choice;
         return want;
     }
     const ClockTicks leftTicks = m.left;
@@ -994,7 +987,7 @@ Answer ModelLook(Model& m)
         ++seconds;
     if (seconds == 0)
         seconds = 1; // a second still shows until the very end
-    want.running = true;
+    want.state = State::Running;
     want.shown = seconds == 86'400 ? 0 : seconds * 1'000;
     want.nextTickMs = static_cast<std::uint32_t>(leftMs - (seconds - 1) * 1'000);
     want.progress = {static_cast<std::uint64_t>(m.spanMs - leftMs), static_cast<std::uint64_t>(m.spanMs)};
@@ -1044,7 +1037,7 @@ int ModelRebuild(Model& m, const ProgramList& list)
 }
 
 struct Tally {
-    int ends[4] = {};
+    std::map<State, int> ends;
     int edits = 0, echoes = 0, goneSelections = 0, movedSelections = 0, offSecondTicks = 0, resumes = 0, warnings = 0;
 };
 
@@ -1213,11 +1206,11 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
                     return;
                 }
                 ExpectSameAnswer(*want, *got);
-                if (want->ending != Ending::NotYet)
-                    ++tally.ends[static_cast<int>(want->ending)];
+                if (want->Over())
+                    ++tally.ends[want->state];
                 tally.warnings += want->warn;
                 m.lastNextTickMs = want->nextTickMs;
-                if (op >= 53 && op < 80 && want->running && want->nextTickMs < 1'000)
+                if (op >= 53 && op < 80 && want->state == State::Running && want->nextTickMs < 1'000)
                     ++tally.offSecondTicks;
             }
             if (wantIndex) {
@@ -1225,7 +1218,7 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
             }
             EXPECT_EQ(m.running, c.Running());
             EXPECT_EQ(Key(m.choice), Key(c.Target()));
-            EXPECT_EQ(m.choiceGone, c.TargetGone());
+            EXPECT_EQ(EndFor(m.choice, m.choiceGone), EndOf(c).state);
             EXPECT_EQ(m.running && m.left == 0, c.Due(m.now));
             if (m.running && !m.asleep && m.left > 0) {
                 EXPECT_FALSE(c.Due(m.now + m.left - 1));
@@ -1239,9 +1232,8 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
     std::printf("countdown random walk: %d rounds of %d steps; ends: %d program, %d gone, %d nothing chosen; "
                 "%d edits, %d echoes, %d gone selections, %d selections below the first, %d ticks off the whole second, "
                 "%d resumes, %d warnings\n",
-                kRounds, kSteps, tally.ends[static_cast<int>(Ending::Program)],
-                tally.ends[static_cast<int>(Ending::ProgramGone)],
-                tally.ends[static_cast<int>(Ending::NothingChosen)], tally.edits, tally.echoes,
+                kRounds, kSteps, tally.ends[State::EndProgram], tally.ends[State::ProgramGone],
+                tally.ends[State::NothingChosen], tally.edits, tally.echoes,
                 tally.goneSelections, tally.movedSelections, tally.offSecondTicks, tally.resumes, tally.warnings);
 }
 

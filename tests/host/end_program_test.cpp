@@ -14,17 +14,6 @@ using core::EndOutcome;
 using core::EndResult;
 using core::EndStage;
 
-std::string Name(EndOutcome outcome)
-{
-    switch (outcome) {
-    case EndOutcome::Ended: return "Ended";
-    case EndOutcome::Gone: return "Gone";
-    case EndOutcome::Refused: return "Refused";
-    case EndOutcome::Failed: return "Failed";
-    }
-    return "?";
-}
-
 TEST(EndDecision, WhatTheSystemSaidDecidesWhatTheUserIsTold)
 {
     constexpr std::uint32_t kNotEnoughMemory = 8;
@@ -48,7 +37,7 @@ TEST(EndDecision, WhatTheSystemSaidDecidesWhatTheUserIsTold)
         {"still there after the wait", {EndStage::StillRunning}, EndOutcome::Refused},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Name(c.outcome), Name(core::DecideEnd(c.result))) << c.what;
+        EXPECT_EQ(c.outcome, core::DecideEnd(c.result)) << c.what;
 }
 
 TEST(EndDecision, OnlyAProgramThisUserMayNotEndIsRefusedAtTheStart)

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <random>
 #include <vector>
 
 #include "core/programs/width_rule.h"
@@ -12,24 +11,30 @@ using core::FittedDropDownWidth;
 
 TEST(DropDownWidth, EveryEntryFitsBesideTheScrollBarWithNoRoomToSpare)
 {
-    std::mt19937 random(20261215);
-    for (int round = 0; round < 200; ++round) {
-        const int allowance = std::uniform_int_distribution<int>(0, 60)(random);
-        const int start = std::uniform_int_distribution<int>(-1, 400)(random);
-        std::vector<int> entries(std::uniform_int_distribution<size_t>(0, 40)(random));
-        for (int& e : entries)
-            e = std::uniform_int_distribution<int>(0, 900)(random);
-        SCOPED_TRACE(testing::Message() << "round " << round);
-
-        const int width = FittedDropDownWidth(start, entries, allowance);
-        for (const int e : entries)
-            EXPECT_LE(e + allowance, width);
-        EXPECT_GE(width, start + allowance) << "never narrower than it started";
-        // Something touches the edge: the widest entry, or the start.
-        const int widest = entries.empty() ? start : std::max(start, *std::max_element(entries.begin(), entries.end()));
-        EXPECT_EQ(widest + allowance, width);
-    }
-    EXPECT_EQ(-1 + 33, FittedDropDownWidth(-1, {}, 33)) << "an empty list from -1";
+    // The window starts at -1, below any entry's width, and allows for the
+    // scroll bar and its thumb (34 pixels at 96 dpi).
+    struct Case {
+        const char* what;
+        int start;
+        std::vector<int> entries;
+        int allowance;
+        int width;
+    } cases[] = {
+        {"an empty list: the start and the allowance", -1, {}, 33, 32},
+        {"one entry", -1, {120}, 34, 154},
+        {"the widest entry first", -1, {300, 120, 80}, 34, 334},
+        {"the widest entry last", -1, {80, 120, 300}, 34, 334},
+        {"the widest among many", -1, {90, 410, 870, 15, 600, 869, 0, 300}, 34, 904},
+        {"entries alike: the allowance once, not per entry", -1, {150, 150, 150}, 34, 184},
+        {"an empty text measures 0", -1, {0}, 34, 34},
+        {"entries narrower than the start: the start", 200, {50, 199}, 34, 234},
+        {"an entry as wide as the start", 200, {200}, 34, 234},
+        {"an entry a pixel wider than the start", 200, {201}, 34, 235},
+        {"no allowance: the widest entry exactly", -1, {150}, 0, 150},
+        {"a larger scale's allowance", -1, {450}, 51, 501},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(c.width, FittedDropDownWidth(c.start, c.entries, c.allowance)) << c.what;
 }
 
 // A refresh measures only the entries it has not measured at this scale.
