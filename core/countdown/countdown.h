@@ -67,9 +67,10 @@ public:
     void Choose(const ProgramEntry& entry);
 
     // The list was rebuilt; answers the entry to select (-1: none). The chosen
-    // program keeps its entry, its title's first; gone, nothing is selected
-    // and nothing will be ended. Before any choice, and while no countdown
-    // runs, the first entry is it.
+    // program stays selected wherever its entry moved: the entry with the
+    // same title when it has several windows, else its first. When it has
+    // gone, nothing is selected and nothing will be ended. Before any choice,
+    // and while no countdown runs, the first entry is chosen.
     int Rebuilt(const ProgramList& entries);
 
     // A tick, or a look at the clock between ticks (a resume, a new taskbar).
