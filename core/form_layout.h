@@ -18,9 +18,9 @@ struct FormLayout {
     int clientWidth, clientHeight;
     int formFontHeight, controlFontHeight;
     Box label1, label2;
-    Box list;          // closed height
+    Box list; // closed height
     int listItemHeight;
-    int listDropHeight; // the open list's height
+    int listDropHeight;   // the open list's height
     int listVisibleItems; // the entries the open list shows, at any scale
     Box picker;
     Box startButton;

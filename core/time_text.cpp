@@ -28,7 +28,10 @@ std::wstring TwoDigits(std::int64_t value)
     return std::wstring(value < 10 ? L"0" : L"") + std::to_wstring(value);
 }
 
-bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
+bool IsDigit(wchar_t c)
+{
+    return c >= L'0' && c <= L'9';
+}
 
 // Capitals of the scripts common marker texts use; a locale-dependent towlower
 // would make parsing differ between the host build and Windows.
@@ -72,8 +75,7 @@ public:
     bool TakeSeparatorBeforeDigits(const std::wstring& separator)
     {
         const std::size_t next = pos_ + separator.size();
-        if (text_.compare(pos_, separator.size(), separator) != 0 || next >= text_.size()
-            || !IsDigit(text_[next]))
+        if (text_.compare(pos_, separator.size(), separator) != 0 || next >= text_.size() || !IsDigit(text_[next]))
             return false;
         pos_ = next;
         return true;
@@ -180,8 +182,7 @@ std::wstring FormatTimeText(TimeOfDayMs t, const TimeFormatSettings& settings)
     time += separator + TwoDigits(totalSeconds / 60 % 60) + separator + TwoDigits(totalSeconds % 60);
     if (!settings.twelveHour)
         return time;
-    const std::wstring& marker
-        = hours24 < 12 ? Or(settings.amText, kDefaultAm) : Or(settings.pmText, kDefaultPm);
+    const std::wstring& marker = hours24 < 12 ? Or(settings.amText, kDefaultAm) : Or(settings.pmText, kDefaultPm);
     return settings.markerPrefix ? marker + L" " + time : time + L" " + marker;
 }
 

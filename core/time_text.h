@@ -11,13 +11,13 @@ using TimeOfDayMs = std::int64_t;
 inline constexpr TimeOfDayMs kDayMs = 86'400'000;
 
 struct TimeFormatSettings {
-    bool leadingZero = false;         // LOCALE_ITLZERO non-zero
-    bool twelveHour = false;          // LOCALE_ITIME == 0
-    bool markerPrefix = false;        // LOCALE_ITIMEMARKPOSN non-zero
-    std::wstring amText{};            // LOCALE_S1159, may be empty
-    std::wstring pmText{};            // LOCALE_S2359, may be empty
-    std::wstring separator{};         // LOCALE_STIME, may be empty
-    std::wstring decimalSeparator{};  // LOCALE_SDECIMAL, may be empty
+    bool leadingZero = false;        // LOCALE_ITLZERO non-zero
+    bool twelveHour = false;         // LOCALE_ITIME == 0
+    bool markerPrefix = false;       // LOCALE_ITIMEMARKPOSN non-zero
+    std::wstring amText{};           // LOCALE_S1159, may be empty
+    std::wstring pmText{};           // LOCALE_S2359, may be empty
+    std::wstring separator{};        // LOCALE_STIME, may be empty
+    std::wstring decimalSeparator{}; // LOCALE_SDECIMAL, may be empty
 };
 
 // Whole seconds only, e.g. "0:01:00", "00:01:00", "12:01:00 AM", "AM 12:01:00".

@@ -21,8 +21,8 @@ struct WindowDetails {
 
 struct TitledWindow {
     WindowId window = 0;
-    std::wstring title;     // at most 254 characters
-    ProcessId owner = 0;    // 0 when the window went away meanwhile
+    std::wstring title;  // at most 254 characters
+    ProcessId owner = 0; // 0 when the window went away meanwhile
     std::optional<WindowDetails> details;
 };
 
@@ -38,10 +38,10 @@ struct WindowState {
     ProcessId owner = 0;
     std::wstring className;
     bool visible = false;
-    bool enabled = true;     // disabled while a modal dialog of its program is up
+    bool enabled = true;       // disabled while a modal dialog of its program is up
     bool cloakedByApp = false; // kept out of sight by its program, or with its owner
-    bool caption = false;    // a title bar
-    bool systemMenu = false; // and a close button in it
+    bool caption = false;      // a title bar
+    bool systemMenu = false;   // and a close button in it
     bool toolWindow = false;
     bool owned = false;     // it has an owner window
     bool appWindow = false; // on the taskbar though owned

@@ -114,7 +114,8 @@ std::optional<std::uint64_t> Kernel32ConsoleCalls::CreationTime(core::ProcessId 
     return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
 }
 
-std::optional<std::vector<core::ProcessIdentity>> SystemConsoles::Attached(core::WindowId window, core::ProcessId through)
+std::optional<std::vector<core::ProcessIdentity>> SystemConsoles::Attached(core::WindowId window,
+                                                                           core::ProcessId through)
 {
     if (calls_.ConsoleWindow())
         return std::nullopt;

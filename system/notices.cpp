@@ -16,8 +16,7 @@ public:
     explicit SuspendResumeRegistration(HWND window) noexcept
     {
         // On a standby that keeps the system working, only registered windows are told.
-        static const auto registerFor =
-            SystemFunction<RegisterFn>(L"user32.dll", "RegisterSuspendResumeNotification");
+        static const auto registerFor = SystemFunction<RegisterFn>(L"user32.dll", "RegisterSuspendResumeNotification");
         if (registerFor)
             handle_ = registerFor(window, DEVICE_NOTIFY_WINDOW_HANDLE);
     }
@@ -25,8 +24,8 @@ public:
     SuspendResumeRegistration& operator=(const SuspendResumeRegistration&) = delete;
     ~SuspendResumeRegistration() override
     {
-        static const auto unregister =
-            SystemFunction<UnregisterFn>(L"user32.dll", "UnregisterSuspendResumeNotification");
+        static const auto unregister = SystemFunction<UnregisterFn>(L"user32.dll",
+                                                                    "UnregisterSuspendResumeNotification");
         if (handle_ && unregister)
             unregister(handle_);
     }

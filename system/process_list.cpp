@@ -126,7 +126,8 @@ private:
 } // namespace
 
 SystemProcesses::ExitWait::ExitWait(HANDLE process, const ExitNotices& notices)
-    : notices_(notices), number_(LiveExitWaits::Get().Add(this)),
+    : notices_(notices),
+      number_(LiveExitWaits::Get().Add(this)),
       wait_(::CreateThreadpoolWait(Signalled, reinterpret_cast<PVOID>(number_), nullptr))
 {
     if (wait_)
@@ -263,8 +264,9 @@ std::wstring SystemProcesses::NameOfUnopened(core::ProcessId id)
         namesOfUnopened_.emplace();
         DWORD error = ERROR_SUCCESS;
         // Without a snapshot the name stays unknown: nothing to report.
-        WalkSnapshot([&](const PROCESSENTRY32W& entry) { namesOfUnopened_->emplace(entry.th32ProcessID, entry.szExeFile); },
-                     error);
+        WalkSnapshot(
+            [&](const PROCESSENTRY32W& entry) { namesOfUnopened_->emplace(entry.th32ProcessID, entry.szExeFile); },
+            error);
     }
     const auto found = namesOfUnopened_->find(id);
     return found == namesOfUnopened_->end() ? std::wstring() : found->second;
@@ -296,7 +298,8 @@ core::RunState SystemProcesses::Watch(const core::ProcessIdentity& identity)
             held_.erase(held);
             return core::RunState::Gone;
         }
-        return core::IsTheChosen(identity, held->second.facts.creationTime) ? core::RunState::Running : core::RunState::Gone;
+        return core::IsTheChosen(identity, held->second.facts.creationTime) ? core::RunState::Running
+                                                                            : core::RunState::Gone;
     }
     // Not to be held: its exit can't be told, only looked for.
     const UniqueProcess process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, identity.id));

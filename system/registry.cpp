@@ -10,7 +10,8 @@ TRegIniFile TRegIniFile::Create(HKEY root, const std::wstring& path)
 {
     TRegIniFile file;
     if (::RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                          file.key_.put(), nullptr) != ERROR_SUCCESS)
+                          file.key_.put(), nullptr)
+        != ERROR_SUCCESS)
         file.key_.release(); // what a failed call left there is no key
     return file;
 }
@@ -26,8 +27,10 @@ TRegIniFile TRegIniFile::Open(HKEY root, const std::wstring& path)
 void TRegIniFile::WriteString(const std::wstring& section, const std::wstring& ident, const std::wstring& value)
 {
     UniqueRegKey sub;
-    if (!key_ || ::RegCreateKeyExW(key_.get(), section.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
-                                   nullptr, sub.put(), nullptr) != ERROR_SUCCESS) {
+    if (!key_
+        || ::RegCreateKeyExW(key_.get(), section.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                             sub.put(), nullptr)
+               != ERROR_SUCCESS) {
         sub.release(); // what a failed call left there is no key
         throw core::Error(core::FormatMessageText(L"Failed to create key %s", section));
     }

@@ -24,14 +24,14 @@ constexpr int kPerMonitorAware = 2; // DPI_AWARENESS_PER_MONITOR_AWARE
 // manifest's scaling.
 bool SeesPhysicalPixels()
 {
-    static const auto context =
-        SystemFunction<GetThreadDpiAwarenessContextFn>(L"user32.dll", "GetThreadDpiAwarenessContext");
-    static const auto awareness =
-        SystemFunction<GetAwarenessFromDpiAwarenessContextFn>(L"user32.dll", "GetAwarenessFromDpiAwarenessContext");
+    static const auto context = SystemFunction<GetThreadDpiAwarenessContextFn>(L"user32.dll",
+                                                                               "GetThreadDpiAwarenessContext");
+    static const auto awareness = SystemFunction<GetAwarenessFromDpiAwarenessContextFn>(
+        L"user32.dll", "GetAwarenessFromDpiAwarenessContext");
     return context && awareness && awareness(context()) == kPerMonitorAware;
 }
 constexpr DWORD kExtendedFrameBounds = 9; // DWMWA_EXTENDED_FRAME_BOUNDS
-constexpr DWORD kCloak = 13;               // DWMWA_CLOAK
+constexpr DWORD kCloak = 13;              // DWMWA_CLOAK
 
 // Loaded once a window shows, not before Halvetor's own start.
 SystemLibrary& WindowManager()

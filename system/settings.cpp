@@ -54,8 +54,7 @@ core::TimeFormatSettings ReadTimeFormatSettings()
     return settings;
 }
 
-void StoreCountdownTime(const RegistryPath& where, core::TimeOfDayMs time,
-                        const core::TimeFormatSettings& settings)
+void StoreCountdownTime(const RegistryPath& where, core::TimeOfDayMs time, const core::TimeFormatSettings& settings)
 {
     auto file = TRegIniFile::Create(where.root, where.path);
     // Never fall back to the root of the user's hive.
@@ -64,12 +63,12 @@ void StoreCountdownTime(const RegistryPath& where, core::TimeOfDayMs time,
     file.WriteString(core::kRememberedTimeSection, core::kRememberedTimeValue, core::FormatTimeText(time, settings));
 }
 
-core::TimeOfDayMs LoadCountdownTime(const RegistryPath& where,
-                                        const core::TimeFormatSettings& settings)
+core::TimeOfDayMs LoadCountdownTime(const RegistryPath& where, const core::TimeFormatSettings& settings)
 {
     // Reading creates nothing: the first write is the start button's.
     auto file = TRegIniFile::Open(where.root, where.path);
-    const auto stored = file.Opened() ? file.ReadString(core::kRememberedTimeSection, core::kRememberedTimeValue) : std::nullopt;
+    const auto stored = file.Opened() ? file.ReadString(core::kRememberedTimeSection, core::kRememberedTimeValue)
+                                      : std::nullopt;
     return core::ParseStoredTimeText(stored.value_or(core::kDefaultCountdownTime), settings);
 }
 

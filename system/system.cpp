@@ -4,8 +4,8 @@ namespace sys {
 
 System WindowsSystem::Roles()
 {
-    return {clock_,      windows_, processes_,     shell_,         dialogs_,         taskbar_,   foreground_,
-            settings_,   screen_,  processControl_, windowNotices_, accessibleNames_, consoles_, notifications_};
+    return {clock_,    windows_, processes_,      shell_,         dialogs_,         taskbar_,  foreground_,
+            settings_, screen_,  processControl_, windowNotices_, accessibleNames_, consoles_, notifications_};
 }
 
 } // namespace sys

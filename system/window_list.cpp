@@ -34,8 +34,8 @@ BOOL CALLBACK AddTitledWindow(HWND window, LPARAM context) noexcept
         // not the host process whose thread made it.
         DWORD owner = 0;
         ::GetWindowThreadProcessId(window, &owner);
-        core::TitledWindow titled{reinterpret_cast<core::WindowId>(window), std::wstring(title, static_cast<size_t>(length)),
-                            owner, std::nullopt};
+        core::TitledWindow titled{reinterpret_cast<core::WindowId>(window),
+                                  std::wstring(title, static_cast<size_t>(length)), owner, std::nullopt};
         if (owner != 0 && std::binary_search(enumeration.detailsFor.begin(), enumeration.detailsFor.end(), owner))
             titled.details = enumeration.windows.Details(titled.window);
         enumeration.found.push_back(std::move(titled));

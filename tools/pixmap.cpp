@@ -72,7 +72,8 @@ struct Failure {
 
 // Path text for messages; a path not representable in the narrow
 // encoding must not turn an error report into a crash.
-std::string shown(const fs::path& p) {
+std::string shown(const fs::path& p)
+{
     try {
         return p.string();
     } catch (...) {
@@ -80,16 +81,20 @@ std::string shown(const fs::path& p) {
     }
 }
 
-[[noreturn]] void fail(const std::string& where, int line, const std::string& what) {
+[[noreturn]] void fail(const std::string& where, int line, const std::string& what)
+{
     std::ostringstream s;
     s << where;
-    if (line > 0) s << ':' << line;
+    if (line > 0)
+        s << ':' << line;
     s << ": " << what;
     throw Failure{s.str()};
 }
 
-std::string charText(unsigned char c) {
-    if (c > 0x20 && c < 0x7F) return std::string("'") + static_cast<char>(c) + "'";
+std::string charText(unsigned char c)
+{
+    if (c > 0x20 && c < 0x7F)
+        return std::string("'") + static_cast<char>(c) + "'";
     static const char hex[] = "0123456789ABCDEF";
     std::string s = "byte 0x";
     s += hex[c >> 4];
@@ -97,37 +102,49 @@ std::string charText(unsigned char c) {
     return s;
 }
 
-std::vector<std::string> words(const std::string& line) {
+std::vector<std::string> words(const std::string& line)
+{
     std::vector<std::string> out;
     std::istringstream in(line);
-    for (std::string w; in >> w;) out.push_back(w);
+    for (std::string w; in >> w;)
+        out.push_back(w);
     return out;
 }
 
-bool parseInt(const std::string& s, int& value) {
-    if (s.empty() || s.size() > 6) return false;
+bool parseInt(const std::string& s, int& value)
+{
+    if (s.empty() || s.size() > 6)
+        return false;
     int v = 0;
     for (char c : s) {
-        if (c < '0' || c > '9') return false;
+        if (c < '0' || c > '9')
+            return false;
         v = v * 10 + (c - '0');
     }
     value = v;
     return true;
 }
 
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+int hexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
     return -1;
 }
 
-bool parseColour(const std::string& s, Rgb& out) {
-    if (s.size() != 7 || s[0] != '#') return false;
+bool parseColour(const std::string& s, Rgb& out)
+{
+    if (s.size() != 7 || s[0] != '#')
+        return false;
     int v[6];
     for (int i = 0; i < 6; ++i) {
         v[i] = hexDigit(s[static_cast<std::size_t>(i) + 1]);
-        if (v[i] < 0) return false;
+        if (v[i] < 0)
+            return false;
     }
     out.r = static_cast<std::uint8_t>(v[0] * 16 + v[1]);
     out.g = static_cast<std::uint8_t>(v[2] * 16 + v[3]);
@@ -135,40 +152,50 @@ bool parseColour(const std::string& s, Rgb& out) {
     return true;
 }
 
-std::string trimRight(std::string s) {
-    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.pop_back();
+std::string trimRight(std::string s)
+{
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
+        s.pop_back();
     return s;
 }
 
-std::vector<std::string> readLines(const fs::path& path) {
+std::vector<std::string> readLines(const fs::path& path)
+{
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw Failure{shown(path) + ": cannot open for reading"};
+    if (!in)
+        throw Failure{shown(path) + ": cannot open for reading"};
     std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw Failure{shown(path) + ": read error"};
+    if (in.bad())
+        throw Failure{shown(path) + ": read error"};
     // Editors on Windows may add a UTF-8 byte order mark.
-    if (all.compare(0, 3, "\xEF\xBB\xBF") == 0) all.erase(0, 3);
+    if (all.compare(0, 3, "\xEF\xBB\xBF") == 0)
+        all.erase(0, 3);
     std::vector<std::string> lines;
     std::size_t start = 0;
     while (start < all.size()) {
         std::size_t end = all.find('\n', start);
-        if (end == std::string::npos) end = all.size();
+        if (end == std::string::npos)
+            end = all.size();
         lines.push_back(trimRight(all.substr(start, end - start)));
         start = end + 1;
     }
     return lines;
 }
 
-bool isBlankOrComment(const std::string& line) {
+bool isBlankOrComment(const std::string& line)
+{
     std::size_t i = line.find_first_not_of(" \t");
     return i == std::string::npos || line[i] == '#';
 }
 
-Picture parse(const fs::path& path) {
+Picture parse(const fs::path& path)
+{
     const std::string where = shown(path);
     const std::vector<std::string> lines = readLines(path);
     Picture pic;
     int key[256];
-    for (int& k : key) k = -1;
+    for (int& k : key)
+        k = -1;
     int sizeLine = 0;
     int squaresLine = 0;
     int seventeenthColourLine = 0;
@@ -177,17 +204,20 @@ Picture parse(const fs::path& path) {
 
     for (; n < lines.size(); ++n) {
         const int lineNo = static_cast<int>(n) + 1;
-        if (isBlankOrComment(lines[n])) continue;
+        if (isBlankOrComment(lines[n]))
+            continue;
         const std::vector<std::string> w = words(lines[n]);
         const std::string& cmd = w[0];
         if (cmd == "depth") {
-            if (pic.depth != 0) fail(where, lineNo, "depth given twice");
+            if (pic.depth != 0)
+                fail(where, lineNo, "depth given twice");
             int d = 0;
             if (w.size() != 2 || !parseInt(w[1], d) || (d != 4 && d != 24))
                 fail(where, lineNo, "expected 'depth 4' or 'depth 24'");
             pic.depth = d;
         } else if (cmd == "size") {
-            if (sizeLine != 0) fail(where, lineNo, "size given twice");
+            if (sizeLine != 0)
+                fail(where, lineNo, "size given twice");
             int wd = 0, ht = 0;
             if (w.size() != 3 || !parseInt(w[1], wd) || !parseInt(w[2], ht))
                 fail(where, lineNo, "expected 'size WIDTH HEIGHT'");
@@ -203,14 +233,19 @@ Picture parse(const fs::path& path) {
             const unsigned char ch = static_cast<unsigned char>(w[1][0]);
             if (ch <= 0x20 || ch >= 0x7F)
                 fail(where, lineNo, "colour character must be printable ASCII, not " + charText(ch));
-            if (key[ch] >= 0) fail(where, lineNo, "colour " + charText(ch) + " defined twice");
-            if (pic.palette.size() == 16) seventeenthColourLine = lineNo;
-            if (pic.palette.size() >= 255) fail(where, lineNo, "too many colours");
+            if (key[ch] >= 0)
+                fail(where, lineNo, "colour " + charText(ch) + " defined twice");
+            if (pic.palette.size() == 16)
+                seventeenthColourLine = lineNo;
+            if (pic.palette.size() >= 255)
+                fail(where, lineNo, "too many colours");
             key[ch] = static_cast<int>(pic.palette.size());
             pic.palette.push_back(c);
         } else if (cmd == "squares") {
-            if (squaresLine != 0) fail(where, lineNo, "squares given twice");
-            if (w.size() < 2) fail(where, lineNo, "expected 'squares SIDE ...'");
+            if (squaresLine != 0)
+                fail(where, lineNo, "squares given twice");
+            if (w.size() < 2)
+                fail(where, lineNo, "expected 'squares SIDE ...'");
             for (std::size_t i = 1; i < w.size(); ++i) {
                 int side = 0;
                 if (!parseInt(w[i], side) || side < 1 || side > kMaxIconSide)
@@ -219,7 +254,8 @@ Picture parse(const fs::path& path) {
             }
             squaresLine = lineNo;
         } else if (cmd == "pixels") {
-            if (w.size() != 1) fail(where, lineNo, "'pixels' takes no arguments");
+            if (w.size() != 1)
+                fail(where, lineNo, "'pixels' takes no arguments");
             havePixels = true;
             ++n;
             break;
@@ -228,10 +264,14 @@ Picture parse(const fs::path& path) {
         }
     }
 
-    if (pic.depth == 0) fail(where, 0, "missing 'depth 4' or 'depth 24'");
-    if (sizeLine == 0) fail(where, 0, "missing 'size WIDTH HEIGHT'");
-    if (pic.palette.empty()) fail(where, 0, "no colours defined");
-    if (!havePixels) fail(where, 0, "missing 'pixels' line");
+    if (pic.depth == 0)
+        fail(where, 0, "missing 'depth 4' or 'depth 24'");
+    if (sizeLine == 0)
+        fail(where, 0, "missing 'size WIDTH HEIGHT'");
+    if (pic.palette.empty())
+        fail(where, 0, "no colours defined");
+    if (!havePixels)
+        fail(where, 0, "missing 'pixels' line");
     if (pic.depth == 4 && seventeenthColourLine != 0)
         fail(where, seventeenthColourLine, "more than 16 colours at depth 4");
 
@@ -243,8 +283,9 @@ Picture parse(const fs::path& path) {
         const int lineNo = static_cast<int>(n) + 1;
         const std::string& text = lines[n];
         if (text.size() != static_cast<std::size_t>(pic.width))
-            fail(where, lineNo, "pixel row " + std::to_string(row + 1) + " has " + std::to_string(text.size()) +
-                                    " characters, expected " + std::to_string(pic.width));
+            fail(where, lineNo,
+                 "pixel row " + std::to_string(row + 1) + " has " + std::to_string(text.size())
+                     + " characters, expected " + std::to_string(pic.width));
         for (std::size_t col = 0; col < text.size(); ++col) {
             const unsigned char ch = static_cast<unsigned char>(text[col]);
             if (key[ch] < 0)
@@ -263,11 +304,13 @@ Picture parse(const fs::path& path) {
 class Bytes {
 public:
     void u8(unsigned v) { data_.push_back(static_cast<std::uint8_t>(v & 0xFFu)); }
-    void u16(unsigned v) {
+    void u16(unsigned v)
+    {
         u8(v);
         u8(v >> 8);
     }
-    void u32(std::uint32_t v) {
+    void u32(std::uint32_t v)
+    {
         u16(static_cast<unsigned>(v & 0xFFFFu));
         u16(static_cast<unsigned>(v >> 16));
     }
@@ -280,19 +323,21 @@ private:
     std::vector<std::uint8_t> data_;
 };
 
-std::uint32_t rowBytes(int width, int bits) {
+std::uint32_t rowBytes(int width, int bits)
+{
     return ((static_cast<std::uint32_t>(width) * static_cast<std::uint32_t>(bits) + 31u) / 32u) * 4u;
 }
 
 // Colour rows, bottom row first, each padded to 4 bytes.
-std::vector<std::uint8_t> colourRows(const Picture& pic, const std::vector<Rgb>& palette) {
+std::vector<std::uint8_t> colourRows(const Picture& pic, const std::vector<Rgb>& palette)
+{
     const std::uint32_t stride = rowBytes(pic.width, pic.depth);
     std::vector<std::uint8_t> out(stride * static_cast<std::uint32_t>(pic.height), 0);
     for (int y = 0; y < pic.height; ++y) {
         std::uint8_t* row = out.data() + static_cast<std::size_t>(pic.height - 1 - y) * stride;
         for (int x = 0; x < pic.width; ++x) {
-            const std::uint8_t i = pic.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) +
-                                             static_cast<std::size_t>(x)];
+            const std::uint8_t i = pic.index[static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width)
+                                             + static_cast<std::size_t>(x)];
             if (pic.depth == 4) {
                 const int shift = (x % 2 == 0) ? 4 : 0;
                 row[x / 2] = static_cast<std::uint8_t>(row[x / 2] | (i << shift));
@@ -307,7 +352,8 @@ std::vector<std::uint8_t> colourRows(const Picture& pic, const std::vector<Rgb>&
     return out;
 }
 
-void infoHeader(Bytes& b, const Picture& pic, std::int32_t height, std::uint32_t imageSize) {
+void infoHeader(Bytes& b, const Picture& pic, std::int32_t height, std::uint32_t imageSize)
+{
     b.u32(40);
     b.i32(pic.width);
     b.i32(height);
@@ -321,7 +367,8 @@ void infoHeader(Bytes& b, const Picture& pic, std::int32_t height, std::uint32_t
     b.u32(0);
 }
 
-void paletteEntries(Bytes& b, const std::vector<Rgb>& palette) {
+void paletteEntries(Bytes& b, const std::vector<Rgb>& palette)
+{
     for (std::size_t i = 0; i < 16; ++i) {
         const Rgb c = i < palette.size() ? palette[i] : Rgb{};
         b.u8(c.b);
@@ -331,7 +378,8 @@ void paletteEntries(Bytes& b, const std::vector<Rgb>& palette) {
     }
 }
 
-std::vector<std::uint8_t> makeBmp(const Picture& pic) {
+std::vector<std::uint8_t> makeBmp(const Picture& pic)
+{
     const std::vector<std::uint8_t> pixels = colourRows(pic, pic.palette);
     const std::uint32_t paletteSize = pic.depth == 4 ? 64u : 0u;
     const std::uint32_t offset = 14u + 40u + paletteSize;
@@ -343,23 +391,27 @@ std::vector<std::uint8_t> makeBmp(const Picture& pic) {
     b.u16(0);
     b.u32(offset);
     infoHeader(b, pic, pic.height, static_cast<std::uint32_t>(pixels.size()));
-    if (pic.depth == 4) paletteEntries(b, pic.palette);
+    if (pic.depth == 4)
+        paletteEntries(b, pic.palette);
     b.append(pixels);
     return b.data();
 }
 
 // ---- PNG for the largest icon image ----
 
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0) {
+std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0)
+{
     crc = ~crc;
     for (std::size_t i = 0; i < size; ++i) {
         crc ^= data[i];
-        for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
     }
     return ~crc;
 }
 
-std::uint32_t adler32(const std::vector<std::uint8_t>& data) {
+std::uint32_t adler32(const std::vector<std::uint8_t>& data)
+{
     std::uint32_t a = 1, b = 0;
     for (std::uint8_t byte : data) {
         a = (a + byte) % 65521u;
@@ -371,16 +423,20 @@ std::uint32_t adler32(const std::vector<std::uint8_t>& data) {
 class BitWriter {
 public:
     // Extra bits and headers: least significant bit first.
-    void bits(std::uint32_t value, int count) {
+    void bits(std::uint32_t value, int count)
+    {
         for (int i = 0; i < count; ++i) {
-            if (used_ == 0) out_.push_back(0);
+            if (used_ == 0)
+                out_.push_back(0);
             out_.back() = static_cast<std::uint8_t>(out_.back() | (((value >> i) & 1u) << used_));
             used_ = (used_ + 1) % 8;
         }
     }
     // Huffman codes: most significant bit first.
-    void code(std::uint32_t value, int count) {
-        for (int i = count - 1; i >= 0; --i) bits((value >> i) & 1u, 1);
+    void code(std::uint32_t value, int count)
+    {
+        for (int i = count - 1; i >= 0; --i)
+            bits((value >> i) & 1u, 1);
     }
     std::vector<std::uint8_t>& data() { return out_; }
 
@@ -390,34 +446,43 @@ private:
 };
 
 // The fixed literal/length code.
-void symbol(BitWriter& w, unsigned v) {
-    if (v < 144) w.code(0x30 + v, 8);
-    else if (v < 256) w.code(0x190 + (v - 144), 9);
-    else if (v < 280) w.code(v - 256, 7);
-    else w.code(0xC0 + (v - 280), 8);
+void symbol(BitWriter& w, unsigned v)
+{
+    if (v < 144)
+        w.code(0x30 + v, 8);
+    else if (v < 256)
+        w.code(0x190 + (v - 144), 9);
+    else if (v < 280)
+        w.code(v - 256, 7);
+    else
+        w.code(0xC0 + (v - 280), 8);
 }
 
-void match(BitWriter& w, unsigned length, unsigned distance) {
+void match(BitWriter& w, unsigned length, unsigned distance)
+{
     static const unsigned lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
                                           31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
     static const unsigned lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
                                            2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static const unsigned distanceBase[] = {1,   2,   3,   4,   5,   7,    9,    13,   17,   25,
-                                            33,  49,  65,  97,  129, 193,  257,  385,  513,  769,
+    static const unsigned distanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
+                                            33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
                                             1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
     unsigned l = 28;
-    while (lengthBase[l] > length) --l;
+    while (lengthBase[l] > length)
+        --l;
     symbol(w, 257 + l);
     w.bits(length - lengthBase[l], static_cast<int>(lengthExtra[l]));
     unsigned d = 29;
-    while (distanceBase[d] > distance) --d;
+    while (distanceBase[d] > distance)
+        --d;
     w.code(d, 5);
     w.bits(distance - distanceBase[d], d < 4 ? 0 : static_cast<int>(d / 2 - 1));
 }
 
 // A zlib stream: one final block with the fixed codes; matches found through
 // the last position of each 3-byte sequence.
-std::vector<std::uint8_t> zlibCompress(const std::vector<std::uint8_t>& data) {
+std::vector<std::uint8_t> zlibCompress(const std::vector<std::uint8_t>& data)
+{
     constexpr std::size_t kWindow = 32768, kMaxMatch = 258;
     BitWriter w;
     w.bits(0x78, 8);
@@ -441,7 +506,8 @@ std::vector<std::uint8_t> zlibCompress(const std::vector<std::uint8_t>& data) {
         }
         if (length >= 3) {
             match(w, static_cast<unsigned>(length), static_cast<unsigned>(distance));
-            for (std::size_t k = i + 1; k < i + length && k + 3 <= data.size(); ++k) last[hash(k)] = static_cast<long>(k);
+            for (std::size_t k = i + 1; k < i + length && k + 3 <= data.size(); ++k)
+                last[hash(k)] = static_cast<long>(k);
             i += length;
         } else {
             symbol(w, data[i]);
@@ -451,13 +517,16 @@ std::vector<std::uint8_t> zlibCompress(const std::vector<std::uint8_t>& data) {
     symbol(w, 256); // end of block
     std::vector<std::uint8_t> out = std::move(w.data());
     const std::uint32_t check = adler32(data);
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(check >> shift));
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(check >> shift));
     return out;
 }
 
-void chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& body) {
+void chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<std::uint8_t>& body)
+{
     auto be32 = [&](std::uint32_t v) {
-        for (int shift = 24; shift >= 0; shift -= 8) png.push_back(static_cast<std::uint8_t>(v >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            png.push_back(static_cast<std::uint8_t>(v >> shift));
     };
     be32(static_cast<std::uint32_t>(body.size()));
     const std::size_t start = png.size();
@@ -467,7 +536,8 @@ void chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<s
 }
 
 // Straight (not premultiplied) RGBA rows, top first, each filtered "up".
-std::vector<std::uint8_t> makePng(const std::vector<std::uint8_t>& bgra, int side) {
+std::vector<std::uint8_t> makePng(const std::vector<std::uint8_t>& bgra, int side)
+{
     const std::size_t stride = static_cast<std::size_t>(side) * 4;
     std::vector<std::uint8_t> raw;
     raw.reserve((stride + 1) * static_cast<std::size_t>(side));
@@ -482,7 +552,8 @@ std::vector<std::uint8_t> makePng(const std::vector<std::uint8_t>& bgra, int sid
     std::vector<std::uint8_t> png{0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
     std::vector<std::uint8_t> header;
     for (int k = 0; k < 2; ++k)
-        for (int shift = 24; shift >= 0; shift -= 8) header.push_back(static_cast<std::uint8_t>(side >> shift));
+        for (int shift = 24; shift >= 0; shift -= 8)
+            header.push_back(static_cast<std::uint8_t>(side >> shift));
     header.insert(header.end(), {8, 6, 0, 0, 0}); // 8 bits per channel, RGBA, no interlace
     chunk(png, "IHDR", header);
     chunk(png, "IDAT", zlibCompress(raw));
@@ -490,19 +561,22 @@ std::vector<std::uint8_t> makePng(const std::vector<std::uint8_t>& bgra, int sid
     return png;
 }
 
-std::size_t at(const Picture& pic, int x, int y) {
+std::size_t at(const Picture& pic, int x, int y)
+{
     return static_cast<std::size_t>(y) * static_cast<std::size_t>(pic.width) + static_cast<std::size_t>(x);
 }
 
 // A 1-bit AND mask, bottom row first: set where the pixel is see-through.
 template <typename Clear>
-std::vector<std::uint8_t> andMask(int width, int height, Clear clear) {
+std::vector<std::uint8_t> andMask(int width, int height, Clear clear)
+{
     const std::uint32_t stride = rowBytes(width, 1);
     std::vector<std::uint8_t> mask(stride * static_cast<std::uint32_t>(height), 0);
     for (int y = 0; y < height; ++y) {
         std::uint8_t* row = mask.data() + static_cast<std::size_t>(height - 1 - y) * stride;
         for (int x = 0; x < width; ++x)
-            if (clear(x, y)) row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80u >> (x % 8)));
+            if (clear(x, y))
+                row[x / 8] = static_cast<std::uint8_t>(row[x / 8] | (0x80u >> (x % 8)));
     }
     return mask;
 }
@@ -512,34 +586,39 @@ struct IconImage {
     std::vector<std::uint8_t> dib; // header, palette, colour rows, mask
 };
 
-IconImage iconAsGiven(const Picture& pic, const Rgb& clear) {
+IconImage iconAsGiven(const Picture& pic, const Rgb& clear)
+{
     // Transparent pixels must be black in the colour bitmap so the XOR leaves
     // the screen untouched; recolouring their palette entries does that
     // without needing a free slot.
     std::vector<Rgb> palette = pic.palette;
     for (Rgb& c : palette)
-        if (c == clear) c = Rgb{};
-    const std::vector<std::uint8_t> mask =
-        andMask(pic.width, pic.height, [&](int x, int y) { return pic.palette[pic.index[at(pic, x, y)]] == clear; });
+        if (c == clear)
+            c = Rgb{};
+    const std::vector<std::uint8_t> mask = andMask(
+        pic.width, pic.height, [&](int x, int y) { return pic.palette[pic.index[at(pic, x, y)]] == clear; });
     const std::vector<std::uint8_t> pixels = colourRows(pic, palette);
 
     Bytes image;
     infoHeader(image, pic, pic.height * 2, static_cast<std::uint32_t>(pixels.size() + mask.size()));
-    if (pic.depth == 4) paletteEntries(image, palette);
+    if (pic.depth == 4)
+        paletteEntries(image, palette);
     image.append(pixels);
     image.append(mask);
     return {pic.width, pic.height, pic.depth, image.data()};
 }
 
 // Floor division for coordinates that may lie left of or above the picture.
-std::int64_t floorDiv(std::int64_t a, std::int64_t b) {
+std::int64_t floorDiv(std::int64_t a, std::int64_t b)
+{
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
 
 // The picture fitted into side x side: scaled by side / longer side, centred,
 // each target pixel the average of the source area under it. All in integers
 // (source coordinates times 2 * side), so the output is the same everywhere.
-IconImage iconSquare(const Picture& pic, const Rgb& clear, int side) {
+IconImage iconSquare(const Picture& pic, const Rgb& clear, int side)
+{
     const std::int64_t m = pic.width > pic.height ? pic.width : pic.height;
     const std::int64_t unit = 2 * static_cast<std::int64_t>(side); // one source pixel
     const std::int64_t area = 4 * m * m;                           // one target pixel
@@ -560,7 +639,8 @@ IconImage iconSquare(const Picture& pic, const Rgb& clear, int side) {
                 const std::int64_t h = std::min(v1, (j + 1) * unit) - std::max(v0, j * unit);
                 for (std::int64_t i = i0; i <= i1; ++i) {
                     const Rgb& c = pic.palette[pic.index[at(pic, static_cast<int>(i), static_cast<int>(j))]];
-                    if (c == clear) continue;
+                    if (c == clear)
+                        continue;
                     const std::int64_t a = h * (std::min(u1, (i + 1) * unit) - std::max(u0, i * unit));
                     covered += a;
                     r += a * c.r;
@@ -568,18 +648,22 @@ IconImage iconSquare(const Picture& pic, const Rgb& clear, int side) {
                     b += a * c.b;
                 }
             }
-            if (covered == 0) continue;
-            std::uint8_t* p = bgra.data() + (static_cast<std::size_t>(y) * static_cast<std::size_t>(side) +
-                                             static_cast<std::size_t>(x)) * 4;
+            if (covered == 0)
+                continue;
+            std::uint8_t* p =
+                bgra.data()
+                + (static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4;
             p[0] = static_cast<std::uint8_t>((b + covered / 2) / covered);
             p[1] = static_cast<std::uint8_t>((g + covered / 2) / covered);
             p[2] = static_cast<std::uint8_t>((r + covered / 2) / covered);
             p[3] = static_cast<std::uint8_t>((255 * covered + area / 2) / area);
         }
     }
-    if (side == 256) return {side, side, 32, makePng(bgra, side)};
+    if (side == 256)
+        return {side, side, 32, makePng(bgra, side)};
     auto alpha = [&](int x, int y) {
-        return bgra[(static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4 + 3];
+        return bgra[(static_cast<std::size_t>(y) * static_cast<std::size_t>(side) + static_cast<std::size_t>(x)) * 4
+                    + 3];
     };
     const std::vector<std::uint8_t> mask = andMask(side, side, [&](int x, int y) { return alpha(x, y) == 0; });
 
@@ -588,20 +672,24 @@ IconImage iconSquare(const Picture& pic, const Rgb& clear, int side) {
     shape.depth = 32;
     const std::uint32_t rowSize = static_cast<std::uint32_t>(side) * 4u;
     Bytes image;
-    infoHeader(image, shape, side * 2, rowSize * static_cast<std::uint32_t>(side) + static_cast<std::uint32_t>(mask.size()));
+    infoHeader(image, shape, side * 2,
+               rowSize * static_cast<std::uint32_t>(side) + static_cast<std::uint32_t>(mask.size()));
     for (int y = side - 1; y >= 0; --y) // bottom row first
-        for (std::uint32_t k = 0; k < rowSize; ++k) image.u8(bgra[static_cast<std::size_t>(y) * rowSize + k]);
+        for (std::uint32_t k = 0; k < rowSize; ++k)
+            image.u8(bgra[static_cast<std::size_t>(y) * rowSize + k]);
     image.append(mask);
     return {side, side, 32, image.data()};
 }
 
-std::vector<std::uint8_t> makeIco(const Picture& pic, const std::string& where) {
+std::vector<std::uint8_t> makeIco(const Picture& pic, const std::string& where)
+{
     if (pic.width > kMaxIconSide || pic.height > kMaxIconSide)
         fail(where, 0, "an icon can be at most " + std::to_string(kMaxIconSide) + " pixels each way");
     const Rgb clear = pic.palette[pic.index[at(pic, 0, pic.height - 1)]];
 
     std::vector<IconImage> images{iconAsGiven(pic, clear)};
-    for (int side : pic.squares) images.push_back(iconSquare(pic, clear, side));
+    for (int side : pic.squares)
+        images.push_back(iconSquare(pic, clear, side));
 
     Bytes b;
     b.u16(0); // reserved
@@ -619,11 +707,13 @@ std::vector<std::uint8_t> makeIco(const Picture& pic, const std::string& where) 
         b.u32(offset);
         offset += static_cast<std::uint32_t>(image.dib.size());
     }
-    for (const IconImage& image : images) b.append(image.dib);
+    for (const IconImage& image : images)
+        b.append(image.dib);
     return b.data();
 }
 
-std::string lowerExtension(const fs::path& p) {
+std::string lowerExtension(const fs::path& p)
+{
     std::string ext;
     try {
         ext = p.extension().string();
@@ -631,18 +721,21 @@ std::string lowerExtension(const fs::path& p) {
         return {};
     }
     for (char& c : ext)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
     return ext;
 }
 
-void writeFile(const fs::path& path, const std::vector<std::uint8_t>& data) {
+void writeFile(const fs::path& path, const std::vector<std::uint8_t>& data)
+{
     {
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (out) {
             out.write(reinterpret_cast<const char*>(data.data()), static_cast<std::streamsize>(data.size()));
             out.close();
         }
-        if (out) return;
+        if (out)
+            return;
     }
     // Leave no half-written picture behind for the build to pick up.
     std::error_code ignored;
@@ -650,7 +743,8 @@ void writeFile(const fs::path& path, const std::vector<std::uint8_t>& data) {
     throw Failure{shown(path) + ": cannot write"};
 }
 
-int run(const std::vector<fs::path>& args) {
+int run(const std::vector<fs::path>& args)
+{
     if (args.size() != 3) {
         std::cerr << "usage: pixmap <in.txt> <out.bmp|out.ico>\n";
         return 2;
@@ -664,7 +758,8 @@ int run(const std::vector<fs::path>& args) {
     }
     try {
         const Picture pic = parse(in);
-        if (ext == ".bmp" && !pic.squares.empty()) throw Failure{shown(in) + ": 'squares' is for icons only"};
+        if (ext == ".bmp" && !pic.squares.empty())
+            throw Failure{shown(in) + ": 'squares' is for icons only"};
         writeFile(out, ext == ".bmp" ? makeBmp(pic) : makeIco(pic, shown(in)));
     } catch (const Failure& f) {
         std::cerr << "pixmap: " << f.message << '\n';
@@ -681,11 +776,13 @@ int run(const std::vector<fs::path>& args) {
 // The Windows build links with a wide entry point; wide arguments keep
 // non-ASCII paths intact there.
 #if defined(_WIN32) && (defined(UNICODE) || defined(_UNICODE))
-int wmain(int argc, wchar_t* argv[]) {
+int wmain(int argc, wchar_t* argv[])
+{
     return run(std::vector<fs::path>(argv, argv + argc));
 }
 #else
-int main(int argc, char* argv[]) {
+int main(int argc, char* argv[])
+{
     return run(std::vector<fs::path>(argv, argv + argc));
 }
 #endif

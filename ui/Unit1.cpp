@@ -71,8 +71,7 @@ void FillAnew(ui::kit::TComboBox& box, core::ProgramList& entries)
 }
 
 // False, with the box half done, where the box takes no more.
-bool ApplyEdits(ui::kit::TComboBox& box, const std::vector<core::ListEdit>& edits,
-                const core::ProgramList& fresh)
+bool ApplyEdits(ui::kit::TComboBox& box, const std::vector<core::ListEdit>& edits, const core::ProgramList& fresh)
 {
     for (const core::ListEdit& edit : edits) {
         const int index = static_cast<int>(edit.index);
@@ -209,10 +208,10 @@ void TForm1::ApplyDpi(int dpi)
     const core::FormLayout layout = core::FormLayoutFor(dpi);
 
     // Fonts made for this scale; the old ones go once no control uses them.
-    sys::UniqueFont formFont =
-        system_.screen.MakeFont(ui::kit::DescribeFont({L"Tahoma", layout.formFontHeight, false}));
-    sys::UniqueFont controlFont =
-        system_.screen.MakeFont(ui::kit::DescribeFont({L"Tahoma", layout.controlFontHeight, true}));
+    sys::UniqueFont formFont = system_.screen.MakeFont(
+        ui::kit::DescribeFont({L"Tahoma", layout.formFontHeight, false}));
+    sys::UniqueFont controlFont = system_.screen.MakeFont(
+        ui::kit::DescribeFont({L"Tahoma", layout.controlFontHeight, true}));
     ::SendMessageW(Handle(), WM_SETFONT, reinterpret_cast<WPARAM>(formFont.get()), FALSE);
     Label1.Font = Label2.Font = controlFont.get();
     for (ui::kit::TWinControl* control : std::initializer_list<ui::kit::TWinControl*>{&CB1, &DateTimePicker1, &BitBtn1})

@@ -145,8 +145,8 @@ private:
     ui::kit::TTimer closeTimer_; // the closing's next look
     HINSTANCE instance_;
     int dpi_ = 96;
-    bool restoring_ = false; // minimised: the next restore looks at the scale again
-    bool shown_ = false;     // FormShow has run: once, on the first show
+    bool restoring_ = false;     // minimised: the next restore looks at the scale again
+    bool shown_ = false;         // FormShow has run: once, on the first show
     bool progressShown_ = false; // the taskbar button shows a countdown's progress
     sys::UniqueAccelerators accelerators_;
     HWND lastFocus_ = nullptr;

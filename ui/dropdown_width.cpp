@@ -37,8 +37,8 @@ void FitDropDownWidth(ui::kit::TComboBox& box, const core::ProgramList& entries,
         known = static_cast<bool>(font);
     }
     const int width = known ? core::FittedDropDownWidth(kStartWidth, measured.WidthsOf(texts),
-                                                  screen.MetricForDpi(SM_CYVTHUMB, dpi)
-                                                      + screen.MetricForDpi(SM_CXVSCROLL, dpi))
+                                                        screen.MetricForDpi(SM_CYVTHUMB, dpi)
+                                                            + screen.MetricForDpi(SM_CXVSCROLL, dpi))
                             : kStartWidth;
     box.SetDroppedWidth(width);
 }

@@ -43,8 +43,8 @@ bool IsTerminalWindow(const std::wstring& className)
 
 bool UserCouldClose(const WindowState& window)
 {
-    return window.exists && window.visible && !window.cloakedByApp && !window.toolWindow &&
-           (!window.owned || window.appWindow) && !IsShellWindow(window.className);
+    return window.exists && window.visible && !window.cloakedByApp && !window.toolWindow
+           && (!window.owned || window.appWindow) && !IsShellWindow(window.className);
 }
 
 bool ServesOtherWindows(const std::vector<WindowState>& program)
@@ -54,14 +54,12 @@ bool ServesOtherWindows(const std::vector<WindowState>& program)
     });
 }
 
-std::vector<WindowId> WindowsToAsk(const WindowState& entry,
-                                             const std::vector<WindowState>& program,
-                                             ProcessId self)
+std::vector<WindowId> WindowsToAsk(const WindowState& entry, const std::vector<WindowState>& program, ProcessId self)
 {
     std::vector<WindowId> asked;
     const auto ask = [&](const WindowState& window) {
-        if (UserCouldClose(window) && window.owner != self &&
-            std::find(asked.begin(), asked.end(), window.window) == asked.end())
+        if (UserCouldClose(window) && window.owner != self
+            && std::find(asked.begin(), asked.end(), window.window) == asked.end())
             asked.push_back(window.window);
     };
     ask(entry);
@@ -70,13 +68,12 @@ std::vector<WindowId> WindowsToAsk(const WindowState& entry,
     return asked;
 }
 
-std::vector<ProcessIdentity> ConsoleOrder(ProcessId shell, const std::vector<ProcessIdentity>& attached,
-                                          ProcessId self)
+std::vector<ProcessIdentity> ConsoleOrder(ProcessId shell, const std::vector<ProcessIdentity>& attached, ProcessId self)
 {
     std::vector<ProcessIdentity> order;
     const auto add = [&](const ProcessIdentity& process) {
-        const bool listed =
-            std::any_of(order.begin(), order.end(), [&](const ProcessIdentity& p) { return p.id == process.id; });
+        const bool listed = std::any_of(order.begin(), order.end(),
+                                        [&](const ProcessIdentity& p) { return p.id == process.id; });
         if (process.id != 0 && process.id != self && !listed)
             order.push_back(process);
     };
@@ -116,8 +113,7 @@ CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, Cl
     // Its own window chosen: Halvetor closes itself.
     if (chosen.process.id == roles.self)
         return Finish(EndOutcome::Ended);
-    const WindowState entry =
-        chosen.window != 0 ? roles.windows.State(chosen.window) : WindowState{};
+    const WindowState entry = chosen.window != 0 ? roles.windows.State(chosen.window) : WindowState{};
     const bool consoleWindow = entry.exists && IsConsoleWindow(entry.className);
     // A console's programs may run on when the one it was listed by has gone.
     if (!consoleWindow && roles.processes.Watch(chosen.process) == RunState::Gone)
@@ -134,8 +130,8 @@ CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, Cl
     } else {
         const std::vector<WindowState> program = roles.windows.TopLevelOf(chosen.process.id);
         if (ServesOtherWindows(program) || IsTerminalWindow(entry.className)) {
-            if (!UserCouldClose(entry) || roles.windows.NotResponding(entry.window) ||
-                !roles.windows.AskToClose(entry.window))
+            if (!UserCouldClose(entry) || roles.windows.NotResponding(entry.window)
+                || !roles.windows.AskToClose(entry.window))
                 return Finish(EndOutcome::Refused);
             servedWindow_ = entry.window;
             return Next(roles, now);
@@ -243,8 +239,8 @@ std::vector<ProcessIdentity> Closing::AskConsole(const CloseRoles& roles)
     ++console_->askings;
     // The console host gives the window to another process when its first one exits.
     const ProcessId through = roles.processes.Watch(console_->owner) == RunState::Gone
-                                            ? roles.windows.State(console_->window).owner
-                                            : console_->owner.id;
+                                  ? roles.windows.State(console_->window).owner
+                                  : console_->owner.id;
     if (through == 0)
         return {};
     const auto attached = roles.consoles.Attached(console_->window, through);

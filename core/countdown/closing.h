@@ -45,17 +45,14 @@ bool IsTerminalWindow(const std::wstring& className);
 // The windows asked to close for the chosen entry: its own first, then
 // every other of its program that its user could close; never one of this
 // process's own.
-std::vector<WindowId> WindowsToAsk(const WindowState& entry,
-                                             const std::vector<WindowState>& program,
-                                             ProcessId self);
+std::vector<WindowId> WindowsToAsk(const WindowState& entry, const std::vector<WindowState>& program, ProcessId self);
 
 // The processes of a console in the order they are ended: its shell (the
 // window's owner) first, so that it starts nothing new, then the programs in
 // it in the console's order; never this process, which is attached while it
 // asks.
-std::vector<ProcessIdentity> ConsoleOrder(ProcessId shell,
-                                                    const std::vector<ProcessIdentity>& attached,
-                                                    ProcessId self);
+std::vector<ProcessIdentity> ConsoleOrder(ProcessId shell, const std::vector<ProcessIdentity>& attached,
+                                          ProcessId self);
 
 // What the end asks of the system; self is this process.
 struct CloseRoles {
@@ -93,8 +90,8 @@ private:
     struct Target {
         ProcessIdentity process;
         Phase phase = Phase::Asked;
-        EndStage forced = EndStage::Ended; // what the force answered
-        EndOutcome outcome = EndOutcome::Gone;                 // once over
+        EndStage forced = EndStage::Ended;     // what the force answered
+        EndOutcome outcome = EndOutcome::Gone; // once over
     };
     // A console window's: every process attached to it ends with it.
     struct Console {

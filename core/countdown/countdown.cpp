@@ -16,8 +16,7 @@ Answer Countdown::Showing(std::int64_t remainingMs)
     return answer;
 }
 
-Answer Countdown::Start(TimeOfDayMs shown, const std::optional<ProgramEntry>& selected,
-                        ClockTicks now)
+Answer Countdown::Start(TimeOfDayMs shown, const std::optional<ProgramEntry>& selected, ClockTicks now)
 {
     if (selected)
         Choose(*selected);

@@ -26,11 +26,21 @@ enum class State {
 inline void PrintTo(State state, std::ostream* os)
 {
     switch (state) {
-    case State::Stopped: *os << "Stopped"; return;
-    case State::Running: *os << "Running"; return;
-    case State::EndProgram: *os << "EndProgram"; return;
-    case State::ProgramGone: *os << "ProgramGone"; return;
-    case State::NothingChosen: *os << "NothingChosen"; return;
+    case State::Stopped:
+        *os << "Stopped";
+        return;
+    case State::Running:
+        *os << "Running";
+        return;
+    case State::EndProgram:
+        *os << "EndProgram";
+        return;
+    case State::ProgramGone:
+        *os << "ProgramGone";
+        return;
+    case State::NothingChosen:
+        *os << "NothingChosen";
+        return;
     }
     *os << "State(" << static_cast<int>(state) << ")";
 }
@@ -38,10 +48,10 @@ inline void PrintTo(State state, std::ostream* os)
 // What the window shows and does after an operation.
 struct Answer {
     State state = State::Stopped;
-    TimeOfDayMs shown = 0; // the time left as the picker shows it, while running and at the end
-    std::uint32_t nextTickMs = 0;    // when the next tick is due; 0 when none is
+    TimeOfDayMs shown = 0;        // the time left as the picker shows it, while running and at the end
+    std::uint32_t nextTickMs = 0; // when the next tick is due; 0 when none is
     Progress progress{0, 0};
-    bool flash = false;              // the last ten seconds
+    bool flash = false; // the last ten seconds
     // A minute is left: warn the person in the target, once a countdown. Not
     // for a countdown set to a minute or less, nor asleep, nor with no target.
     bool warn = false;
@@ -55,8 +65,7 @@ public:
     // Start pressed: the shown time sets the deadline, 0:00:00 a full day. An
     // entry selected now becomes the target. Pressed again while running,
     // the first deadline stands.
-    Answer Start(TimeOfDayMs shown, const std::optional<ProgramEntry>& selected,
-                 ClockTicks now);
+    Answer Start(TimeOfDayMs shown, const std::optional<ProgramEntry>& selected, ClockTicks now);
 
     // The user edited the time: while running, the count goes on from it, and
     // the warning is to come again when more than a minute is left. Nothing to apply when no countdown runs, or when the picker only tells

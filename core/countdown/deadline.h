@@ -19,7 +19,7 @@ inline constexpr std::int64_t kFlashFromMs = 10'000;
 inline constexpr std::int64_t kWarnAtMs = 60'000;
 
 struct Deadline {
-    ClockTicks at = 0;              // the program is ended once the clock reads this
+    ClockTicks at = 0;    // the program is ended once the clock reads this
     TimeOfDayMs span = 0; // what it was set from: the whole of the progress
 };
 

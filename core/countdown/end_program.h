@@ -21,10 +21,18 @@ enum class EndOutcome {
 inline void PrintTo(EndOutcome outcome, std::ostream* os)
 {
     switch (outcome) {
-    case EndOutcome::Ended: *os << "Ended"; return;
-    case EndOutcome::Gone: *os << "Gone"; return;
-    case EndOutcome::Refused: *os << "Refused"; return;
-    case EndOutcome::Failed: *os << "Failed"; return;
+    case EndOutcome::Ended:
+        *os << "Ended";
+        return;
+    case EndOutcome::Gone:
+        *os << "Gone";
+        return;
+    case EndOutcome::Refused:
+        *os << "Refused";
+        return;
+    case EndOutcome::Failed:
+        *os << "Failed";
+        return;
     }
     *os << "EndOutcome(" << static_cast<int>(outcome) << ")";
 }

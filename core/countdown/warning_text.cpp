@@ -11,7 +11,10 @@ const wchar_t kWarningBefore[] = L"O 1 minútu bude ukončený program ";
 const wchar_t kWarningAfter[] = L". Uložte si prácu.";
 const wchar_t kClosing[] = L"Halvetor: zatváram ";
 
-bool IsHighSurrogate(wchar_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsHighSurrogate(wchar_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
 
 } // namespace
 

@@ -74,8 +74,8 @@ ProgramList BuildProgramList(const TitledWindows& windows, const ProcessTable& p
                 continue;
         }
         const ProcessFacts& facts = FactsOf(processes, owner);
-        entries.push_back({window.title, EntryText(window.title, facts.imagePath), {owner, facts.creationTime},
-                           window.window});
+        entries.push_back(
+            {window.title, EntryText(window.title, facts.imagePath), {owner, facts.creationTime}, window.window});
         fromFrame.push_back(owner != window.owner);
     }
     // A minimised store app's window may be listed by itself beside its frame:

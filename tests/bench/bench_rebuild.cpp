@@ -76,9 +76,7 @@ BOOL CALLBACK ReadTitleInternally(HWND window, LPARAM context)
 // it keeps its id from going to another process.
 class ProposedListing {
 public:
-    ProposedListing(core::ProcessList& list, bool ownersByThread) : list_(list), ownersByThread_(ownersByThread)
-    {
-    }
+    ProposedListing(core::ProcessList& list, bool ownersByThread) : list_(list), ownersByThread_(ownersByThread) {}
 
     core::ProgramList Build()
     {
@@ -102,9 +100,9 @@ public:
             if (known == kept.end()) {
                 auto held = processes_.extract(processId);
                 known = held ? kept.insert(std::move(held)).position
-                             : kept.emplace(processId, Known{sys::UniqueProcess(::OpenProcess(
-                                                                 SYNCHRONIZE, FALSE, processId)),
-                                                             list_.Facts(processId)})
+                             : kept.emplace(processId,
+                                            Known{sys::UniqueProcess(::OpenProcess(SYNCHRONIZE, FALSE, processId)),
+                                                  list_.Facts(processId)})
                                    .first;
             }
             const core::ProcessFacts& facts = known->second.facts;
@@ -138,8 +136,8 @@ private:
         wchar_t title[kTitleBuffer];
         const int length = ::InternalGetWindowText(window, title, kTitleBuffer);
         if (length > 0)
-            reinterpret_cast<Collected*>(context)->titled.emplace_back(window,
-                                                                      std::wstring(title, static_cast<size_t>(length)));
+            reinterpret_cast<Collected*>(context)->titled.emplace_back(
+                window, std::wstring(title, static_cast<size_t>(length)));
         return TRUE;
     }
     static BOOL CALLBACK AddOwner(HWND window, LPARAM context)
@@ -189,10 +187,10 @@ int Run()
     sys::DesktopWindows desktop;
     sys::WindowsScreen screen;
     const sys::System real = windows.Roles();
-    const sys::System system{real.clock,   real.windows,    real.processes, real.shell,  quiet,
-                                  real.taskbar, real.foreground, real.settings,  real.screen, real.processControl, real.windowNotices,
-                                  real.accessibleNames, real.consoles,
-                                  real.notifications};
+    const sys::System system{real.clock,    real.windows,        real.processes,     real.shell,
+                             quiet,         real.taskbar,        real.foreground,    real.settings,
+                             real.screen,   real.processControl, real.windowNotices, real.accessibleNames,
+                             real.consoles, real.notifications};
     ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     // Shown and active, the focus in the list, as a user has it; showing
     // fills the list and stops the timer, so no tick comes here.
@@ -230,8 +228,8 @@ int Run()
             ::SendMessageW(form.CB1.Handle(), WM_SETREDRAW, TRUE, 0);
     };
     // The same kind of box beside it, without the program's subclass.
-    HWND plain = ::CreateWindowExW(0, WC_COMBOBOXW, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 123,
-                                   8, 168, 200, form.Handle(), nullptr, nullptr, nullptr);
+    HWND plain = ::CreateWindowExW(0, WC_COMBOBOXW, L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_DROPDOWNLIST, 123, 8,
+                                   168, 200, form.Handle(), nullptr, nullptr, nullptr);
     ::SendMessageW(plain, WM_SETFONT, ::SendMessageW(form.CB1.Handle(), WM_GETFONT, 0, 0), FALSE);
     ::SendMessageW(plain, CB_SETITEMHEIGHT, 0, 14);
     auto fillPlain = [&](bool redrawOff) {
@@ -254,7 +252,8 @@ int Run()
         }
     };
     add("floor: EnumWindows + GetWindowTextW", [] { (void)ReadAllTitles(); });
-    add("rebuild: ui::TForm1::NaplnCB, a title changed", [&] { form.NaplnCB(); }, [&] { retitled.Change(); });
+    add(
+        "rebuild: ui::TForm1::NaplnCB, a title changed", [&] { form.NaplnCB(); }, [&] { retitled.Change(); });
     add("limit: floor + GetWindowThreadProcessId", [] {
         std::vector<DWORD> o;
         o.reserve(1024);
@@ -282,16 +281,14 @@ int Run()
     add("  NtQuerySystemInformation, all processes", [] {
         std::vector<BYTE> buffer(256 * 1024);
         ULONG needed = 0;
-        ::NtQuerySystemInformation(SystemProcessInformation, buffer.data(), static_cast<ULONG>(buffer.size()),
-                                   &needed);
+        ::NtQuerySystemInformation(SystemProcessInformation, buffer.data(), static_cast<ULONG>(buffer.size()), &needed);
     });
     add("alt: SystemProcesses::Facts, once per process", [&] {
         for (DWORD id : owners)
             (void)processes.Facts(id);
     });
-    add("alt:   of it OpenProcess + CloseHandle", [&] {
-        eachProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, [](HANDLE) {});
-    });
+    add("alt:   of it OpenProcess + CloseHandle",
+        [&] { eachProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, [](HANDLE) {}); });
     add("  CB_RESETCONTENT + CB_ADDSTRING each entry", [&] { fill(false); });
     add("FitDropDownWidth, every entry measured", [&] {
         core::MeasuredWidths everyOne;
@@ -330,9 +327,8 @@ int Run()
             (void)CreationTime(h);
         });
     });
-    add("alt: OpenProcess + GetProcessTimes only", [&] {
-        eachProcess(PROCESS_QUERY_LIMITED_INFORMATION, [](HANDLE h) { (void)CreationTime(h); });
-    });
+    add("alt: OpenProcess + GetProcessTimes only",
+        [&] { eachProcess(PROCESS_QUERY_LIMITED_INFORMATION, [](HANDLE h) { (void)CreationTime(h); }); });
     add("alt: CB_INITSTORAGE, then as Halvetor fills", [&] {
         ui::kit::ComboUpdate update(form.CB1);
         form.CB1.Clear();
@@ -394,8 +390,7 @@ int Run()
                 "with redraw on\n",
                 perEntry("alt: CB_ADDSTRING each entry, WM_SETREDRAW off"),
                 perEntry("  CB_RESETCONTENT + CB_ADDSTRING each entry"));
-    std::printf("   the proposed listing gives %s entries as ReadProgramList\n",
-                proposedSame ? "the same" : "OTHER");
+    std::printf("   the proposed listing gives %s entries as ReadProgramList\n", proposedSame ? "the same" : "OTHER");
     if (quiet.messages)
         std::printf("   note: the list reported %d failures while filling\n", quiet.messages);
     return 0;

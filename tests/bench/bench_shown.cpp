@@ -210,8 +210,8 @@ int Run(int rounds)
     const std::wstring timedCopy = BinDirectory() + L"startup_phases.exe";
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    const std::wstring marksFile =
-        std::wstring(temp) + L"halvetor_shown_phases_" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    const std::wstring marksFile = std::wstring(temp) + L"halvetor_shown_phases_"
+                                   + std::to_wstring(::GetCurrentProcessId()) + L".txt";
 
     // The full list is what Halvetor lists once it runs.
     const Listed listed = WarmUp();
@@ -268,8 +268,10 @@ int Run(int rounds)
                 "   time between its steps, started in the same rounds; medians (share = of the copy's whole)\n");
     const double whole = Median(copyWhole);
     for (size_t i = 0; i < phases.size(); ++i)
-        std::printf("    %-56s %8.2f ms %5.1f %%\n", kPhaseNames[i], Median(phases[i]), 100 * Median(phases[i]) / whole);
-    std::printf("    %-56s %8.2f ms   (%.2f of Halvetor.exe's)\n", "whole, the timed copy", whole, whole / start.Median());
+        std::printf("    %-56s %8.2f ms %5.1f %%\n", kPhaseNames[i], Median(phases[i]),
+                    100 * Median(phases[i]) / whole);
+    std::printf("    %-56s %8.2f ms   (%.2f of Halvetor.exe's)\n", "whole, the timed copy", whole,
+                whole / start.Median());
 
     // Where a refresh's time goes: one Halvetor, one state at a time, the
     // floor read in the same blocks.
@@ -280,7 +282,8 @@ int Run(int rounds)
                 kBreakdownRounds);
     const auto block = [&](const char* state, std::function<void()> step, std::function<void()> before = {}) {
         Figure blockFloor{"floor", {}}, figure{state, {}};
-        std::vector<Step> steps{{&blockFloor, [] { (void)ReadAllTitles(); }}, {&figure, step, before ? before : change}};
+        std::vector<Step> steps{{&blockFloor, [] { (void)ReadAllTitles(); }},
+                                {&figure, step, before ? before : change}};
         RunRotating(steps, kBreakdownRounds);
         PrintFigure(figure, blockFloor.Median());
     };
@@ -372,9 +375,19 @@ int RunForKit(int rounds)
         const Listed listed = WarmUp();
         const WindowCounts counts = ReadAllTitles();
         const ShownFigures f = TimeStartsAndRefreshes(rounds, kRefreshesPerRound, 0, titles);
-        kit::SpeedSamples samples{setting, counts.windows, counts.titled, static_cast<long>(listed.entries),
-                                  kRefreshesPerRound, f.floor.ms, f.command.ms, f.click.ms, f.key.ms,
-                                  f.same.ms, f.start.ms, f.one.ms, f.styled.ms};
+        kit::SpeedSamples samples{setting,
+                                  counts.windows,
+                                  counts.titled,
+                                  static_cast<long>(listed.entries),
+                                  kRefreshesPerRound,
+                                  f.floor.ms,
+                                  f.command.ms,
+                                  f.click.ms,
+                                  f.key.ms,
+                                  f.same.ms,
+                                  f.start.ms,
+                                  f.one.ms,
+                                  f.styled.ms};
         std::printf("\n");
         for (const std::string& line : kit::SpeedLines(samples))
             std::printf("%s\n", line.c_str());

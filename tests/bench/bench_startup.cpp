@@ -30,8 +30,6 @@ constexpr DWORD kExitTimeout = 10000;
 // Let the program go idle before its memory is read.
 constexpr DWORD kSettle = 300;
 
-
-
 unsigned long long FileSize(const std::wstring& path)
 {
     WIN32_FILE_ATTRIBUTE_DATA data{};
@@ -123,20 +121,18 @@ int Run(int runs)
     const std::wstring timedCopy = BinDirectory() + L"startup_phases.exe";
     wchar_t temp[MAX_PATH] = {};
     ::GetTempPathW(MAX_PATH, temp);
-    const std::wstring marksFile =
-        std::wstring(temp) + L"halvetor_startup_phases_" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    const std::wstring marksFile = std::wstring(temp) + L"halvetor_startup_phases_"
+                                   + std::to_wstring(::GetCurrentProcessId()) + L".txt";
 
-    auto startHalvetor = [&] {
-        return StartAndMeasure(halvetor, {}, L"HalvetorForm", ListFilled, true);
-    };
+    auto startHalvetor = [&] { return StartAndMeasure(halvetor, {}, L"HalvetorForm", ListFilled, true); };
     auto startMinimal = [&] {
-        return StartAndMeasure(minimal, {L"--window", L"Minimal window"}, L"HalvetorTestWindow",
-                               [](HWND) { return true; }, false);
+        return StartAndMeasure(
+            minimal, {L"--window", L"Minimal window"}, L"HalvetorTestWindow", [](HWND) { return true; }, false);
     };
     // The same with visual styles: what loading the common controls 6 costs any program.
     auto startStyled = [&] {
-        return StartAndMeasure(styled, {L"--window", L"Styled window"}, L"HalvetorTestWindow",
-                               [](HWND) { return true; }, false);
+        return StartAndMeasure(
+            styled, {L"--window", L"Styled window"}, L"HalvetorTestWindow", [](HWND) { return true; }, false);
     };
 
     // One start each first, not counted: files into the cache, the desktop up.
@@ -177,7 +173,8 @@ int Run(int runs)
 
     std::printf("2. Start-up (CreateProcess until the window is visible; for Halvetor with the list filled)\n");
     std::printf("   %d runs each, alternating, after one uncounted start each; medians\n", runs);
-    std::printf("    %-28s %8.1f ms   (runs: %s)\n", "Halvetor.exe", Median(h.ready), RunsText(h.ready, "%.0f").c_str());
+    std::printf("    %-28s %8.1f ms   (runs: %s)\n", "Halvetor.exe", Median(h.ready),
+                RunsText(h.ready, "%.0f").c_str());
     std::printf("    %-28s %8.1f ms   (runs: %s)\n", "minimal (testprog.exe)", Median(m.ready),
                 RunsText(m.ready, "%.0f").c_str());
     std::printf("    %-28s %8.1f ms   (runs: %s)\n", "minimal with visual styles", Median(styledSeries.ready),

@@ -49,8 +49,8 @@ inline std::vector<testsupport::ChildProcess> StartCrowd()
     std::vector<sys::UniqueKernelHandle> events;
     std::vector<HANDLE> waitOn;
     for (int i = 0; i < kCrowdProcesses; ++i) {
-        const std::wstring name =
-            L"HalvetorBenchCrowd" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(i);
+        const std::wstring name = L"HalvetorBenchCrowd" + std::to_wstring(::GetCurrentProcessId()) + L"_"
+                                  + std::to_wstring(i);
         events.emplace_back(::CreateEventW(nullptr, TRUE, FALSE, name.c_str()));
         waitOn.push_back(events.back().get());
         crowd.emplace_back(testsupport::BinDirectory() + L"testprog.exe",

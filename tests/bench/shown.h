@@ -29,7 +29,10 @@ constexpr DWORD kSettle = 200;
 inline constexpr wchar_t kFormClass[] = L"HalvetorForm";
 inline constexpr wchar_t kOneWindowClass[] = L"HalvetorBenchOneWindow";
 
-inline const char* BuildName() { return sizeof(void*) == 8 ? "x64" : "x86"; }
+inline const char* BuildName()
+{
+    return sizeof(void*) == 8 ? "x64" : "x86";
+}
 
 // A message sent and answered, as SendMessage does, with patience for a slow start.
 inline LRESULT Send(HWND window, UINT message, WPARAM wParam = 0, LPARAM lParam = 0)
@@ -77,7 +80,10 @@ Started TimeStart(std::optional<testsupport::ChildProcess>& process, const std::
     }
 }
 
-inline std::wstring HalvetorExe() { return FullPath(testsupport::BinDirectory() + L"..\\..\\Halvetor.exe"); }
+inline std::wstring HalvetorExe()
+{
+    return FullPath(testsupport::BinDirectory() + L"..\\..\\Halvetor.exe");
+}
 
 // Halvetor, or its timed copy, until the window is visible with all expected
 // entries (0: any; the list is filled before the window shows).
@@ -101,8 +107,14 @@ inline void Close(Running& halvetor)
         throw std::runtime_error("Halvetor did not exit after WM_CLOSE");
 }
 
-inline std::wstring OneWindowExe() { return testsupport::BinDirectory() + L"testprog.exe"; }
-inline std::wstring StyledOneWindowExe() { return testsupport::BinDirectory() + L"styled_testprog.exe"; }
+inline std::wstring OneWindowExe()
+{
+    return testsupport::BinDirectory() + L"testprog.exe";
+}
+inline std::wstring StyledOneWindowExe()
+{
+    return testsupport::BinDirectory() + L"styled_testprog.exe";
+}
 
 // A program of ours that shows one window of its own class, activated as Halvetor's is.
 inline double StartOneWindow(const std::wstring& exe)
@@ -181,7 +193,8 @@ inline std::string TopLevelWindowsText(DWORD processId)
     for (HWND w : windows) {
         wchar_t name[64] = {};
         ::GetClassNameW(w, name, 64);
-        classes += (classes.empty() ? "" : ", ") + testsupport::Narrow(name) + (::IsWindowVisible(w) ? "" : " (hidden)");
+        classes += (classes.empty() ? "" : ", ") + testsupport::Narrow(name)
+                   + (::IsWindowVisible(w) ? "" : " (hidden)");
     }
     return std::to_string(windows.size()) + ": " + classes;
 }
@@ -198,8 +211,8 @@ struct Listed {
 inline void CheckRefreshed(const Running& h, const RetitledWindow& titles)
 {
     const std::wstring changed = titles.ChangedTitle();
-    const bool listed =
-        Send(h.list, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(changed.c_str())) != CB_ERR;
+    const bool listed = Send(h.list, CB_FINDSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(changed.c_str()))
+                        != CB_ERR;
     if (listed != titles.Changed())
         throw std::runtime_error("a refresh did not list the retitled window as it is now");
 }

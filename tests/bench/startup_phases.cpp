@@ -100,10 +100,7 @@ public:
     core::ProcessFacts Facts(core::ProcessId id) override { return real_.Facts(id); }
     core::EndAccess Access(core::ProcessId id) override { return real_.Access(id); }
     core::RunState Watch(const core::ProcessIdentity& process) override { return real_.Watch(process); }
-    core::EndResult Terminate(const core::ProcessIdentity& process) override
-    {
-        return real_.Terminate(process);
-    }
+    core::EndResult Terminate(const core::ProcessIdentity& process) override { return real_.Terminate(process); }
     void TellExitsTo(std::uintptr_t window, std::uint32_t message) override { real_.TellExitsTo(window, message); }
     void LetGoOfExited() override { real_.LetGoOfExited(); }
 
@@ -133,8 +130,7 @@ LRESULT CALLBACK WatchForm(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         Reach(kMarkFormShown);
         if (activated)
             Reach(kMarkActivate);
-    }
-    else if (message == WM_PAINT)
+    } else if (message == WM_PAINT)
         Reach(kMarkPainted);
     return result;
 }
@@ -186,10 +182,10 @@ int WINAPI wWinMain(HINSTANCE instance, HINSTANCE, PWSTR, int showCommand)
     TimedScreen screen;
     TimedProcesses processes;
     const sys::System real = windows.Roles();
-    const sys::System system{real.clock,   real.windows,    processes, real.shell,  real.dialogs,
-                                  real.taskbar, real.foreground, settings,  screen,      real.processControl, real.windowNotices,
-                                  real.accessibleNames, real.consoles,
-                                  real.notifications};
+    const sys::System system{real.clock,    real.windows,        processes,          real.shell,
+                             real.dialogs,  real.taskbar,        real.foreground,    settings,
+                             screen,        real.processControl, real.windowNotices, real.accessibleNames,
+                             real.consoles, real.notifications};
     // Its own cost is small next to the phase it falls in.
     hook = ::SetWindowsHookExW(WH_CBT, WatchWindows, nullptr, ::GetCurrentThreadId());
     const int result = app::RunHalvetor(instance, showCommand, system);

@@ -24,7 +24,10 @@ inline double NowMicroseconds()
     return static_cast<double>(c.QuadPart) * 1e6 / perSecond;
 }
 
-inline double NowMilliseconds() { return NowMicroseconds() / 1e3; }
+inline double NowMilliseconds()
+{
+    return NowMicroseconds() / 1e3;
+}
 
 // Each run's figure in the order run, each written with a printf format.
 inline std::string RunsText(const std::vector<double>& values, const char* format)

@@ -20,7 +20,9 @@ inline bool Cloaked(HWND window)
     using GetAttributeFn = HRESULT(WINAPI*)(HWND, DWORD, PVOID, DWORD);
     static const auto getAttribute = [] {
         const HMODULE dwmapi = ::LoadLibraryExW(L"dwmapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
-        return dwmapi ? reinterpret_cast<GetAttributeFn>(reinterpret_cast<void*>(::GetProcAddress(dwmapi, "DwmGetWindowAttribute"))) : nullptr;
+        return dwmapi ? reinterpret_cast<GetAttributeFn>(
+                   reinterpret_cast<void*>(::GetProcAddress(dwmapi, "DwmGetWindowAttribute")))
+                      : nullptr;
     }();
     DWORD cloaked = 0;
     constexpr DWORD kCloaked = 14; // DWMWA_CLOAKED

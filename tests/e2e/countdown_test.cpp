@@ -29,7 +29,10 @@ using testsupport::Narrow;
 namespace {
 
 // Milliseconds since some fixed point, for the loose bounds on when the end comes.
-ULONGLONG Now() { return ::GetTickCount64(); }
+ULONGLONG Now()
+{
+    return ::GetTickCount64();
+}
 
 std::wstring LocaleInfo(LCTYPE type)
 {
@@ -63,8 +66,8 @@ protected:
         // not reach Wine would otherwise go unnoticed.
         const std::wstring itime = LocaleInfo(LOCALE_ITIME);
         if (const char* clock = std::getenv("HALVETOR_E2E_CLOCK")) {
-            ASSERT_EQ(std::string(clock) == "24" ? L"1" : L"0", itime) << "LOCALE_ITIME, wanted a " << clock
-                                                                       << "-hour clock";
+            ASSERT_EQ(std::string(clock) == "24" ? L"1" : L"0", itime)
+                << "LOCALE_ITIME, wanted a " << clock << "-hour clock";
         }
         wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
         ::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
@@ -115,8 +118,8 @@ TEST_F(Countdown, EndsThePickedProgramAtZeroAndKeepsTheTimeItStartedWith)
 // with its own code; Halvetor closes as soon as it has gone.
 TEST_F(Countdown, AProgramThatKeepsItsWorkWhenClosedKeepsItAtZero)
 {
-    const std::wstring saved = testsupport::BinDirectory() + L"e2e_saved_" +
-                               std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    const std::wstring saved = testsupport::BinDirectory() + L"e2e_saved_" + std::to_wstring(::GetCurrentProcessId())
+                               + L".txt";
     ::DeleteFileW(saved.c_str());
     e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, 3));
     auto target = e2e::StartTarget({L"--window", L"Keeps its work", L"--close-writes", saved});
@@ -170,8 +173,8 @@ TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowClosesWithItAtZero)
     if (testsupport::UnderWine())
         GTEST_SKIP() << "Windows only: Wine's console host owns its console windows";
     e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, 3));
-    const std::wstring record = testsupport::BinDirectory() + L"console_close_" +
-                                std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    const std::wstring record = testsupport::BinDirectory() + L"console_close_"
+                                + std::to_wstring(::GetCurrentProcessId()) + L".txt";
     ::DeleteFileW(record.c_str());
     std::wstring command = L"cmd.exe /k \"title Halvetor console test& \"" + testsupport::BinDirectory()
                            + L"console_testprog.exe\" --hidden \"In the console\" --record-close \"" + record + L"\"\"";
@@ -180,8 +183,8 @@ TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowClosesWithItAtZero)
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNOACTIVATE;
     PROCESS_INFORMATION started{};
-    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr,
-                                 nullptr, &startup, &started));
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                                 &startup, &started));
     const sys::UniqueProcess shell(started.hProcess);
     const sys::UniqueKernelHandle thread(started.hThread);
     e2e::EndWithDriver(shell.get());
@@ -205,8 +208,7 @@ TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowClosesWithItAtZero)
     int index = -1;
     const auto entries = halvetor.Entries();
     for (size_t i = 0; i < entries.size() && index < 0; ++i)
-        if (entries[i].find(L"Halvetor console test") != std::wstring::npos
-            && entries[i].ends_with(L"(cmd.exe)"))
+        if (entries[i].find(L"Halvetor console test") != std::wstring::npos && entries[i].ends_with(L"(cmd.exe)"))
             index = static_cast<int>(i);
     ASSERT_GE(index, 0) << "the console window is not listed under cmd.exe:" << Show(entries);
     halvetor.Select(index);
@@ -538,8 +540,8 @@ BOOL CALLBACK CollectShownTooltip(HWND w, LPARAM p)
     if (owner == search.tray && ::IsWindowVisible(w) && ::lstrcmpiW(name, TOOLTIPS_CLASSW) == 0) {
         wchar_t text[512] = {};
         DWORD_PTR copied = 0;
-        ::SendMessageTimeoutW(w, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
-                              2000, &copied);
+        ::SendMessageTimeoutW(w, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 2000,
+                              &copied);
         search.texts.push_back(text);
     }
     return TRUE;

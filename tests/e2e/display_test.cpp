@@ -91,8 +91,8 @@ void ExpectLaidOutFor(const HalvetorProcess& halvetor, int dpi)
         EXPECT_NEAR(place.bottom, r.bottom, 1);
     }
     DWORD_PTR itemHeight = 0;
-    ::SendMessageTimeoutW(halvetor.Child(WC_COMBOBOXW).handle, CB_GETITEMHEIGHT, 0, 0, SMTO_ABORTIFHUNG,
-                          e2e::kPatience, &itemHeight);
+    ::SendMessageTimeoutW(halvetor.Child(WC_COMBOBOXW).handle, CB_GETITEMHEIGHT, 0, 0, SMTO_ABORTIFHUNG, e2e::kPatience,
+                          &itemHeight);
     EXPECT_NEAR(layout.listItemHeight, static_cast<int>(itemHeight), 1);
 
     const RECT frame = e2e::VisibleFrame(halvetor.MainWindow());
@@ -111,7 +111,7 @@ void ExpectLaidOutFor(const HalvetorProcess& halvetor, int dpi)
     const ClientPixels pixels(halvetor.MainWindow());
     const bool doubled = dpi >= 144;
     const int faceAt16 = 72, faceAt32 = 323; // the face colour's pixels in each drawing
-    const int faceSide = doubled ? 26 : 12;   // and the side of the square around them
+    const int faceSide = doubled ? 26 : 12;  // and the side of the square around them
     const RECT refresh = testsupport::Rect(layout.refreshButton);
     RECT drawn{};
     EXPECT_EQ(doubled ? faceAt32 : faceAt16, pixels.Count(refresh, kRefreshFace, &drawn));

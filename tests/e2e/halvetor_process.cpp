@@ -12,14 +12,12 @@
 #include "system/screen.h"
 #include "system/settings.h"
 
-
 namespace e2e {
 
 namespace {
 
 const wchar_t kFormClass[] = L"HalvetorForm";
-const std::wstring kTimeKeyPath =
-    std::wstring(core::kRememberedTimePath) + L"\\" + core::kRememberedTimeSection;
+const std::wstring kTimeKeyPath = std::wstring(core::kRememberedTimePath) + L"\\" + core::kRememberedTimeSection;
 const wchar_t* const kTimeKey = kTimeKeyPath.c_str();
 const wchar_t* const kTimeValue = core::kRememberedTimeValue;
 const wchar_t kDesktopKey[] = L"Control Panel\\Desktop";
@@ -259,8 +257,8 @@ void HalvetorProcess::WaitForWindow(bool visible)
 {
     EndWithDriver(process_.Handle());
     ::WaitForInputIdle(process_.Handle(), kPatience);
-    testsupport::PumpUntil(
-        [&] { return !process_.Running() || (main_ = FindMainWindow(Id(), visible)) != nullptr; }, kPatience);
+    testsupport::PumpUntil([&] { return !process_.Running() || (main_ = FindMainWindow(Id(), visible)) != nullptr; },
+                           kPatience);
     if (!main_)
         throw std::runtime_error("Halvetor's main window did not appear");
 }
@@ -378,8 +376,8 @@ void HalvetorProcess::Select(int index) const
     HWND list = Child(WC_COMBOBOXW).handle;
     DWORD_PTR result = 0;
     const WPARAM picked = MAKEWPARAM(::GetDlgCtrlID(list), CBN_SELCHANGE);
-    if (!::SendMessageTimeoutW(main_, WM_COMMAND, picked, reinterpret_cast<LPARAM>(list), SMTO_ABORTIFHUNG,
-                               kPatience, &result))
+    if (!::SendMessageTimeoutW(main_, WM_COMMAND, picked, reinterpret_cast<LPARAM>(list), SMTO_ABORTIFHUNG, kPatience,
+                               &result))
         throw std::runtime_error("Halvetor does not answer");
 }
 
@@ -388,8 +386,8 @@ std::wstring HalvetorProcess::PickerText() const
     HWND picker = Child(DATETIMEPICK_CLASSW).handle;
     wchar_t text[64] = {};
     DWORD_PTR copied = 0;
-    if (!::SendMessageTimeoutW(picker, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text),
-                               SMTO_ABORTIFHUNG, kPatience, &copied))
+    if (!::SendMessageTimeoutW(picker, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                               kPatience, &copied))
         throw std::runtime_error("Halvetor's picker does not answer");
     return std::wstring(text, std::min<size_t>(copied, std::size(text) - 1));
 }

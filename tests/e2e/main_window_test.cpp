@@ -38,8 +38,7 @@ class ShownHalvetor : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        target_ = std::make_unique<testsupport::ChildProcess>(
-            e2e::StartTarget({L"--window", L"E2E target"}));
+        target_ = std::make_unique<testsupport::ChildProcess>(e2e::StartTarget({L"--window", L"E2E target"}));
         halvetor_ = std::make_unique<HalvetorProcess>();
         dpi_ = halvetor_->Dpi();
     }
@@ -140,8 +139,7 @@ TEST_F(ShownHalvetor, TabGoesFromTheListToThePickerToTheStartButtonAndRound)
     for (size_t i = 0; i < handles.size(); ++i) {
         const size_t next = (i + 1) % handles.size();
         const size_t previous = (i + handles.size() - 1) % handles.size();
-        EXPECT_EQ(handles[next], ::GetNextDlgTabItem(main, handles[i], FALSE))
-            << order[i] << " Tab -> " << order[next];
+        EXPECT_EQ(handles[next], ::GetNextDlgTabItem(main, handles[i], FALSE)) << order[i] << " Tab -> " << order[next];
         EXPECT_EQ(handles[previous], ::GetNextDlgTabItem(main, handles[i], TRUE))
             << order[i] << " Shift+Tab -> " << order[previous];
     }
@@ -182,8 +180,8 @@ TEST(HalvetorStarted, WithEachShowCommandListsShowsTheStoredTimeAndRunsNoCountdo
     e2e::SetStoredTime(e2e::LocaleTimeText(0, 2, 30));
     // The picker shows a time left: hours from 0, in the locale's separator.
     const std::wstring separator = LocaleInfo(LOCALE_STIME);
-    const std::wstring stored =
-        (LocaleInfo(LOCALE_ITLZERO) == L"1" ? L"00" : L"0") + separator + L"02" + separator + L"30";
+    const std::wstring stored = (LocaleInfo(LOCALE_ITLZERO) == L"1" ? L"00" : L"0") + separator + L"02" + separator
+                                + L"30";
     auto target = e2e::StartTarget({L"--window", L"Listed however started"});
     struct Case {
         const char* what;

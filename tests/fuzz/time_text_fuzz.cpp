@@ -17,8 +17,14 @@ struct MarkerPair {
 
 // Marker texts and separators as locales report them, including empty ones.
 constexpr MarkerPair kMarkers[] = {
-    {L"", L""}, {L"AM", L"PM"}, {L"a.m.", L"p.m."}, {L"\u5348\u524D", L"\u5348\u5F8C"},
-    {L"\u03C0\u03BC", L"\u03BC\u03BC"}, {L"vorm.", L"nachm."}, {L"a", L"p"}, {L"", L"PM"},
+    {L"", L""},
+    {L"AM", L"PM"},
+    {L"a.m.", L"p.m."},
+    {L"\u5348\u524D", L"\u5348\u5F8C"},
+    {L"\u03C0\u03BC", L"\u03BC\u03BC"},
+    {L"vorm.", L"nachm."},
+    {L"a", L"p"},
+    {L"", L"PM"},
 };
 constexpr const wchar_t* kSeparators[] = {L"", L":", L".", L"h", L"'", L" ", L"::", L"\u00B7"};
 constexpr const wchar_t* kDecimals[] = {L"", L".", L",", L"\u066B"};

@@ -64,8 +64,8 @@ public:
     {
         ++watches;
         const auto found = processes.find(identity.id);
-        if (found == processes.end() || !found->second.running ||
-            !core::SameProcess(identity, {identity.id, found->second.created}))
+        if (found == processes.end() || !found->second.running
+            || !core::SameProcess(identity, {identity.id, found->second.created}))
             return RunState::Gone;
         return RunState::Running;
     }
@@ -231,7 +231,7 @@ struct EndRun {
 // Begins the end at zero and looks again whenever a process exits (as the
 // exit notice tells the window) or the step asks, until it is over.
 EndRun Drive(Desktop& desktop, const core::ProgramEntry& chosen,
-          std::function<void(core::Closing&, std::int64_t)> atEachLook = {})
+             std::function<void(core::Closing&, std::int64_t)> atEachLook = {})
 {
     const core::ClockTicks zero = 7'000'000'000;
     const auto clock = [&](std::int64_t ms) { return zero + static_cast<core::ClockTicks>(ms) * 10'000; };
@@ -280,66 +280,108 @@ TEST(Closing, AsksTheProgramToCloseAndForcesOnlyWhatDoesNotGo)
         EndOutcome outcome;
     } cases[] = {
         {"closes when asked, saving for 300 ms: over at its exit, nothing forced",
-         [](Desktop& d) { d.processes[kProgram].exitsAfterAskMs = 300; }, {kMain}, {}, 300, EndOutcome::Ended},
+         [](Desktop& d) { d.processes[kProgram].exitsAfterAskMs = 300; },
+         {kMain},
+         {},
+         300,
+         EndOutcome::Ended},
         {"ignores the request: forced at the grace",
-         [](Desktop& d) { d.processes[kProgram].exitsAfterAskMs = kNever; }, {kMain}, {{kProgram, 10'000}},
-         10'000, EndOutcome::Ended},
+         [](Desktop& d) { d.processes[kProgram].exitsAfterAskMs = kNever; },
+         {kMain},
+         {{kProgram, 10'000}},
+         10'000,
+         EndOutcome::Ended},
         {"asks a question nobody answers: forced at the grace",
          [](Desktop& d) {
              d.processes[kProgram].exitsAfterAskMs = kNever;
              d.onAsk = [&d](WindowId) { d.windows[kNew] = Closable(kNew, kProgram, L"#32770"); };
          },
-         {kMain}, {{kProgram, 10'000}}, 10'000, EndOutcome::Ended},
+         {kMain},
+         {{kProgram, 10'000}},
+         10'000,
+         EndOutcome::Ended},
         {"takes no messages: forced at once, not asked",
-         [](Desktop& d) { d.hung[kMain] = true; }, {}, {{kProgram, 0}}, 0, EndOutcome::Ended},
+         [](Desktop& d) { d.hung[kMain] = true; },
+         {},
+         {{kProgram, 0}},
+         0,
+         EndOutcome::Ended},
         {"two windows: both asked, the listed one first",
          [](Desktop& d) {
              d.windows[kSecond] = Closable(kSecond, kProgram);
              d.processes[kProgram].exitsAfterAskMs = 50;
          },
-         {kMain, kSecond}, {}, 50, EndOutcome::Ended},
+         {kMain, kSecond},
+         {},
+         50,
+         EndOutcome::Ended},
         {"closes its window but keeps running, in the notification area: forced at the grace",
          [](Desktop& d) {
              d.processes[kProgram].exitsAfterAskMs = kNever;
              d.onAsk = [&d](WindowId window) { d.windows.erase(window); };
          },
-         {kMain}, {{kProgram, 10'000}}, 10'000, EndOutcome::Ended},
+         {kMain},
+         {{kProgram, 10'000}},
+         10'000,
+         EndOutcome::Ended},
         {"no window its user could close: forced at the grace, as one that won't go",
-         [](Desktop& d) { d.windows[kMain].visible = false; }, {}, {{kProgram, 10'000}}, 10'000, EndOutcome::Ended},
+         [](Desktop& d) { d.windows[kMain].visible = false; },
+         {},
+         {{kProgram, 10'000}},
+         10'000,
+         EndOutcome::Ended},
         {"its window disabled under a question of its own: not asked, forced at the grace",
          [](Desktop& d) {
              d.windows[kMain].enabled = false;
              d.windows[kNew] = Closable(kNew, kProgram, L"#32770");
              d.windows[kNew].owned = true;
          },
-         {}, {{kProgram, 10'000}}, 10'000, EndOutcome::Ended},
+         {},
+         {{kProgram, 10'000}},
+         10'000,
+         EndOutcome::Ended},
         {"a full-screen game without a title bar or a close button: asked all the same",
-         [](Desktop& d) { d.windows[kMain].caption = d.windows[kMain].systemMenu = false; }, {kMain}, {}, 0,
+         [](Desktop& d) { d.windows[kMain].caption = d.windows[kMain].systemMenu = false; },
+         {kMain},
+         {},
+         0,
          EndOutcome::Ended},
         {"its window refuses the request (elevated): forced at once, and that is refused too",
          [](Desktop& d) {
              d.refusedPosts[kMain] = true;
              d.processes[kProgram].refusesForce = true;
          },
-         {}, {}, 0, EndOutcome::Refused},
+         {},
+         {},
+         0,
+         EndOutcome::Refused},
         {"forced, it lingers beyond the wait: refused, told after the wait",
          [](Desktop& d) {
              d.processes[kProgram].exitsAfterAskMs = kNever;
              d.processes[kProgram].exitsAfterForceMs = kNever;
          },
-         {kMain}, {{kProgram, 10'000}}, 15'000, EndOutcome::Refused},
+         {kMain},
+         {{kProgram, 10'000}},
+         15'000,
+         EndOutcome::Refused},
         {"forced, it takes a second to go: ended",
          [](Desktop& d) {
              d.processes[kProgram].exitsAfterAskMs = kNever;
              d.processes[kProgram].exitsAfterForceMs = 1000;
          },
-         {kMain}, {{kProgram, 10'000}}, 11'000, EndOutcome::Ended},
+         {kMain},
+         {{kProgram, 10'000}},
+         11'000,
+         EndOutcome::Ended},
         {"exits by itself during the grace: over then",
          [](Desktop& d) {
              d.processes[kProgram].exitsAfterAskMs = kNever;
              d.processes[kProgram].exitAt = 4000;
          },
-         {kMain}, {}, 4000, EndOutcome::Ended},
+         {kMain},
+         {},
+         4000,
+         EndOutcome::Ended},
         {"a tool window and one it owns are not asked",
          [](Desktop& d) {
              d.windows[kTool] = Closable(kTool, kProgram);
@@ -347,7 +389,10 @@ TEST(Closing, AsksTheProgramToCloseAndForcesOnlyWhatDoesNotGo)
              d.windows[kSecond] = Closable(kSecond, kProgram);
              d.windows[kSecond].owned = true;
          },
-         {kMain}, {}, 0, EndOutcome::Ended},
+         {kMain},
+         {},
+         0,
+         EndOutcome::Ended},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -545,13 +590,12 @@ TEST(Closing, OnlyWindowsItsUserCouldCloseFromTheTaskbarAreAsked)
         WindowState window = Closable(kSecond, kProgram);
         c.change(window);
         const auto asked = core::WindowsToAsk(Closable(kMain, kProgram), {window}, kSelf);
-        EXPECT_EQ(c.asked ? (std::vector<WindowId>{kMain, kSecond}) : (std::vector<WindowId>{kMain}), asked)
-            << c.what;
+        EXPECT_EQ(c.asked ? (std::vector<WindowId>{kMain, kSecond}) : (std::vector<WindowId>{kMain}), asked) << c.what;
     }
     // The entry's own window comes first wherever the system lists it, and once.
     EXPECT_EQ((std::vector<WindowId>{kSecond, kMain}),
-              core::WindowsToAsk(Closable(kSecond, kProgram),
-                                      {Closable(kMain, kProgram), Closable(kSecond, kProgram)}, kSelf));
+              core::WindowsToAsk(Closable(kSecond, kProgram), {Closable(kMain, kProgram), Closable(kSecond, kProgram)},
+                                 kSelf));
 }
 
 // ---- a console window's programs

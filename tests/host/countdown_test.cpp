@@ -19,16 +19,19 @@ namespace {
 using core::Answer;
 using core::ClockTicks;
 using core::Countdown;
-using core::State;
-using core::kTicksPerMs;
 using core::kDayMs;
-using core::TimeOfDayMs;
+using core::kTicksPerMs;
 using core::ProgramEntry;
 using core::ProgramList;
+using core::State;
+using core::TimeOfDayMs;
 
 constexpr ClockTicks kStart = 987'654'321;
 
-ClockTicks AtMs(std::int64_t ms) { return kStart + static_cast<ClockTicks>(ms) * kTicksPerMs; }
+ClockTicks AtMs(std::int64_t ms)
+{
+    return kStart + static_cast<ClockTicks>(ms) * kTicksPerMs;
+}
 
 ProgramEntry Entry(const std::wstring& title, std::uint32_t id, std::optional<std::uint64_t> created)
 {
@@ -45,7 +48,10 @@ std::optional<EntryKey> Key(const ProgramEntry* e)
     return EntryKey{e->title, e->text, e->process.id, e->process.creationTime};
 }
 
-std::optional<EntryKey> Key(const std::optional<ProgramEntry>& e) { return Key(e ? &*e : nullptr); }
+std::optional<EntryKey> Key(const std::optional<ProgramEntry>& e)
+{
+    return Key(e ? &*e : nullptr);
+}
 
 void ExpectSameAnswer(const Answer& want, const Answer& got)
 {
@@ -81,7 +87,7 @@ struct Shows {
     std::uint32_t next = 0;      // ms to the next tick
     std::uint64_t completed = 0; // the taskbar's progress
     std::uint64_t total = 0;
-    bool flash = false;          // the last ten seconds
+    bool flash = false; // the last ten seconds
 };
 
 struct Step {
@@ -93,28 +99,58 @@ struct Step {
 };
 
 // Each step: the clock, [the picker's time,] then what the window is told.
-Step Started(ClockTicks at, TimeOfDayMs time, Shows shows) { return {Op::Start, at, time, Then::Counting, shows}; }
+Step Started(ClockTicks at, TimeOfDayMs time, Shows shows)
+{
+    return {Op::Start, at, time, Then::Counting, shows};
+}
 Step StartedAndOver(ClockTicks at, TimeOfDayMs time, std::uint64_t total)
 {
     return {Op::Start, at, time, Then::Over, {.completed = total, .total = total}};
 }
-Step Edited(ClockTicks at, TimeOfDayMs time, Shows shows) { return {Op::Edit, at, time, Then::Counting, shows}; }
-Step EditIgnored(ClockTicks at, TimeOfDayMs time) { return {Op::Edit, at, time, Then::Nothing, {}}; }
-Step EditEchoed(ClockTicks at, TimeOfDayMs time) { return {Op::Edit, at, time, Then::Echo, {}}; }
-Step Ticked(ClockTicks at, Shows shows) { return {Op::Tick, at, 0, Then::Counting, shows}; }
+Step Edited(ClockTicks at, TimeOfDayMs time, Shows shows)
+{
+    return {Op::Edit, at, time, Then::Counting, shows};
+}
+Step EditIgnored(ClockTicks at, TimeOfDayMs time)
+{
+    return {Op::Edit, at, time, Then::Nothing, {}};
+}
+Step EditEchoed(ClockTicks at, TimeOfDayMs time)
+{
+    return {Op::Edit, at, time, Then::Echo, {}};
+}
+Step Ticked(ClockTicks at, Shows shows)
+{
+    return {Op::Tick, at, 0, Then::Counting, shows};
+}
 Step Ends(ClockTicks at, std::uint64_t total)
 {
     return {Op::Tick, at, 0, Then::Over, {.completed = total, .total = total}};
 }
-Step Quiet(ClockTicks at) { return {Op::Tick, at, 0, Then::Nothing, {}}; }
-Step Stopped(ClockTicks at) { return {Op::Stop, at, 0, Then::Nothing, {}}; }
-Step Suspended(ClockTicks at, Shows shows) { return {Op::Suspend, at, 0, Then::Counting, shows}; }
+Step Quiet(ClockTicks at)
+{
+    return {Op::Tick, at, 0, Then::Nothing, {}};
+}
+Step Stopped(ClockTicks at)
+{
+    return {Op::Stop, at, 0, Then::Nothing, {}};
+}
+Step Suspended(ClockTicks at, Shows shows)
+{
+    return {Op::Suspend, at, 0, Then::Counting, shows};
+}
 Step SuspendEnds(ClockTicks at, std::uint64_t total)
 {
     return {Op::Suspend, at, 0, Then::Over, {.completed = total, .total = total}};
 }
-Step Resumed(ClockTicks at, Shows shows) { return {Op::Resume, at, 0, Then::Counting, shows}; }
-Step ResumeQuiet(ClockTicks at) { return {Op::Resume, at, 0, Then::Nothing, {}}; }
+Step Resumed(ClockTicks at, Shows shows)
+{
+    return {Op::Resume, at, 0, Then::Counting, shows};
+}
+Step ResumeQuiet(ClockTicks at)
+{
+    return {Op::Resume, at, 0, Then::Nothing, {}};
+}
 
 struct Sequence {
     const char* what;
@@ -151,15 +187,25 @@ void Play(const Sequence& sequence)
         SCOPED_TRACE(testing::Message() << sequence.what << ", step " << i);
         std::optional<Answer> got;
         switch (s.op) {
-        case Op::Start: got = c.Start(s.time, std::nullopt, s.at); break;
-        case Op::Edit: got = c.Edit(s.time, s.at); break;
+        case Op::Start:
+            got = c.Start(s.time, std::nullopt, s.at);
+            break;
+        case Op::Edit:
+            got = c.Edit(s.time, s.at);
+            break;
         case Op::Tick:
             EXPECT_EQ(s.then == Then::Over, c.Due(s.at));
             got = c.Tick(s.at);
             break;
-        case Op::Stop: c.Stop(); break;
-        case Op::Suspend: got = c.Suspend(s.at); break;
-        case Op::Resume: got = c.Resume(s.at); break;
+        case Op::Stop:
+            c.Stop();
+            break;
+        case Op::Suspend:
+            got = c.Suspend(s.at);
+            break;
+        case Op::Resume:
+            got = c.Resume(s.at);
+            break;
         }
         if (s.op == Op::Edit && (s.then == Then::Nothing || s.then == Then::Echo))
             EXPECT_FALSE(got.has_value()) << "an edit that is none asks nothing of the window";
@@ -186,7 +232,8 @@ TEST(Countdown, TicksShowTheTimeLeftHoweverLateTheyComeAndTheEndIsTheFirstAtTheD
              // seven ticks merged into one
              Ticked(AtMs(9'000), {.shown = 11'000, .next = 1'000, .completed = 9'000, .total = 20'000}),
              // the last ten seconds flash
-             Ticked(AtMs(10'000), {.shown = 10'000, .next = 1'000, .completed = 10'000, .total = 20'000, .flash = true}),
+             Ticked(AtMs(10'000),
+                    {.shown = 10'000, .next = 1'000, .completed = 10'000, .total = 20'000, .flash = true}),
              // the tick for 0:00:02, early
              Ticked(AtMs(17'600), {.shown = 2'000, .next = 1'400, .completed = 17'600, .total = 20'000, .flash = true}),
              Ticked(AtMs(19'999), {.shown = 1'000, .next = 1, .completed = 19'999, .total = 20'000, .flash = true}),
@@ -251,7 +298,8 @@ TEST(Countdown, AStartAtMidnightRunsAFullDay)
              // a full day left shows midnight
              Started(AtMs(0), 0, {.shown = 0, .next = 1'000, .completed = 0, .total = day}),
              Ticked(AtMs(1'000), {.shown = 86'399'000, .next = 1'000, .completed = 1'000, .total = day}),
-             Ticked(AtMs(1'000 + 3'600'000), {.shown = 82'799'000, .next = 1'000, .completed = 3'601'000, .total = day}),
+             Ticked(AtMs(1'000 + 3'600'000),
+                    {.shown = 82'799'000, .next = 1'000, .completed = 3'601'000, .total = day}),
              Ticked(AtMs(kDayMs) - 1, {.shown = 1'000, .next = 1, .completed = day - 1, .total = day, .flash = true}),
              Ends(AtMs(kDayMs), day),
          }},
@@ -333,14 +381,16 @@ TEST(Countdown, ItStandsStillFromASuspendToTheResumeWhateverTheClockDid)
              Started(AtMs(0), 60'000, {.shown = 60'000, .next = 1'000, .completed = 0, .total = 60'000}),
              Suspended(AtMs(10'000), {.shown = 50'000, .next = 1'000, .completed = 10'000, .total = 60'000}),
              Stopped(AtMs(10'000)),
-             Started(AtMs(kHour), 5'000, {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
+             Started(AtMs(kHour), 5'000,
+                     {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
              Ends(AtMs(kHour + 5'000), 5'000),
          }},
         {"a suspend or a resume with no countdown running does nothing",
          {
              {Op::Suspend, AtMs(0), 0, Then::Nothing, 0, 0, 0, 0, false},
              ResumeQuiet(AtMs(kHour)),
-             Started(AtMs(kHour), 5'000, {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
+             Started(AtMs(kHour), 5'000,
+                     {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
              Ends(AtMs(kHour + 5'000), 5'000),
          }},
     };
@@ -356,7 +406,8 @@ TEST(Countdown, AnEditSetsANewDeadlineButTheEchoOfTheShownTimeIsNoEdit)
          {
              Started(AtMs(0), 60'000, {.shown = 60'000, .next = 1'000, .completed = 0, .total = 60'000}),
              Ticked(AtMs(1'000), {.shown = 59'000, .next = 1'000, .completed = 1'000, .total = 60'000}),
-             Edited(AtMs(2'300), 10'000, {.shown = 10'000, .next = 1'000, .completed = 0, .total = 10'000, .flash = true}),
+             Edited(AtMs(2'300), 10'000,
+                    {.shown = 10'000, .next = 1'000, .completed = 0, .total = 10'000, .flash = true}),
              Ticked(AtMs(3'300), {.shown = 9'000, .next = 1'000, .completed = 1'000, .total = 10'000, .flash = true}),
              Ticked(AtMs(12'300) - 1, {.shown = 1'000, .next = 1, .completed = 9'999, .total = 10'000, .flash = true}),
              Ends(AtMs(12'300), 10'000),
@@ -431,7 +482,8 @@ TEST(Countdown, AnEditSetsANewDeadlineButTheEchoOfTheShownTimeIsNoEdit)
              Stopped(AtMs(1'000)),
              EditIgnored(AtMs(1'500), 3'000),
              Quiet(AtMs(10'000)),
-             Started(AtMs(20'000), 5'000, {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
+             Started(AtMs(20'000), 5'000,
+                     {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
              Ends(AtMs(25'000), 5'000),
          }},
     };
@@ -472,7 +524,9 @@ TEST(Countdown, AsksForTheWarningOnceWhenAMinuteIsLeft)
           {Do::Tick, 2 * kHour - 59'000, false},
           {Do::Tick, 2 * kHour - 1'000, false}}},
         {"ticks merged across the mark",
-         {{Do::Start, 0, false, 2 * kHour}, {Do::Tick, 2 * kHour - 45'500, true}, {Do::Tick, 2 * kHour - 45'000, false}}},
+         {{Do::Start, 0, false, 2 * kHour},
+          {Do::Tick, 2 * kHour - 45'500, true},
+          {Do::Tick, 2 * kHour - 45'000, false}}},
         {"a full day, from 0:00:00", {{Do::Start, 0, false, 0}, {Do::Tick, 24 * kHour - 60'000, true}}},
         {"edited down across the mark: whoever edits knows",
          {{Do::Start, 0, false, 300'000},
@@ -517,13 +571,27 @@ TEST(Countdown, AsksForTheWarningOnceWhenAMinuteIsLeft)
             SCOPED_TRACE(testing::Message() << c.what << ", move " << i);
             std::optional<Answer> got;
             switch (m.what) {
-            case Do::Start: got = countdown.Start(m.time, report, AtMs(m.atMs)); break;
-            case Do::StartWithNothing: got = countdown.Start(m.time, std::nullopt, AtMs(m.atMs)); break;
-            case Do::Edit: got = countdown.Edit(m.time, AtMs(m.atMs)); break;
-            case Do::Tick: got = countdown.Tick(AtMs(m.atMs)); break;
-            case Do::Suspend: got = countdown.Suspend(AtMs(m.atMs)); break;
-            case Do::Resume: got = countdown.Resume(AtMs(m.atMs)); break;
-            case Do::Gone: EXPECT_EQ(-1, countdown.Rebuilt({})); continue;
+            case Do::Start:
+                got = countdown.Start(m.time, report, AtMs(m.atMs));
+                break;
+            case Do::StartWithNothing:
+                got = countdown.Start(m.time, std::nullopt, AtMs(m.atMs));
+                break;
+            case Do::Edit:
+                got = countdown.Edit(m.time, AtMs(m.atMs));
+                break;
+            case Do::Tick:
+                got = countdown.Tick(AtMs(m.atMs));
+                break;
+            case Do::Suspend:
+                got = countdown.Suspend(AtMs(m.atMs));
+                break;
+            case Do::Resume:
+                got = countdown.Resume(AtMs(m.atMs));
+                break;
+            case Do::Gone:
+                EXPECT_EQ(-1, countdown.Rebuilt({}));
+                continue;
             }
             ASSERT_TRUE(got.has_value());
             EXPECT_EQ(State::Running, got->state);
@@ -539,7 +607,8 @@ TEST(Countdown, StartPressedAgainKeepsTheFirstDeadlineAndAStopEndsNothing)
          {
              Started(AtMs(0), 10'000, {.shown = 10'000, .next = 1'000, .completed = 0, .total = 10'000, .flash = true}),
              Ticked(AtMs(1'000), {.shown = 9'000, .next = 1'000, .completed = 1'000, .total = 10'000, .flash = true}),
-             Started(AtMs(4'200), 30'000, {.shown = 6'000, .next = 800, .completed = 4'200, .total = 10'000, .flash = true}),
+             Started(AtMs(4'200), 30'000,
+                     {.shown = 6'000, .next = 800, .completed = 4'200, .total = 10'000, .flash = true}),
              Ends(AtMs(10'000), 10'000),
          }},
         {"start pressed at the deadline before the tick got there answers the end",
@@ -552,7 +621,8 @@ TEST(Countdown, StartPressedAgainKeepsTheFirstDeadlineAndAStopEndsNothing)
          {
              Started(AtMs(0), 2'000, {.shown = 2'000, .next = 1'000, .completed = 0, .total = 2'000, .flash = true}),
              Ends(AtMs(2'000), 2'000),
-             Started(AtMs(12'000), 3'000, {.shown = 3'000, .next = 1'000, .completed = 0, .total = 3'000, .flash = true}),
+             Started(AtMs(12'000), 3'000,
+                     {.shown = 3'000, .next = 1'000, .completed = 0, .total = 3'000, .flash = true}),
              Ticked(AtMs(13'000), {.shown = 2'000, .next = 1'000, .completed = 1'000, .total = 3'000, .flash = true}),
              Ends(AtMs(15'000), 3'000),
          }},
@@ -631,12 +701,10 @@ TEST(Countdown, ARebuildSelectsTheChosenProgramWhereverItMovedOrNoneIfGone)
     const ProgramEntry report = Entry(L"Report", 40, 900);
     const ProgramEntry plain = Entry(L"Plain", 9, std::nullopt);
     const ProgramList after = {
-        Entry(L"New window", 77, 5),
-        Entry(L"Report", 40, 901),   // the id went to a newer process
-        Entry(L"Report", 41, 900),   // same title, another process
-        Entry(L"Toolbox", 40, 900),  // another window of the chosen process
-        Entry(L"Report", 40, 900),
-        Entry(L"Report", 40, 900),   // the first of two alike wins
+        Entry(L"New window", 77, 5), Entry(L"Report", 40, 901), // the id went to a newer process
+        Entry(L"Report", 41, 900),                              // same title, another process
+        Entry(L"Toolbox", 40, 900),                             // another window of the chosen process
+        Entry(L"Report", 40, 900),   Entry(L"Report", 40, 900), // the first of two alike wins
     };
     const ProgramList others = {Entry(L"Mail", 12, 3), Entry(L"Notes", 13, 4)};
     struct Case {
@@ -649,27 +717,42 @@ TEST(Countdown, ARebuildSelectsTheChosenProgramWhereverItMovedOrNoneIfGone)
         bool firstPick = false; // made for the user only while no countdown runs
     } cases[] = {
         {"same title and process instance", report, after, 4, report, false},
-        {"the title is gone: the process's first entry", report, {after.begin(), after.begin() + 4}, 3, report,
-         false},
+        {"the title is gone: the process's first entry", report, {after.begin(), after.begin() + 4}, 3, report, false},
         {"the process is gone", report, {after.begin(), after.begin() + 3}, -1, std::nullopt, true},
         {"its id now belongs to another program",
-         report, {Entry(L"Report", 40, 901), Entry(L"Toolbox", 40, 901)}, -1, std::nullopt, true},
+         report,
+         {Entry(L"Report", 40, 901), Entry(L"Toolbox", 40, 901)},
+         -1,
+         std::nullopt,
+         true},
         {"an empty list", report, {}, -1, std::nullopt, true},
         {"nothing chosen before: the first entry", std::nullopt, after, 0, after[0], false, true},
         {"nothing chosen and an empty list", std::nullopt, {}, -1, std::nullopt, false},
         // Without a creation time from the list the id alone decides, as it does at the end.
         {"creation time unknown before, known now", plain, {Entry(L"Plain", 9, 1)}, 0, plain, false},
         {"creation time unknown both times", plain, {Entry(L"Other", 9, 1), plain}, 1, plain, false},
-        {"creation time unknown before, another id now", plain, {Entry(L"Plain", 8, std::nullopt)}, -1, std::nullopt,
+        {"creation time unknown before, another id now",
+         plain,
+         {Entry(L"Plain", 8, std::nullopt)},
+         -1,
+         std::nullopt,
          true},
-        {"creation time known before, unknown now: not confirmed", report, {Entry(L"Report", 40, std::nullopt)}, -1,
-         std::nullopt, true},
+        {"creation time known before, unknown now: not confirmed",
+         report,
+         {Entry(L"Report", 40, std::nullopt)},
+         -1,
+         std::nullopt,
+         true},
         // Not the first entry when the chosen one is further down.
         {"the chosen program second", report, {others[0], report, others[1]}, 1, report, false},
         {"the chosen program last", report, {others[0], others[1], report}, 2, report, false},
         {"another window of it last", report, {others[0], others[1], Entry(L"Toolbox", 40, 900)}, 2, report, false},
-        {"the title is gone: the first of its other windows", report,
-         {others[0], Entry(L"Toolbox", 40, 900), Entry(L"Palette", 40, 900)}, 1, report, false},
+        {"the title is gone: the first of its other windows",
+         report,
+         {others[0], Entry(L"Toolbox", 40, 900), Entry(L"Palette", 40, 900)},
+         1,
+         report,
+         false},
     };
     for (const auto& c : cases) {
         for (const bool counting : {false, true}) {
@@ -713,7 +796,7 @@ TEST(Countdown, ARefreshDuringACountdownKeepsTheChosenProgramSelected)
     Countdown countdown;
     ASSERT_EQ(0, countdown.Rebuilt({report, mail}));
     countdown.Start(10'000, report, AtMs(0));
-    EXPECT_EQ(2, countdown.Rebuilt({mail, notes, report}));     // new windows came on top
+    EXPECT_EQ(2, countdown.Rebuilt({mail, notes, report})); // new windows came on top
     countdown.Tick(AtMs(3'000));
     EXPECT_EQ(1, countdown.Rebuilt({notes, report, mail}));
     EXPECT_EQ(2, countdown.Rebuilt({notes, mail, Entry(L"Toolbox", 40, 900)})); // its other window
@@ -768,8 +851,8 @@ TEST(Countdown, TheEndNamesTheLastChoiceOrWhyThereIsNone)
         State end;
         std::optional<ProgramEntry> target;
     } cases[] = {
-        {"the entry selected at the start",
-         [&](Countdown& c) { c.Start(5'000, report, AtMs(0)); }, State::EndProgram, report},
+        {"the entry selected at the start", [&](Countdown& c) { c.Start(5'000, report, AtMs(0)); }, State::EndProgram,
+         report},
         {"the first fill's entry, nothing selected at the start",
          [&](Countdown& c) {
              c.Rebuilt({mail, report});
@@ -832,8 +915,8 @@ TEST(Countdown, TheEndNamesTheLastChoiceOrWhyThereIsNone)
              c.Start(5'000, std::nullopt, AtMs(0));
          },
          State::NothingChosen, std::nullopt},
-        {"never a list, nothing chosen",
-         [&](Countdown& c) { c.Start(5'000, std::nullopt, AtMs(0)); }, State::NothingChosen, std::nullopt},
+        {"never a list, nothing chosen", [&](Countdown& c) { c.Start(5'000, std::nullopt, AtMs(0)); },
+         State::NothingChosen, std::nullopt},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -874,8 +957,8 @@ struct Model {
 
     // The countdown.
     bool running = false;
-    bool asleep = false;    // between a suspend and the resume
-    ClockTicks left = 0;    // while running; 0: the end is due
+    bool asleep = false; // between a suspend and the resume
+    ClockTicks left = 0; // while running; 0: the end is due
     std::int64_t spanMs = 0;
     std::optional<TimeOfDayMs> lastShown; // what the picker was last told to show
     bool warnArmed = false;               // set from a span of more than a minute
@@ -918,7 +1001,7 @@ public:
             return (950 + Below(150)) * kTicksPerMs; // about a tick
         if (r < 95)
             return (2'000 + Below(18'000)) * kTicksPerMs; // ticks merged
-        return (60'000 + Below(1'800'000)) * kTicksPerMs;  // a sleep
+        return (60'000 + Below(1'800'000)) * kTicksPerMs; // a sleep
     }
 
     std::wstring AnyTitle()
@@ -1229,12 +1312,13 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
         }
     }
 
-    std::printf("countdown random walk: %d rounds of %d steps; ends: %d program, %d gone, %d nothing chosen; "
-                "%d edits, %d echoes, %d gone selections, %d selections below the first, %d ticks off the whole second, "
-                "%d resumes, %d warnings\n",
-                kRounds, kSteps, tally.ends[State::EndProgram], tally.ends[State::ProgramGone],
-                tally.ends[State::NothingChosen], tally.edits, tally.echoes,
-                tally.goneSelections, tally.movedSelections, tally.offSecondTicks, tally.resumes, tally.warnings);
+    std::printf(
+        "countdown random walk: %d rounds of %d steps; ends: %d program, %d gone, %d nothing chosen; "
+        "%d edits, %d echoes, %d gone selections, %d selections below the first, %d ticks off the whole second, "
+        "%d resumes, %d warnings\n",
+        kRounds, kSteps, tally.ends[State::EndProgram], tally.ends[State::ProgramGone],
+        tally.ends[State::NothingChosen], tally.edits, tally.echoes, tally.goneSelections, tally.movedSelections,
+        tally.offSecondTicks, tally.resumes, tally.warnings);
 }
 
 } // namespace

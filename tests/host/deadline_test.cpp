@@ -12,7 +12,10 @@ using core::TimeOfDayMs;
 
 constexpr ClockTicks kStart = 123'456'789;
 
-ClockTicks AfterMs(std::int64_t ms) { return kStart + static_cast<ClockTicks>(ms) * kTicksPerMs; }
+ClockTicks AfterMs(std::int64_t ms)
+{
+    return kStart + static_cast<ClockTicks>(ms) * kTicksPerMs;
+}
 
 TEST(CountdownSpan, CountsTheShownWholeSecondsAndMidnightAsAFullDay)
 {
@@ -21,11 +24,11 @@ TEST(CountdownSpan, CountsTheShownWholeSecondsAndMidnightAsAFullDay)
     } cases[] = {
         {5'000, 5'000},
         {1'000, 1'000},
-        {2'700, 2'000},           // the picker shows no fraction
-        {0, kDayMs},              // 0:00:00 runs a full day
+        {2'700, 2'000}, // the picker shows no fraction
+        {0, kDayMs},    // 0:00:00 runs a full day
         {500, kDayMs},
         {kDayMs - 1, kDayMs - 1'000},
-        {kDayMs + 5'000, 5'000},  // outside one day: brought into it
+        {kDayMs + 5'000, 5'000}, // outside one day: brought into it
         {-1'000, kDayMs - 1'000},
         {std::numeric_limits<TimeOfDayMs>::min(), 60'424'000},
         {std::numeric_limits<TimeOfDayMs>::max(), 25'975'000},
@@ -46,11 +49,11 @@ TEST(Deadline, RemainingIsRoundedUpAndZeroExactlyFromTheDeadlineOn)
         std::int64_t remaining;
     } cases[] = {
         {kStart, 5'000},
-        {AfterMs(1'000) + 1, 4'000},  // a tenth of a microsecond past: still 4 s left, rounded up
+        {AfterMs(1'000) + 1, 4'000}, // a tenth of a microsecond past: still 4 s left, rounded up
         {AfterMs(4'999), 1},
-        {AfterMs(5'000) - 1, 1},      // not reached yet
+        {AfterMs(5'000) - 1, 1}, // not reached yet
         {AfterMs(5'000), 0},
-        {AfterMs(13'000), 0},         // late ticks: over, not negative
+        {AfterMs(13'000), 0}, // late ticks: over, not negative
         {0, 5'000 + kStart / kTicksPerMs + 1},
     };
     for (const auto& c : cases)
@@ -63,8 +66,16 @@ TEST(Deadline, ShowsTheNearestWholeSecondZeroOnlyAtTheDeadlineAndAFullDayAsMidni
         std::int64_t remaining;
         TimeOfDayMs shown;
     } cases[] = {
-        {5'000, 5'000}, {4'501, 5'000}, {4'500, 5'000}, {4'499, 4'000}, {999, 1'000},
-        {499, 1'000},   {1, 1'000},     {0, 0},         {-20, 0},       {kDayMs, 0},
+        {5'000, 5'000},
+        {4'501, 5'000},
+        {4'500, 5'000},
+        {4'499, 4'000},
+        {999, 1'000},
+        {499, 1'000},
+        {1, 1'000},
+        {0, 0},
+        {-20, 0},
+        {kDayMs, 0},
         {kDayMs - 1'000, kDayMs - 1'000},
     };
     for (const auto& c : cases)
@@ -79,11 +90,10 @@ TEST(Deadline, TheNextTickFallsOnTheDeadlinesNextWholeSecond)
         std::int64_t remaining;
         std::uint32_t next;
     } cases[] = {
-        {60'000, 1'000}, {59'984, 984},   // a tick 16 ms late: the next one makes it up
-        {60'010, 1'010},                  // 10 ms early: not a second tick for the same second
-        {1'500, 500},    {1'499, 1'499},  // the last second: to the deadline
-        {1'000, 1'000},  {999, 999},      {37, 37}, {1, 1}, {0, 0},
-        {kDayMs, 1'000},
+        {60'000, 1'000}, {59'984, 984},  // a tick 16 ms late: the next one makes it up
+        {60'010, 1'010},                 // 10 ms early: not a second tick for the same second
+        {1'500, 500},    {1'499, 1'499}, // the last second: to the deadline
+        {1'000, 1'000},  {999, 999},     {37, 37}, {1, 1}, {0, 0}, {kDayMs, 1'000},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.next, NextTickMs(c.remaining)) << c.remaining;
@@ -99,10 +109,8 @@ TEST(Deadline, LateTicksNeitherMoveTheEndNorShowAWrongTime)
         TimeOfDayMs shown;
         bool over;
     } ticks[] = {
-        {1'003, 7'000, false},
-        {6'200, 2'000, false},  // five seconds held back
-        {7'004, 1'000, false},
-        {7'999, 1'000, false},  // a millisecond left still shows a second
+        {1'003, 7'000, false}, {6'200, 2'000, false}, // five seconds held back
+        {7'004, 1'000, false}, {7'999, 1'000, false}, // a millisecond left still shows a second
         {8'000, 0, true},
     };
     for (const auto& t : ticks) {
@@ -129,7 +137,7 @@ TEST(Deadline, ProgressIsTheElapsedPartOfTheSpanAndFlashingTheLastTenSeconds)
         {minute, 1, 59'999, 60'000, true},
         {minute, 0, 60'000, 60'000, false},
         {day, kDayMs, 0, static_cast<std::uint64_t>(kDayMs), false},
-        {minute, 90'000, 0, 60'000, false},  // never below nothing
+        {minute, 90'000, 0, 60'000, false}, // never below nothing
     };
     for (const auto& c : cases) {
         const Progress p = ProgressAt(c.d, c.remaining);

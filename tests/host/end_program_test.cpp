@@ -23,17 +23,19 @@ TEST(EndDecision, WhatTheSystemSaidDecidesWhatTheUserIsTold)
         EndOutcome outcome;
     } cases[] = {
         {"ended and gone within the wait", {EndStage::Ended}, EndOutcome::Ended},
-        {"no snapshot: whether it runs can't be told", {EndStage::SnapshotFailed, kNotEnoughMemory},
+        {"no snapshot: whether it runs can't be told",
+         {EndStage::SnapshotFailed, kNotEnoughMemory},
          EndOutcome::Failed},
         {"not in the snapshot: it has exited", {EndStage::NotRunning}, EndOutcome::Gone},
-        {"exited between the snapshot and the open", {EndStage::OpenFailed, core::kInvalidParameter},
-         EndOutcome::Gone},
+        {"exited between the snapshot and the open", {EndStage::OpenFailed, core::kInvalidParameter}, EndOutcome::Gone},
         {"not ours to open", {EndStage::OpenFailed, core::kAccessDenied}, EndOutcome::Refused},
         {"its id belongs to another program now", {EndStage::OtherProcess}, EndOutcome::Gone},
-        {"refused, a driver or an anti-cheat took the right", {EndStage::TerminateFailed, core::kAccessDenied},
+        {"refused, a driver or an anti-cheat took the right",
+         {EndStage::TerminateFailed, core::kAccessDenied},
          EndOutcome::Refused},
         {"refused because it had just exited, with whatever code",
-         {EndStage::TerminateFailed, core::kAccessDenied, true}, EndOutcome::Gone},
+         {EndStage::TerminateFailed, core::kAccessDenied, true},
+         EndOutcome::Gone},
         {"still there after the wait", {EndStage::StillRunning}, EndOutcome::Refused},
     };
     for (const auto& c : cases)
@@ -54,8 +56,7 @@ TEST(EndDecision, OnlyAProgramThisUserMayNotEndIsRefusedAtTheStart)
         {"access denied, not even readable", {core::kAccessDenied, false, std::nullopt}, listed, true},
         {"access denied to a program that took its id", {core::kAccessDenied, true, 1001}, listed, false},
         {"gone meanwhile", {core::kInvalidParameter, false, std::nullopt}, listed, false},
-        {"access denied, listed without a creation time", {core::kAccessDenied, true, 1001},
-         {42, std::nullopt}, true},
+        {"access denied, listed without a creation time", {core::kAccessDenied, true, 1001}, {42, std::nullopt}, true},
     };
     for (const auto& c : cases)
         EXPECT_EQ(c.refused, core::EndRefused(c.listed, c.access)) << c.what;

@@ -23,14 +23,14 @@ struct Named {
 
 std::vector<Named> Places(const FormLayout& l)
 {
-    return {{"label 1", l.label1}, {"label 2", l.label2},  {"list", l.list},  {"picker", l.picker},
+    return {{"label 1", l.label1},    {"label 2", l.label2},        {"list", l.list},      {"picker", l.picker},
             {"start", l.startButton}, {"refresh", l.refreshButton}, {"help", l.helpButton}};
 }
 
 bool Overlap(const Box& a, const Box& b)
 {
-    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height &&
-           b.top < a.top + a.height;
+    return a.left < b.left + b.width && b.left < a.left + a.width && a.top < b.top + b.height
+           && b.top < a.top + a.height;
 }
 
 // Whether b's vertical span takes in a's middle: side by side on one line.
@@ -103,7 +103,8 @@ TEST(FormLayout, EveryPlaceFollowsTheScaleWithinAPixel)
         for (size_t i = 0; i < places.size(); ++i) {
             const Box& b = places[i].box;
             const Box& d = design[i].box;
-            EXPECT_TRUE(near(b.left, d.left) && near(b.top, d.top) && near(b.width, d.width) && near(b.height, d.height))
+            EXPECT_TRUE(near(b.left, d.left) && near(b.top, d.top) && near(b.width, d.width)
+                        && near(b.height, d.height))
                 << places[i].name;
         }
     }

@@ -10,8 +10,8 @@ namespace {
 
 std::string LineWith(const std::vector<std::string>& lines, const std::string& text)
 {
-    const auto found =
-        std::find_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.find(text) != l.npos; });
+    const auto found = std::find_if(lines.begin(), lines.end(),
+                                    [&](const std::string& l) { return l.find(text) != l.npos; });
     return found == lines.end() ? "(no line with " + text + ")" : *found;
 }
 
@@ -44,16 +44,18 @@ TEST(KitSpeed, RatiosAreOfTheMediansWithTheirSpreadRoundByRound)
         const char* line;
     } cases[] = {
         // Medians 4 against 2; rounds 1.5, 2, 1.5.
-        {"refresh by its command/floor", "ratio refresh by its command/floor: 2.00  (rounds: p10 1.50, p90 2.00; 3 rounds)"},
+        {"refresh by its command/floor",
+         "ratio refresh by its command/floor: 2.00  (rounds: p10 1.50, p90 2.00; 3 rounds)"},
         {"by a click/floor", "ratio refresh by a click/floor: 1.50  (rounds: p10 1.50, p90 1.50; 3 rounds)"},
         {"by F5/floor", "ratio refresh by F5/floor: 2.00  (rounds: p10 2.00, p90 2.00; 3 rounds)"},
-        {"nothing changed/floor", "ratio refresh with nothing changed/floor: 1.00  (rounds: p10 1.00, p90 1.00; 3 rounds)"},
+        {"nothing changed/floor",
+         "ratio refresh with nothing changed/floor: 1.00  (rounds: p10 1.00, p90 1.00; 3 rounds)"},
         // 40 against 16 + 2; rounds 30/(8+2), 40/(18+2), 50/(16+4).
         {"(one-window start + floor)",
          "ratio start with the full list/(one-window start + floor): 2.22  (rounds: p10 2.00, p90 3.00; 3 rounds)"},
         // 40 against 18 + 2; rounds 30/15, 40/20, 50/25.
-        {"with visual styles + floor)",
-         "ratio start with the full list/(one-window start with visual styles + floor): 2.00  (rounds: p10 2.00, p90 2.00; 3 rounds)"},
+        {"with visual styles + floor)", "ratio start with the full list/(one-window start with visual styles + floor): "
+                                        "2.00  (rounds: p10 2.00, p90 2.00; 3 rounds)"},
     };
     for (const auto& c : cases)
         EXPECT_EQ("    " + std::string(c.line), LineWith(lines, c.ratio));

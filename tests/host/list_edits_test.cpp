@@ -59,7 +59,8 @@ std::vector<std::wstring> With(std::vector<std::wstring> texts, size_t at, const
 
 std::vector<std::wstring> Without(std::vector<std::wstring> texts, size_t at, size_t count = 1)
 {
-    texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(at), texts.begin() + static_cast<std::ptrdiff_t>(at + count));
+    texts.erase(texts.begin() + static_cast<std::ptrdiff_t>(at),
+                texts.begin() + static_cast<std::ptrdiff_t>(at + count));
     return texts;
 }
 

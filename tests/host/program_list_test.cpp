@@ -69,8 +69,8 @@ public:
 
     std::vector<Window> windows;
     bool complete = true;
-    ProcessTable systemList;                          // the processes known already
-    std::map<ProcessId, ProcessFacts> askedOneByOne;  // what each process tells when asked by itself
+    ProcessTable systemList;                         // the processes known already
+    std::map<ProcessId, ProcessFacts> askedOneByOne; // what each process tells when asked by itself
     std::vector<ProcessId> detailsAskedFor;
     std::vector<WindowId> detailsAsked;
     std::vector<ProcessId> asked;
@@ -119,7 +119,8 @@ TEST(ProgramList, EachTitledWindowIsItsTitleAndItsProgramsFileNameInTheSystemsOr
          {{L"Report (Not Responding)", 10, L"Ghost"}, {L"Report", 1}, {L"Manager", 10}, {L"Own ghost", 2, L"Ghost"}},
          {{L"Report (edit.exe)", 1, 100}, {L"Manager (dwm.exe)", 10, 10}, {L"Own ghost (mail.exe)", 2, 200}}},
         {"a store app's frame is the app inside it; an empty frame goes",
-         {{L"Calculator", 20, L"ApplicationFrameWindow", 3}, {L"Leftover", 20, L"ApplicationFrameWindow", 0},
+         {{L"Calculator", 20, L"ApplicationFrameWindow", 3},
+          {L"Leftover", 20, L"ApplicationFrameWindow", 0},
           {L"Other window", 20, L"Plain"}},
          {{L"Calculator (calc.exe)", 3, 300}, {L"Other window (ApplicationFrameHost.exe)", 20, 20}}},
         {"a minimised store app's window listed by itself beside its frame: listed once",
@@ -134,7 +135,11 @@ TEST(ProgramList, EachTitledWindowIsItsTitleAndItsProgramsFileNameInTheSystemsOr
         SCOPED_TRACE(c.what);
         FakeDesktop desktop;
         desktop.windows = c.windows;
-        desktop.systemList = {{1, kEdit}, {2, kMail}, {3, kCalculator}, {10, kWindowManager}, {20, kFrameHost},
+        desktop.systemList = {{1, kEdit},
+                              {2, kMail},
+                              {3, kCalculator},
+                              {10, kWindowManager},
+                              {20, kFrameHost},
                               {11, {L"c:\\windows\\system32\\DWM.EXE", 11}},
                               {21, {L"APPLICATIONFRAMEHOST.EXE", 21}}};
         const core::Listing listing = core::ReadProgramList(desktop, desktop);
@@ -168,22 +173,42 @@ TEST(ProgramList, AsksEachProcessTheSystemsListLacksOnceAndShowsEmptyParentheses
         std::vector<ProcessId> asked;
         std::vector<WindowId> detailsAsked;
     } cases[] = {
-        {"no list at all", {}, {{1, kEdit}, {2, kMail}, {20, kFrameHost}, {3, kCalculator}},
-         {{L"A (edit.exe)", 1, 100}, {L"B (edit.exe)", 1, 100}, {L"C (mail.exe)", 2, 200},
+        {"no list at all",
+         {},
+         {{1, kEdit}, {2, kMail}, {20, kFrameHost}, {3, kCalculator}},
+         {{L"A (edit.exe)", 1, 100},
+          {L"B (edit.exe)", 1, 100},
+          {L"C (mail.exe)", 2, 200},
           {L"Calc (calc.exe)", 3, 300}},
-         {1, 2, 20, 3}, {4}},
-        {"a list without one process", {{1, kEdit}, {20, kFrameHost}, {3, kCalculator}}, {{2, kMail}},
-         {{L"A (edit.exe)", 1, 100}, {L"B (edit.exe)", 1, 100}, {L"C (mail.exe)", 2, 200},
+         {1, 2, 20, 3},
+         {4}},
+        {"a list without one process",
+         {{1, kEdit}, {20, kFrameHost}, {3, kCalculator}},
+         {{2, kMail}},
+         {{L"A (edit.exe)", 1, 100},
+          {L"B (edit.exe)", 1, 100},
+          {L"C (mail.exe)", 2, 200},
           {L"Calc (calc.exe)", 3, 300}},
-         {2}, {}},
-        {"a process gone before it was asked", {{1, kEdit}, {20, kFrameHost}, {3, kCalculator}}, {},
-         {{L"A (edit.exe)", 1, 100}, {L"B (edit.exe)", 1, 100}, {L"C ()", 2, std::nullopt},
+         {2},
+         {}},
+        {"a process gone before it was asked",
+         {{1, kEdit}, {20, kFrameHost}, {3, kCalculator}},
+         {},
+         {{L"A (edit.exe)", 1, 100},
+          {L"B (edit.exe)", 1, 100},
+          {L"C ()", 2, std::nullopt},
           {L"Calc (calc.exe)", 3, 300}},
-         {2}, {}},
-        {"an app inside a frame that the list lacks", {{1, kEdit}, {2, kMail}, {20, kFrameHost}}, {{3, kCalculator}},
-         {{L"A (edit.exe)", 1, 100}, {L"B (edit.exe)", 1, 100}, {L"C (mail.exe)", 2, 200},
+         {2},
+         {}},
+        {"an app inside a frame that the list lacks",
+         {{1, kEdit}, {2, kMail}, {20, kFrameHost}},
+         {{3, kCalculator}},
+         {{L"A (edit.exe)", 1, 100},
+          {L"B (edit.exe)", 1, 100},
+          {L"C (mail.exe)", 2, 200},
           {L"Calc (calc.exe)", 3, 300}},
-         {3}, {}},
+         {3},
+         {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -21,7 +21,10 @@ constexpr TimeOfDayMs kHour = 3'600'000;
 constexpr TimeOfDayMs kMinute = 60'000;
 constexpr TimeOfDayMs kSecond = 1'000;
 
-TimeFormatSettings Plain() { return {.separator = L":", .decimalSeparator = L"."}; }
+TimeFormatSettings Plain()
+{
+    return {.separator = L":", .decimalSeparator = L"."};
+}
 
 TimeFormatSettings LeadingZero()
 {
@@ -35,27 +38,40 @@ TimeFormatSettings TwelveHour()
 
 TimeFormatSettings PrefixMarker()
 {
-    return {.leadingZero = true, .twelveHour = true, .markerPrefix = true,
-            .amText = L"\u5348\u524D", .pmText = L"\u5348\u5F8C", .separator = L":"};
+    return {.leadingZero = true,
+            .twelveHour = true,
+            .markerPrefix = true,
+            .amText = L"\u5348\u524D",
+            .pmText = L"\u5348\u5F8C",
+            .separator = L":"};
 }
 
-TimeFormatSettings Dotted() { return {.separator = L".", .decimalSeparator = L","}; }
+TimeFormatSettings Dotted()
+{
+    return {.separator = L".", .decimalSeparator = L","};
+}
 
 // Nothing set: every text falls back to its default.
-TimeFormatSettings NoTexts() { return {.twelveHour = true}; }
+TimeFormatSettings NoTexts()
+{
+    return {.twelveHour = true};
+}
 
 TimeFormatSettings Greek()
 {
-    return {.twelveHour = true, .amText = L"\u03C0\u03BC", .pmText = L"\u03BC\u03BC", .separator = L":",
+    return {.twelveHour = true,
+            .amText = L"\u03C0\u03BC",
+            .pmText = L"\u03BC\u03BC",
+            .separator = L":",
             .decimalSeparator = L","};
 }
 
 struct LocaleCase {
     const char* name;
     TimeFormatSettings settings;
-    std::wstring oneMinute;   // 0:01:00
-    std::wstring afternoon;   // 13:05:09
-    std::wstring picker;      // a countdown: hours 0-23, never a clock's AM/PM
+    std::wstring oneMinute; // 0:01:00
+    std::wstring afternoon; // 13:05:09
+    std::wstring picker;    // a countdown: hours 0-23, never a clock's AM/PM
 };
 
 const std::vector<LocaleCase> kLocales = {
@@ -110,7 +126,10 @@ struct ParseCase {
     TimeOfDayMs expected;
 };
 
-void PrintTo(const ParseCase& c, std::ostream* os) { *os << testing::PrintToString(c.text); }
+void PrintTo(const ParseCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.text);
+}
 
 class ParseAcceptTest : public testing::TestWithParam<ParseCase> {};
 
@@ -120,40 +139,38 @@ TEST_P(ParseAcceptTest, Reads)
     EXPECT_EQ(ParseTimeText(c.text, c.settings), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParseAcceptTest, testing::Values(
-    ParseCase{Plain(), L"1:00", kHour},
-    ParseCase{Plain(), L"1", kHour},
-    ParseCase{Plain(), L"  1:02:03  ", kHour + 2 * kMinute + 3 * kSecond},
-    ParseCase{Plain(), L"01:002:0003", kHour + 2 * kMinute + 3 * kSecond},
-    ParseCase{Plain(), L"23:59:59", 24 * kHour - kSecond},
-    ParseCase{Plain(), L"0:00:00.500", 500},
-    ParseCase{Plain(), L"0:00:00.5", 5},    // the digits count milliseconds
-    ParseCase{Plain(), L"0:00:01.999", 1999},
-    ParseCase{Plain(), L"12 AM", 0},
-    ParseCase{Plain(), L"12:30 am", 30 * kMinute},
-    ParseCase{Plain(), L"12 PM", 12 * kHour},
-    ParseCase{Plain(), L"11:59:59 pM", 24 * kHour - kSecond},
-    ParseCase{Plain(), L"pm 1:00", 13 * kHour},
-    ParseCase{Plain(), L"Am1", kHour},
-    ParseCase{Plain(), L"1pm", 13 * kHour},
-    ParseCase{Plain(), L"1:00:00.250 PM", 13 * kHour + 250},
-    ParseCase{Greek(), L"1:00 \u039C\u039C", 13 * kHour},      // capitals of the locale's text
-    ParseCase{Greek(), L"\u03C0\u03BC 12", 0},
-    ParseCase{Greek(), L"1:00 PM", 13 * kHour},                  // "AM"/"PM" are always understood
-    ParseCase{Greek(), L"0:00:02,5", 2005},
-    ParseCase{PrefixMarker(), L"\u5348\u5F8C3:00", 15 * kHour},
-    ParseCase{PrefixMarker(), L"3:00 \u5348\u5F8C", 15 * kHour},
-    ParseCase{Dotted(), L"1.02.03,040", kHour + 2 * kMinute + 3 * kSecond + 40},
-    ParseCase{{.separator = L"h", .decimalSeparator = L"."}, L"7h30", 7 * kHour + 30 * kMinute},
-    ParseCase{{.twelveHour = true, .amText = L"a.m.", .pmText = L"p.m.", .separator = L"."},
-              L"1.00.00 p.m.", 13 * kHour}));  // a marker starting with the decimal separator
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseAcceptTest,
+    testing::Values(ParseCase{Plain(), L"1:00", kHour}, ParseCase{Plain(), L"1", kHour},
+                    ParseCase{Plain(), L"  1:02:03  ", kHour + 2 * kMinute + 3 * kSecond},
+                    ParseCase{Plain(), L"01:002:0003", kHour + 2 * kMinute + 3 * kSecond},
+                    ParseCase{Plain(), L"23:59:59", 24 * kHour - kSecond}, ParseCase{Plain(), L"0:00:00.500", 500},
+                    ParseCase{Plain(), L"0:00:00.5", 5}, // the digits count milliseconds
+                    ParseCase{Plain(), L"0:00:01.999", 1999}, ParseCase{Plain(), L"12 AM", 0},
+                    ParseCase{Plain(), L"12:30 am", 30 * kMinute}, ParseCase{Plain(), L"12 PM", 12 * kHour},
+                    ParseCase{Plain(), L"11:59:59 pM", 24 * kHour - kSecond},
+                    ParseCase{Plain(), L"pm 1:00", 13 * kHour}, ParseCase{Plain(), L"Am1", kHour},
+                    ParseCase{Plain(), L"1pm", 13 * kHour}, ParseCase{Plain(), L"1:00:00.250 PM", 13 * kHour + 250},
+                    ParseCase{Greek(), L"1:00 \u039C\u039C", 13 * kHour}, // capitals of the locale's text
+                    ParseCase{Greek(), L"\u03C0\u03BC 12", 0},
+                    ParseCase{Greek(), L"1:00 PM", 13 * kHour}, // "AM"/"PM" are always understood
+                    ParseCase{Greek(), L"0:00:02,5", 2005}, ParseCase{PrefixMarker(), L"\u5348\u5F8C3:00", 15 * kHour},
+                    ParseCase{PrefixMarker(), L"3:00 \u5348\u5F8C", 15 * kHour},
+                    ParseCase{Dotted(), L"1.02.03,040", kHour + 2 * kMinute + 3 * kSecond + 40},
+                    ParseCase{{.separator = L"h", .decimalSeparator = L"."}, L"7h30", 7 * kHour + 30 * kMinute},
+                    ParseCase{{.twelveHour = true, .amText = L"a.m.", .pmText = L"p.m.", .separator = L"."},
+                              L"1.00.00 p.m.",
+                              13 * kHour})); // a marker starting with the decimal separator
 
 struct RejectCase {
     TimeFormatSettings settings;
     std::wstring text;
 };
 
-void PrintTo(const RejectCase& c, std::ostream* os) { *os << testing::PrintToString(c.text); }
+void PrintTo(const RejectCase& c, std::ostream* os)
+{
+    *os << testing::PrintToString(c.text);
+}
 
 class ParseRejectTest : public testing::TestWithParam<RejectCase> {};
 
@@ -169,37 +186,24 @@ TEST_P(ParseRejectTest, ThrowsTheStandardMessage)
     EXPECT_EQ(message, L"'" + c.text + L"' is not a valid time");
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ParseRejectTest, testing::Values(
-    RejectCase{Plain(), L""},
-    RejectCase{Plain(), L"   "},
-    RejectCase{Plain(), L"PM"},
-    RejectCase{Plain(), L"24:00:00"},
-    RejectCase{Plain(), L"1:60"},
-    RejectCase{Plain(), L"1:00:60"},
-    RejectCase{Plain(), L"1:00:00.1000"},
-    RejectCase{Plain(), L"1:00:00x"},
-    RejectCase{Plain(), L"1:00:00:00"},
-    RejectCase{Plain(), L"1:"},
-    RejectCase{Plain(), L"1::00"},
-    RejectCase{Plain(), L":00"},
-    RejectCase{Plain(), L"1 :00"},
-    RejectCase{Plain(), L"1:00."},
-    RejectCase{Plain(), L"1.00"},          // a fraction only after the seconds
-    RejectCase{Plain(), L"-1"},
-    RejectCase{Plain(), L"+1"},
-    RejectCase{Plain(), L"\t1"},           // only spaces are blanks
-    RejectCase{Plain(), L"\uFF11"},        // a fullwidth digit is not a digit here
-    RejectCase{Plain(), L"13 PM"},
-    RejectCase{Plain(), L"0 PM"},
-    RejectCase{Plain(), L"0:30 AM"},
-    RejectCase{Plain(), L"AM 1:00 PM"},
-    RejectCase{Plain(), L"1 PM PM"},
-    RejectCase{Plain(), L"1 A"},
-    RejectCase{Plain(), L"18446744073709551617"},   // wraps to 1 in 64 bits
-    RejectCase{Plain(), L"0:00:00.18446744073709551617"},
-    RejectCase{Dotted(), L"1:00"},         // only the locale's separator
-    RejectCase{Dotted(), L"1.00.00.500"},  // nor its decimal separator
-    RejectCase{PrefixMarker(), L"\u5348\u5F8C 13:00"}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, ParseRejectTest,
+    testing::Values(RejectCase{Plain(), L""}, RejectCase{Plain(), L"   "}, RejectCase{Plain(), L"PM"},
+                    RejectCase{Plain(), L"24:00:00"}, RejectCase{Plain(), L"1:60"}, RejectCase{Plain(), L"1:00:60"},
+                    RejectCase{Plain(), L"1:00:00.1000"}, RejectCase{Plain(), L"1:00:00x"},
+                    RejectCase{Plain(), L"1:00:00:00"}, RejectCase{Plain(), L"1:"}, RejectCase{Plain(), L"1::00"},
+                    RejectCase{Plain(), L":00"}, RejectCase{Plain(), L"1 :00"}, RejectCase{Plain(), L"1:00."},
+                    RejectCase{Plain(), L"1.00"}, // a fraction only after the seconds
+                    RejectCase{Plain(), L"-1"}, RejectCase{Plain(), L"+1"},
+                    RejectCase{Plain(), L"\t1"},    // only spaces are blanks
+                    RejectCase{Plain(), L"\uFF11"}, // a fullwidth digit is not a digit here
+                    RejectCase{Plain(), L"13 PM"}, RejectCase{Plain(), L"0 PM"}, RejectCase{Plain(), L"0:30 AM"},
+                    RejectCase{Plain(), L"AM 1:00 PM"}, RejectCase{Plain(), L"1 PM PM"}, RejectCase{Plain(), L"1 A"},
+                    RejectCase{Plain(), L"18446744073709551617"}, // wraps to 1 in 64 bits
+                    RejectCase{Plain(), L"0:00:00.18446744073709551617"},
+                    RejectCase{Dotted(), L"1:00"},        // only the locale's separator
+                    RejectCase{Dotted(), L"1.00.00.500"}, // nor its decimal separator
+                    RejectCase{PrefixMarker(), L"\u5348\u5F8C 13:00"}));
 
 } // namespace
 

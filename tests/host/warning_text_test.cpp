@@ -53,11 +53,9 @@ TEST(WarningText, ShortensWithAnEllipsisNeverInsideASurrogatePair)
         std::size_t max;
         std::wstring shortened;
     } cases[] = {
-        {6, face},
-        {5, std::wstring{L'a', L'b', high, low} + L"…"},
+        {6, face},   {5, std::wstring{L'a', L'b', high, low} + L"…"},
         {4, L"ab…"}, // the pair kept whole or not at all
-        {3, L"ab…"},
-        {1, L"…"},
+        {3, L"ab…"}, {1, L"…"},
         {0, L""},
     };
     for (const auto& c : cases)

@@ -32,8 +32,7 @@ using sys::UniqueKernelHandle;
 
 // The user's remembered time, and the keys the tests make for themselves.
 const std::vector<kit::Guarded> kGuarded{
-    {std::wstring(core::kRememberedTimePath) + L"\\" + core::kRememberedTimeSection,
-     core::kRememberedTimeValue},
+    {std::wstring(core::kRememberedTimePath) + L"\\" + core::kRememberedTimeSection, core::kRememberedTimeValue},
     {L"Software\\HalvetorTests", L""},
 };
 const wchar_t kRunName[] = L"HalvetorKit";
@@ -42,9 +41,18 @@ constexpr DWORD kProgramTimeoutMs = 20 * 60 * 1000;
 
 // The named objects of one run: the runner holds the mutex while it lives,
 // its programs run in the job, and the watcher sets the event once it watches.
-std::wstring MutexName(const std::wstring& run) { return L"Local\\" + run; }
-std::wstring JobName(const std::wstring& run) { return L"Local\\" + run + L"-job"; }
-std::wstring ReadyName(const std::wstring& run) { return L"Local\\" + run + L"-ready"; }
+std::wstring MutexName(const std::wstring& run)
+{
+    return L"Local\\" + run;
+}
+std::wstring JobName(const std::wstring& run)
+{
+    return L"Local\\" + run + L"-job";
+}
+std::wstring ReadyName(const std::wstring& run)
+{
+    return L"Local\\" + run + L"-ready";
+}
 
 std::wstring Environment(const wchar_t* name)
 {
@@ -77,7 +85,10 @@ std::wstring KitFolder()
     return FullPath(bin + (sizeof(void*) == 8 ? L"..\\..\\..\\" : L"..\\..\\"));
 }
 
-std::wstring Quoted(const std::wstring& text) { return L"\"" + text + L"\""; }
+std::wstring Quoted(const std::wstring& text)
+{
+    return L"\"" + text + L"\"";
+}
 
 std::wstring ErrorText(DWORD error)
 {
@@ -140,8 +151,8 @@ private:
 
 void AppendToFile(const std::wstring& path, const std::string& bytes)
 {
-    File file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
-                            0, nullptr));
+    File file(::CreateFileW(path.c_str(), FILE_APPEND_DATA, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS, 0,
+                            nullptr));
     DWORD written = 0;
     if (file)
         ::WriteFile(file.get(), bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
@@ -333,8 +344,8 @@ int MeasureSpeed(const Build& build, Output& out, const std::wstring& logs, HAND
     if (const std::wstring rounds = Environment(L"HALVETOR_KIT_SPEED_ROUNDS"); !rounds.empty())
         arguments += L" " + Quoted(rounds);
     DWORD startError = ERROR_SUCCESS;
-    const kit::ProgramRun run = RunProgram(build, L"bench_shown.exe", logs + kit::Wide(build.name) + L"-speed.txt",
-                                           job, startError, arguments);
+    const kit::ProgramRun run = RunProgram(build, L"bench_shown.exe", logs + kit::Wide(build.name) + L"-speed.txt", job,
+                                           startError, arguments);
     std::vector<std::string> lines;
     for (size_t at = 0; at < run.output.size();) {
         size_t end = run.output.find('\n', at);

@@ -116,7 +116,8 @@ std::vector<std::wstring> MonitorLines()
         info.cbSize = sizeof(info);
         ::GetMonitorInfoW(monitors[i], &info);
         UINT dpi = static_cast<UINT>(systemDpi), unused = 0;
-        const bool own = dpiForMonitor && SUCCEEDED(dpiForMonitor(monitors[i], 0 /* MDT_EFFECTIVE_DPI */, &dpi, &unused));
+        const bool own = dpiForMonitor
+                         && SUCCEEDED(dpiForMonitor(monitors[i], 0 /* MDT_EFFECTIVE_DPI */, &dpi, &unused));
         const std::wstring number = L"  " + std::to_wstring(i + 1);
         lines.push_back(number + ((info.dwFlags & MONITORINFOF_PRIMARY) ? L" (primary)" : L"") + L": "
                         + std::to_wstring(info.rcMonitor.right - info.rcMonitor.left) + L" x "
@@ -188,7 +189,7 @@ unsigned short NativeMachine()
     SYSTEM_INFO info{};
     ::GetNativeSystemInfo(&info);
     return info.wProcessorArchitecture == PROCESSOR_ARCHITECTURE_AMD64 ? IMAGE_FILE_MACHINE_AMD64
-                                                                        : IMAGE_FILE_MACHINE_I386;
+                                                                       : IMAGE_FILE_MACHINE_I386;
 }
 
 std::vector<std::wstring> MachineFacts()

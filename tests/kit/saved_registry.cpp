@@ -63,9 +63,8 @@ std::wstring PutBack(const Found& found)
     std::wstring trouble;
     const std::wstring where = L"HKCU\\" + found.key + (found.value.empty() ? L"" : L" " + found.value);
     if (found.hasData) {
-        const LSTATUS status =
-            ::RegSetKeyValueW(HKEY_CURRENT_USER, found.key.c_str(), found.value.c_str(), found.type,
-                              found.data.data(), static_cast<DWORD>(found.data.size()));
+        const LSTATUS status = ::RegSetKeyValueW(HKEY_CURRENT_USER, found.key.c_str(), found.value.c_str(), found.type,
+                                                 found.data.data(), static_cast<DWORD>(found.data.size()));
         if (status != ERROR_SUCCESS)
             trouble += where + L": not written back (" + ErrorText(status) + L")\n";
     } else if (!found.value.empty()) {
@@ -139,9 +138,9 @@ std::wstring PutBackRegistry(const std::string& saved)
 
 bool ReadWholeFile(const std::wstring& path, std::string& contents)
 {
-    sys::UniqueHandle<sys::FileHandleTraits> file(::CreateFileW(
-        path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-        nullptr));
+    sys::UniqueHandle<sys::FileHandleTraits> file(::CreateFileW(path.c_str(), GENERIC_READ,
+                                                                FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                                                nullptr, OPEN_EXISTING, 0, nullptr));
     if (!file)
         return false;
     contents.clear();
@@ -157,8 +156,7 @@ bool WriteWholeFile(const std::wstring& path, const std::string& contents)
     sys::UniqueHandle<sys::FileHandleTraits> file(
         ::CreateFileW(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0, nullptr));
     DWORD written = 0;
-    return file
-           && ::WriteFile(file.get(), contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr)
+    return file && ::WriteFile(file.get(), contents.data(), static_cast<DWORD>(contents.size()), &written, nullptr)
            && written == contents.size() && ::FlushFileBuffers(file.get());
 }
 

@@ -125,8 +125,7 @@ ProgramReport Report(const ProgramRun& run)
         ++report.failed;
 
     out.push_back("== " + name + ": " + std::to_string(report.passed) + " passed, " + std::to_string(report.failed)
-                  + " failed, " + std::to_string(report.skipped) + " skipped (" + std::to_string(run.seconds)
-                  + " s)");
+                  + " failed, " + std::to_string(report.skipped) + " skipped (" + std::to_string(run.seconds) + " s)");
     if (!trouble.empty())
         out.push_back("The program " + trouble + ".");
     out.insert(out.end(), digest.summary.begin(), digest.summary.end());

@@ -19,17 +19,17 @@ struct Digest {
     std::vector<std::string> summary; // the closing summary, as printed
     std::vector<TestLines> failures;
     std::vector<TestLines> skips;
-    TestLines unfinished;            // the test that was running when the output ended
-    std::vector<std::string> stray;  // output outside every test
-    std::vector<std::string> tail;   // the output's last lines
+    TestLines unfinished;           // the test that was running when the output ended
+    std::vector<std::string> stray; // output outside every test
+    std::vector<std::string> tail;  // the output's last lines
 };
 
 Digest DigestOutput(std::string_view output);
 
 struct ProgramRun {
-    std::string build;   // x64, x86
-    std::string program; // e2e_driver.exe
-    std::string startError;              // set when it could not be started
+    std::string build;                     // x64, x86
+    std::string program;                   // e2e_driver.exe
+    std::string startError;                // set when it could not be started
     std::optional<std::uint32_t> exitCode; // empty: did not end in time and was ended
     std::string output;
     int seconds = 0;

@@ -32,8 +32,8 @@ protected:
     void SetUp() override
     {
         const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
-        system.timeKey.path = L"Software\\HalvetorTests\\Closing" + std::to_wstring(::GetCurrentProcessId()) + L"_" +
-                              std::wstring(name.begin(), name.end());
+        system.timeKey.path = L"Software\\HalvetorTests\\Closing" + std::to_wstring(::GetCurrentProcessId()) + L"_"
+                              + std::wstring(name.begin(), name.end());
     }
     void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, system.timeKey.path.c_str()); }
 
@@ -79,8 +79,8 @@ std::string ReadFile(const std::wstring& path)
 // soon as its exit is told.
 TEST_F(Closing, AProgramThatSavesWhenClosedKeepsItsWorkAndItsExitCode)
 {
-    const std::wstring saved =
-        testsupport::BinDirectory() + L"closing_saved_" + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    const std::wstring saved = testsupport::BinDirectory() + L"closing_saved_"
+                               + std::to_wstring(::GetCurrentProcessId()) + L".txt";
     ::DeleteFileW(saved.c_str());
     auto child = StartTestProgram({L"--window", L"Keeps its work", L"--close-writes", saved});
     ui::TForm1 form(::GetModuleHandleW(nullptr), system);

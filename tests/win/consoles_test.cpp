@@ -118,13 +118,20 @@ TEST(Consoles, EachProcessComesWithItsCreationTimeWhileItIsStillInTheConsole)
         std::map<ProcessId, std::uint64_t> created;
         std::vector<ProcessIdentity> attached;
     } cases[] = {
-        {"all opened", {kSelf, kProgram, kShell}, std::nullopt,
+        {"all opened",
+         {kSelf, kProgram, kShell},
+         std::nullopt,
          {{kSelf, 1}, {kProgram, 20'000}, {kShell, 10'000}},
          {{kSelf, 1}, {kProgram, 20'000}, {kShell, 10'000}}},
-        {"one exited before it was opened", {kSelf, kProgram, kShell}, std::nullopt,
-         {{kSelf, 1}, {kShell, 10'000}}, {{kSelf, 1}, {kShell, 10'000}}},
-        {"one exited and its id went to a program outside the console", {kSelf, kProgram, kShell},
-         std::vector<ProcessId>{kSelf, kShell}, {{kSelf, 1}, {kProgram, 77'777}, {kShell, 10'000}},
+        {"one exited before it was opened",
+         {kSelf, kProgram, kShell},
+         std::nullopt,
+         {{kSelf, 1}, {kShell, 10'000}},
+         {{kSelf, 1}, {kShell, 10'000}}},
+        {"one exited and its id went to a program outside the console",
+         {kSelf, kProgram, kShell},
+         std::vector<ProcessId>{kSelf, kShell},
+         {{kSelf, 1}, {kProgram, 77'777}, {kShell, 10'000}},
          {{kSelf, 1}, {kShell, 10'000}}},
     };
     for (const auto& c : cases) {

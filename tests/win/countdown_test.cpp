@@ -41,10 +41,12 @@ protected:
     void StoreRaw(DWORD type, const void* data, DWORD size)
     {
         HKEY key = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, (location.path + L"\\" + core::kRememberedTimeSection).c_str(), 0,
-                                                   nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  ::RegCreateKeyExW(HKEY_CURRENT_USER, (location.path + L"\\" + core::kRememberedTimeSection).c_str(),
+                                    0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr));
         sys::UniqueRegKey owned(key);
-        ASSERT_EQ(ERROR_SUCCESS, ::RegSetValueExW(key, core::kRememberedTimeValue, 0, type, static_cast<const BYTE*>(data), size));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  ::RegSetValueExW(key, core::kRememberedTimeValue, 0, type, static_cast<const BYTE*>(data), size));
     }
     void StoreText(const std::wstring& text)
     {
@@ -55,8 +57,7 @@ protected:
         wchar_t buffer[64] = {};
         DWORD size = sizeof(buffer);
         ::RegGetValueW(HKEY_CURRENT_USER, (location.path + L"\\" + core::kRememberedTimeSection).c_str(),
-                       core::kRememberedTimeValue, RRF_RT_ANY, &type,
-                       buffer, &size);
+                       core::kRememberedTimeValue, RRF_RT_ANY, &type, buffer, &size);
         return buffer;
     }
 
@@ -250,8 +251,8 @@ protected:
     // is over, its grace and its forced ends' wait passed on the fake clock.
     static void CloseOver(ui::TForm1& form, testsupport::FakeSystem& clock, std::uint64_t zeroMs)
     {
-        for (const std::uint64_t at : {zeroMs, zeroMs + core::kCloseGraceMs,
-                                       zeroMs + core::kCloseGraceMs + core::kForcedEndWaitMs}) {
+        for (const std::uint64_t at :
+             {zeroMs, zeroMs + core::kCloseGraceMs, zeroMs + core::kCloseGraceMs + core::kForcedEndWaitMs}) {
             if (!form.ClosingUnderWay())
                 return;
             clock.SetClockMs(at);
@@ -377,8 +378,8 @@ TEST_F(EndStep, LateTicksShowTheTimeLeftAndTheEndKeepsTheDeadline)
         UINT interval;
     } ticks[] = {
         {1003, 7000, 997},
-        {6200, 2000, 800},  // five seconds held back
-        {7400, 1000, 600},  // the last tick comes at the deadline
+        {6200, 2000, 800}, // five seconds held back
+        {7400, 1000, 600}, // the last tick comes at the deadline
     };
     for (const auto& t : ticks) {
         TickAt(form, t.atMs);
@@ -524,15 +525,14 @@ TEST_F(EndStep, AtZeroTheChosenConsoleWindowIsClosedAndWhatRunsOnInItIsEnded)
         return core::ProcessIdentity{id, system.processes.real.Facts(id).creationTime};
     };
     // Newest first, Halvetor too: it is attached while it asks.
-    system.consoles.attached = std::vector<core::ProcessIdentity>{
-        identity(::GetCurrentProcessId()), identity(program.Id()), identity(shell.Id())};
+    system.consoles.attached = std::vector<core::ProcessIdentity>{identity(::GetCurrentProcessId()),
+                                                                  identity(program.Id()), identity(shell.Id())};
     ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     Start(form, 1000, shell.Id());
     const HWND window = testsupport::TestWindowsOf(shell.Id()).at(0);
     TickAt(form, 1000);
 
-    EXPECT_EQ(std::vector<core::WindowId>{reinterpret_cast<core::WindowId>(window)},
-              consoleWindows.askedToClose);
+    EXPECT_EQ(std::vector<core::WindowId>{reinterpret_cast<core::WindowId>(window)}, consoleWindows.askedToClose);
     EXPECT_EQ(kClosedAsAsked, shell.WaitExit(10000));
     EXPECT_TRUE(program.Running()) << "ended before the grace";
     CloseOver(form, 1000);

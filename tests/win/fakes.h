@@ -85,10 +85,7 @@ public:
     }
     core::WindowDetails Details(core::WindowId window) override { return next_.Details(window); }
     core::WindowState State(core::WindowId window) override { return next_.State(window); }
-    std::vector<core::WindowState> TopLevelOf(core::ProcessId owner) override
-    {
-        return next_.TopLevelOf(owner);
-    }
+    std::vector<core::WindowState> TopLevelOf(core::ProcessId owner) override { return next_.TopLevelOf(owner); }
     bool NotResponding(core::WindowId window) override { return next_.NotResponding(window); }
     bool AskToClose(core::WindowId window) override { return next_.AskToClose(window); }
 
@@ -103,10 +100,7 @@ public:
     core::ProcessFacts Facts(core::ProcessId id) override { return next_.Facts(id); }
     core::EndAccess Access(core::ProcessId id) override { return next_.Access(id); }
     core::RunState Watch(const core::ProcessIdentity& process) override { return next_.Watch(process); }
-    core::EndResult Terminate(const core::ProcessIdentity& process) override
-    {
-        return next_.Terminate(process);
-    }
+    core::EndResult Terminate(const core::ProcessIdentity& process) override { return next_.Terminate(process); }
     void TellExitsTo(std::uintptr_t window, std::uint32_t message) override { next_.TellExitsTo(window, message); }
     void LetGoOfExited() override { next_.LetGoOfExited(); }
 
@@ -132,10 +126,7 @@ public:
     }
     core::WindowDetails Details(core::WindowId window) override { return real_.Details(window); }
     core::WindowState State(core::WindowId window) override { return real_.State(window); }
-    std::vector<core::WindowState> TopLevelOf(core::ProcessId owner) override
-    {
-        return real_.TopLevelOf(owner);
-    }
+    std::vector<core::WindowState> TopLevelOf(core::ProcessId owner) override { return real_.TopLevelOf(owner); }
     bool NotResponding(core::WindowId window) override { return real_.NotResponding(window); }
     bool AskToClose(core::WindowId window) override
     {
@@ -270,7 +261,7 @@ public:
         return sys::TextWidths(window, font, texts);
     }
     int dpi = 96;
-    int systemDpi = sys::SystemDpi(); // the session's, as Wine has one
+    int systemDpi = sys::SystemDpi();           // the session's, as Wine has one
     core::ScreenRect workArea{0, 0, 1024, 768}; // the test display's screen
     int invisibleBorder = 0;
     bool cloaked = false;
@@ -338,8 +329,7 @@ public:
 // host owns the window). Unless told, no console can be asked.
 class FakeConsoles : public core::ConsoleList {
 public:
-    std::optional<std::vector<core::ProcessIdentity>> Attached(core::WindowId window,
-                                                                   core::ProcessId owner) override
+    std::optional<std::vector<core::ProcessIdentity>> Attached(core::WindowId window, core::ProcessId owner) override
     {
         asked.emplace_back(window, owner);
         return attached;
@@ -371,10 +361,9 @@ public:
 
     sys::System Roles()
     {
-        return {*clockRole,         *windowsRole,       *processesRole,       *shellRole,
-                *dialogsRole,       *taskbarRole,       *foregroundRole,      *settingsRole,
-                *screenRole,        *processControlRole, *windowNoticesRole, *accessibleNamesRole,
-                *consolesRole,      *notificationsRole};
+        return {*clockRole,         *windowsRole,         *processesRole, *shellRole,        *dialogsRole,
+                *taskbarRole,       *foregroundRole,      *settingsRole,  *screenRole,       *processControlRole,
+                *windowNoticesRole, *accessibleNamesRole, *consolesRole,  *notificationsRole};
     }
     operator sys::System() { return Roles(); }
 

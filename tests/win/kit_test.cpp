@@ -58,8 +58,8 @@ protected:
     void MakeKey(const std::wstring& key) const
     {
         HKEY made = nullptr;
-        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, Path(key).c_str(), 0, nullptr, 0,
-                                                   KEY_ALL_ACCESS, nullptr, &made, nullptr));
+        ASSERT_EQ(ERROR_SUCCESS, ::RegCreateKeyExW(HKEY_CURRENT_USER, Path(key).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS,
+                                                   nullptr, &made, nullptr));
         ::RegCloseKey(made);
     }
     void Write(const std::wstring& key, const std::wstring& value, const Stored& stored) const

@@ -62,7 +62,9 @@ TEST(ListRefresh, TheBoxShowsTheListAfterEveryKindOfChange)
         {"a window closed", [&] { ::SendMessageW(one, WM_CLOSE, 0, 0); }, L"Four (testprog.exe)",
          L"One (testprog.exe)"},
         {"a program with more windows than the list had started",
-         [&] { many.emplace(testsupport::StartTestProgram({L"--crowd", L"40", L"0", L"many"})); },
+         [&] {
+             many.emplace(testsupport::StartTestProgram({L"--crowd", L"40", L"0", L"many"}));
+         },
          L"Downloads [many.8] (testprog.exe)", L""},
         {"that program ended", [&] { many.reset(); }, L"Four (testprog.exe)", L"Downloads [many.8] (testprog.exe)"},
     };

@@ -50,10 +50,7 @@ private:
 
 class MainWindow : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        system.timeKey = timeKey;
-    }
+    void SetUp() override { system.timeKey = timeKey; }
 
     // For the whole test: the windows it makes are made meanwhile.
     ThreadAt96Dpi at96Dpi;
@@ -133,8 +130,12 @@ TEST_F(MainWindow, AsAdministratorTheManualOpensThroughTheDesktopShellOrItsAddre
         {"not elevated: the user's own shell", false, Desktop::Opens, {}, {manual}, {}},
         {"elevated", true, Desktop::Opens, {L"reach", L"allow foreground", L"open " + manual}, {}, {}},
         {"elevated, no desktop shell", true, Desktop::None, {L"reach"}, {}, {shown}},
-        {"elevated, the shell refused", true, Desktop::Refuses, {L"reach", L"allow foreground", L"open " + manual},
-         {}, {shown}},
+        {"elevated, the shell refused",
+         true,
+         Desktop::Refuses,
+         {L"reach", L"allow foreground", L"open " + manual},
+         {},
+         {shown}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -276,7 +277,8 @@ std::vector<Farewell> farewells;
 
 Farewell* FarewellOf(HWND window)
 {
-    const auto at = std::find_if(farewells.begin(), farewells.end(), [&](const Farewell& f) { return f.window == window; });
+    const auto at = std::find_if(farewells.begin(), farewells.end(),
+                                 [&](const Farewell& f) { return f.window == window; });
     return at == farewells.end() ? nullptr : &*at;
 }
 
@@ -321,8 +323,8 @@ TEST_F(MainWindow, ItsControlsGoWhileTheirFontsLiveAndTheListLetsGoOfItsWindow)
 
 TEST(ComboBox, GoingBeforeItsWindowGivesTheWindowItsOwnProcedureBack)
 {
-    const sys::UniqueWindow parent(::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr,
-                                                          nullptr, nullptr, nullptr));
+    const sys::UniqueWindow parent(
+        ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr));
     HWND window = nullptr;
     {
         ui::kit::TComboBox box;
@@ -480,8 +482,8 @@ TEST_F(MainWindow, IsFirstSeenAtItsFinalPlaceAndDoesNotMove)
     ::GetWindowRect(form.Handle(), &placed);
     ASSERT_FALSE(screen.seen.empty());
     for (const RECT& r : screen.seen)
-        EXPECT_TRUE(::EqualRect(&r, &placed)) << "seen at " << r.left << "," << r.top << ", then at " << placed.left
-                                              << "," << placed.top;
+        EXPECT_TRUE(::EqualRect(&r, &placed))
+            << "seen at " << r.left << "," << r.top << ", then at " << placed.left << "," << placed.top;
     const core::ScreenRect frame = screen.VisibleFrame(form.Handle());
     EXPECT_NEAR(1920, frame.left + frame.right, 1);
     EXPECT_NEAR(1040, frame.top + frame.bottom, 1);
@@ -539,8 +541,8 @@ TEST_F(MainWindow, AFailureAtTheFirstShowIsReportedInTheUsersSight)
 {
     const testsupport::ScratchKey key(L"Software\\HalvetorTests\\BadTimeAtShow");
     const std::wstring section = key.Path() + L"\\" + core::kRememberedTimeSection;
-    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, section.c_str(), core::kRememberedTimeValue,
-                                                REG_SZ, L"garbage", sizeof(L"garbage")));
+    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, section.c_str(), core::kRememberedTimeValue, REG_SZ,
+                                               L"garbage", sizeof(L"garbage")));
     testsupport::FakeSystem failing;
     failing.timeKey = key;
     // Whether the form was out of the user's sight at each report: Windows
@@ -680,7 +682,8 @@ TEST_F(MainWindow, PaintsSkyBlueWithLabelsAndPictureButtonsWhoseBackgroundIsLeft
     const RECT label1 = testsupport::Rect(at96.label1), label2 = testsupport::Rect(at96.label2);
 
     EXPECT_EQ(kSkyBlue, painted.At(0, 0));
-    EXPECT_EQ(kSkyBlue, painted.At(refresh.left + 4, refresh.top + 4)) << "a picture's background corner is see-through";
+    EXPECT_EQ(kSkyBlue, painted.At(refresh.left + 4, refresh.top + 4))
+        << "a picture's background corner is see-through";
     EXPECT_EQ(RGB(0x2E, 0x6F, 0xD6), painted.At(this->refresh.x, this->refresh.y)) << "the refresh picture's blue face";
     EXPECT_GT(painted.Count(help, RGB(255, 255, 0)), 20) << "the help picture's yellow disc";
     EXPECT_GT(painted.Count(help, RGB(255, 0, 0)), 5) << "its red question mark";
@@ -749,7 +752,8 @@ TEST_F(MainWindow, InHighContrastTakesTheSystemColoursAndFollowsTheSwitch)
     {
         const Painted painted(form);
         EXPECT_EQ(window, painted.At(0, 0));
-        EXPECT_EQ(window, painted.At(at96.refreshButton.left + 4, at96.refreshButton.top + 4)) << "around the pictures too";
+        EXPECT_EQ(window, painted.At(at96.refreshButton.left + 4, at96.refreshButton.top + 4))
+            << "around the pictures too";
         EXPECT_GT(painted.Count(label1, text), 50);
     }
 
@@ -775,7 +779,7 @@ TEST_F(MainWindow, NamesTheListAndThePickerForScreenReadersAfterTheirLabelsWhenF
         for (HWND control : {form.CB1.Handle(), form.DateTimePicker1.Handle(), form.BitBtn1.Handle()})
             ::SendMessageW(control, WM_GETOBJECT, 0, static_cast<LPARAM>(OBJID_CLIENT));
     const std::vector<std::pair<HWND, std::wstring>> expected{{form.CB1.Handle(), L"Názov programu"},
-                                                             {form.DateTimePicker1.Handle(), L"Odpočítavanie"}};
+                                                              {form.DateTimePicker1.Handle(), L"Odpočítavanie"}};
     EXPECT_EQ(expected, names) << "once each, the button has its own text";
 }
 
@@ -802,7 +806,10 @@ TEST_F(MainWindow, F1OpensTheManualOnceFromAControlAndAHelpRequestAddsNothing)
     EXPECT_EQ(std::vector<std::wstring>{L"https://www.dravelo.sk/halvetor"}, opened);
 }
 
-RECT ClosedBounds(const ui::kit::TWinControl& control) { return control.BoundsRect(); }
+RECT ClosedBounds(const ui::kit::TWinControl& control)
+{
+    return control.BoundsRect();
+}
 
 int GlyphSize(const ui::kit::TBitBtn& button)
 {
@@ -839,8 +846,7 @@ TEST_F(MainWindow, TheStartButtonShowsItsPictureInEveryStateAndTheGreyOneWhenDis
     ::SendMessageW(form.BitBtn1.Handle(), BCM_GETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
     ASSERT_EQ(6, ::ImageList_GetImageCount(images.himl)) << "one per button state";
     int size = 0;
-    const sys::UniqueImageList strip =
-        ui::kit::LoadGlyphStrip(::GetModuleHandleW(nullptr), IDB_STOPWATCH, 2, size);
+    const sys::UniqueImageList strip = ui::kit::LoadGlyphStrip(::GetModuleHandleW(nullptr), IDB_STOPWATCH, 2, size);
     ASSERT_TRUE(strip);
     const std::vector<DWORD> normal = Drawn(strip.get(), 0), grey = Drawn(strip.get(), 1);
     ASSERT_NE(normal, grey);
@@ -994,8 +1000,7 @@ TEST_F(MainWindow, EachNewScaleGivesTheListItsItemHeightTheIconsTheirSizesAndLea
         sys::WindowDC dc(nullptr);
         sys::SelectGuard select(dc.get(), measured.get());
         // The allowance beside the entries: a scroll bar and its thumb, at the scale.
-        const int scrollBar =
-            sys::SystemMetricForDpi(SM_CXVSCROLL, dpi) + sys::SystemMetricForDpi(SM_CYVTHUMB, dpi);
+        const int scrollBar = sys::SystemMetricForDpi(SM_CXVSCROLL, dpi) + sys::SystemMetricForDpi(SM_CYVTHUMB, dpi);
         for (const auto& entry : form.Programs()) {
             SIZE size{};
             ::GetTextExtentPoint32W(dc.get(), entry.text.c_str(), static_cast<int>(entry.text.size()), &size);

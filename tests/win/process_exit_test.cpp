@@ -221,10 +221,7 @@ public:
         return true;
     }
 
-    core::ProcessTable Known() override
-    {
-        return held ? core::ProcessTable{{kId, Facts()}} : core::ProcessTable{};
-    }
+    core::ProcessTable Known() override { return held ? core::ProcessTable{{kId, Facts()}} : core::ProcessTable{}; }
     core::ProcessFacts Facts(core::ProcessId) override
     {
         held = true;
@@ -234,8 +231,7 @@ public:
     core::RunState Watch(const core::ProcessIdentity& process) override
     {
         watched.push_back(process);
-        return running && core::SameProcess(process, {kId, created}) ? core::RunState::Running
-                                                                          : core::RunState::Gone;
+        return running && core::SameProcess(process, {kId, created}) ? core::RunState::Running : core::RunState::Gone;
     }
     core::EndResult Terminate(const core::ProcessIdentity& process) override
     {
@@ -384,8 +380,8 @@ void CALLBACK LookWhetherLetGo(HWND, UINT, UINT_PTR, DWORD)
 {
     if (!scene || scene->gone || scene->started == 0)
         return;
-    if (std::none_of(scene->ids.begin(), scene->ids.end(), ProcessObjectExists) ||
-        ::GetTickCount() - scene->started > 5000) {
+    if (std::none_of(scene->ids.begin(), scene->ids.end(), ProcessObjectExists)
+        || ::GetTickCount() - scene->started > 5000) {
         scene->gone = std::none_of(scene->ids.begin(), scene->ids.end(), ProcessObjectExists);
         scene->tookMs = ::GetTickCount() - scene->started;
         scene->endLoop();

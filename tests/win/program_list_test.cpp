@@ -56,8 +56,8 @@ TEST_F(ProgramListTest, ListsEveryTitledWindowAsTitleAndFileNameWithItsProcessId
 {
     const std::wstring longTitle(300, L'x');
     const std::wstring foreignTitle = L"Тест 日本語 ελληνικά";
-    auto child = StartTestProgram({L"--window", L"Alpha", L"--hidden", L"Hidden one", L"--untitled",
-                                   L"--window", L"Alpha", L"--window", longTitle, L"--window", foreignTitle});
+    auto child = StartTestProgram({L"--window", L"Alpha", L"--hidden", L"Hidden one", L"--untitled", L"--window",
+                                   L"Alpha", L"--window", longTitle, L"--window", foreignTitle});
     ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     form.FormShow(); // the countdown off, the list rebuilt
 
@@ -66,9 +66,8 @@ TEST_F(ProgramListTest, ListsEveryTitledWindowAsTitleAndFileNameWithItsProcessId
     for (const auto& e : mine)
         texts.push_back(e.text);
     std::sort(texts.begin(), texts.end());
-    std::vector<std::wstring> expected{
-        L"Alpha (testprog.exe)", L"Alpha (testprog.exe)", L"Hidden one (testprog.exe)",
-        std::wstring(254, L'x') + L" (testprog.exe)", foreignTitle + L" (testprog.exe)"};
+    std::vector<std::wstring> expected{L"Alpha (testprog.exe)", L"Alpha (testprog.exe)", L"Hidden one (testprog.exe)",
+                                       std::wstring(254, L'x') + L" (testprog.exe)", foreignTitle + L" (testprog.exe)"};
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(expected, texts) << "untitled windows are left out, hidden ones listed, titles cut to 254";
 
@@ -178,9 +177,8 @@ public:
     {
         core::TitledWindows found = next_.Titled(detailsFor);
         // The input method window the system gives every GUI thread is not the program's.
-        std::erase_if(found.windows, [&](const core::TitledWindow& w) {
-            return w.owner != only_ || w.title == L"Default IME";
-        });
+        std::erase_if(found.windows,
+                      [&](const core::TitledWindow& w) { return w.owner != only_ || w.title == L"Default IME"; });
         found.complete = false;
         return found;
     }
@@ -237,9 +235,9 @@ TEST_F(ProgramListTest, LeavesOutTheWindowManagersGhostsOfHungWindows)
 
 TEST_F(ProgramListTest, ListsAStoreAppsFrameAsTheAppInsideItAndLeavesOutAnEmptyFrame)
 {
-    auto host = StartTestProgram({L"--class", L"ApplicationFrameWindow", L"Test calculator", L"--class",
-                                  L"ApplicationFrameWindow", L"Leftover"},
-                                 L"ApplicationFrameHost.exe");
+    auto host = StartTestProgram(
+        {L"--class", L"ApplicationFrameWindow", L"Test calculator", L"--class", L"ApplicationFrameWindow", L"Leftover"},
+        L"ApplicationFrameHost.exe");
     HWND frame = ::FindWindowW(L"ApplicationFrameWindow", L"Test calculator");
     ASSERT_NE(nullptr, frame);
     auto app = StartTestProgram(

@@ -32,8 +32,7 @@ std::wstring VersionString(const std::vector<BYTE>& block, const std::wstring& n
         || size < sizeof(Translation))
         return L"<no translation>";
     wchar_t path[128];
-    swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language, translation->codePage,
-             name.c_str());
+    swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language, translation->codePage, name.c_str());
     wchar_t* value = nullptr;
     if (!::VerQueryValueW(block.data(), path, reinterpret_cast<void**>(&value), &size))
         return L"<missing>";
@@ -166,8 +165,8 @@ constexpr DWORD kGround = 0x00FF00; // green: not in the logo
 // An icon loaded at a size and drawn on green, top row first.
 std::vector<DWORD> Drawn(HMODULE module, int side)
 {
-    const sys::UniqueIcon icon(static_cast<HICON>(
-        ::LoadImageW(module, MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON, side, side, 0)));
+    const sys::UniqueIcon icon(
+        static_cast<HICON>(::LoadImageW(module, MAKEINTRESOURCEW(IDI_MAIN), IMAGE_ICON, side, side, 0)));
     if (!icon)
         return {};
     ICONINFO info{};

@@ -315,10 +315,12 @@ TEST(Startup, EveryComObjectGoesWhileItsApartmentIsUpAlsoAfterACountdownThatEnde
     });
 
     HWND form = nullptr;
-    testsupport::PumpUntil([&] {
-        form = ::FindWindowW(L"HalvetorForm", nullptr);
-        return form && ::IsWindowVisible(form);
-    }, 10000);
+    testsupport::PumpUntil(
+        [&] {
+            form = ::FindWindowW(L"HalvetorForm", nullptr);
+            return form && ::IsWindowVisible(form);
+        },
+        10000);
     ASSERT_TRUE(form) << "Halvetor's window never showed";
     HWND list = ::GetDlgItem(form, 101);
     const std::wstring entry = L"Ended at zero, then Halvetor closes (testprog.exe)";
@@ -420,8 +422,7 @@ TEST(Startup, NothingIsMadeAfterTheRefusedWindowAndTheReportIsItsOwn)
     ASSERT_TRUE(formRefused);
     EXPECT_EQ(1, result);
     EXPECT_EQ(0, madeAfterRefusal);
-    const std::wstring own =
-        L"Halvetor: " + core::ErrorReportText(sys::SystemError(ERROR_NOT_ENOUGH_MEMORY).message());
+    const std::wstring own = L"Halvetor: " + core::ErrorReportText(sys::SystemError(ERROR_NOT_ENOUGH_MEMORY).message());
     ASSERT_EQ(1u, system.errors.size());
     EXPECT_EQ(testsupport::Narrow(own), testsupport::Narrow(system.errors[0]));
 }
@@ -440,11 +441,12 @@ std::vector<std::wstring> ImportedDlls(const std::wstring& path)
     const auto offset = static_cast<size_t>(dos.e_lfanew);
     const auto& file32 = *reinterpret_cast<const IMAGE_NT_HEADERS32*>(at(offset, sizeof(IMAGE_NT_HEADERS32)));
     const bool plus = file32.OptionalHeader.Magic == IMAGE_NT_OPTIONAL_HDR64_MAGIC;
-    const IMAGE_DATA_DIRECTORY imports =
-        plus ? reinterpret_cast<const IMAGE_NT_HEADERS64*>(at(offset, sizeof(IMAGE_NT_HEADERS64)))
-                   ->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT]
-             : file32.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
-    const size_t sections = offset + offsetof(IMAGE_NT_HEADERS32, OptionalHeader) + file32.FileHeader.SizeOfOptionalHeader;
+    const IMAGE_DATA_DIRECTORY imports = plus ? reinterpret_cast<const IMAGE_NT_HEADERS64*>(
+                                                    at(offset, sizeof(IMAGE_NT_HEADERS64)))
+                                                    ->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT]
+                                              : file32.OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_IMPORT];
+    const size_t sections = offset + offsetof(IMAGE_NT_HEADERS32, OptionalHeader)
+                            + file32.FileHeader.SizeOfOptionalHeader;
     const auto fileOffset = [&](DWORD rva) {
         for (WORD i = 0; i < file32.FileHeader.NumberOfSections; ++i) {
             const auto& section = *reinterpret_cast<const IMAGE_SECTION_HEADER*>(
@@ -456,8 +458,8 @@ std::vector<std::wstring> ImportedDlls(const std::wstring& path)
     };
     std::vector<std::wstring> names;
     for (size_t entry = fileOffset(imports.VirtualAddress);; entry += sizeof(IMAGE_IMPORT_DESCRIPTOR)) {
-        const auto& descriptor =
-            *reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(at(entry, sizeof(IMAGE_IMPORT_DESCRIPTOR)));
+        const auto& descriptor = *reinterpret_cast<const IMAGE_IMPORT_DESCRIPTOR*>(
+            at(entry, sizeof(IMAGE_IMPORT_DESCRIPTOR)));
         if (descriptor.Name == 0)
             break;
         std::wstring name;

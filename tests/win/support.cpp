@@ -112,8 +112,8 @@ bool ChildProcess::Running()
 ChildProcess StartTestProgram(const std::vector<std::wstring>& args, const std::wstring& exe)
 {
     static int counter = 0;
-    const std::wstring eventName =
-        L"HalvetorTestReady" + std::to_wstring(::GetCurrentProcessId()) + L"_" + std::to_wstring(++counter);
+    const std::wstring eventName = L"HalvetorTestReady" + std::to_wstring(::GetCurrentProcessId()) + L"_"
+                                   + std::to_wstring(++counter);
     sys::UniqueKernelHandle ready(::CreateEventW(nullptr, TRUE, FALSE, eventName.c_str()));
     if (!ready) {
         const DWORD error = ::GetLastError();
@@ -131,9 +131,9 @@ ChildProcess StartTestProgram(const std::vector<std::wstring>& args, const std::
     if (waited != WAIT_OBJECT_0) {
         const DWORD code = child.WaitExit(0);
         throw std::runtime_error(Narrow(exe)
-                                 + (code == STILL_ACTIVE ? " did not get ready within 20 s"
-                                                         : " exited with code " + std::to_string(code)
-                                                               + " before it was ready"));
+                                 + (code == STILL_ACTIVE
+                                        ? " did not get ready within 20 s"
+                                        : " exited with code " + std::to_string(code) + " before it was ready"));
     }
     return child;
 }
@@ -177,7 +177,8 @@ std::vector<HWND> TestWindowsOf(DWORD processId)
 
 std::string Narrow(const std::wstring& text)
 {
-    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr, nullptr);
+    const int size = ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), nullptr, 0, nullptr,
+                                           nullptr);
     std::string out(static_cast<size_t>(size), '\0');
     ::WideCharToMultiByte(CP_UTF8, 0, text.c_str(), static_cast<int>(text.size()), out.data(), size, nullptr, nullptr);
     return out;

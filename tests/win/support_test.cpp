@@ -24,8 +24,8 @@ TEST(TestPrograms, OneThatCanNotStartSaysTheSystemsError)
     const std::wstring notAProgram = L"not_a_program_" + std::to_wstring(::GetCurrentProcessId()) + L".exe";
     const testsupport::ScratchFile text(testsupport::BinDirectory() + notAProgram);
     {
-        const sys::UniqueKernelHandle file(::CreateFileW(text.Path().c_str(), GENERIC_WRITE, 0, nullptr,
-                                                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr));
+        const sys::UniqueKernelHandle file(::CreateFileW(text.Path().c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                                                         FILE_ATTRIBUTE_NORMAL, nullptr));
         ASSERT_NE(INVALID_HANDLE_VALUE, file.get());
         const char words[] = "only words, no program";
         DWORD written = 0;
@@ -49,8 +49,7 @@ TEST(TestPrograms, OneThatCanNotStartSaysTheSystemsError)
         }
         EXPECT_NE(std::string::npos, said.find(testsupport::Narrow(c.exe))) << said;
         EXPECT_NE(std::string::npos, said.find(std::to_string(c.error))) << said;
-        EXPECT_NE(std::string::npos, said.find(testsupport::Narrow(sys::SystemError(c.error).message())))
-            << said;
+        EXPECT_NE(std::string::npos, said.find(testsupport::Narrow(sys::SystemError(c.error).message()))) << said;
     }
 }
 
@@ -60,13 +59,13 @@ TEST(ScratchKeys, GoWithAllUnderThemAndTakeAwayWhatAnEarlierRunLeft)
 {
     const std::wstring path = L"Software\\HalvetorTests\\Scratch" + std::to_wstring(::GetCurrentProcessId());
     const wchar_t value[] = L"left";
-    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, (path + L"\\Left\\Below").c_str(), L"Value",
-                                                REG_SZ, value, sizeof(value)));
+    ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, (path + L"\\Left\\Below").c_str(), L"Value", REG_SZ,
+                                               value, sizeof(value)));
     {
         const testsupport::ScratchKey key(path);
         EXPECT_FALSE(KeyExists(path)) << "what an earlier run left";
         ASSERT_EQ(ERROR_SUCCESS, ::RegSetKeyValueW(HKEY_CURRENT_USER, (key.Path() + L"\\Written\\Below").c_str(),
-                                                    L"Value", REG_SZ, value, sizeof(value)));
+                                                   L"Value", REG_SZ, value, sizeof(value)));
         ASSERT_TRUE(KeyExists(path + L"\\Written\\Below"));
     }
     EXPECT_FALSE(KeyExists(path));

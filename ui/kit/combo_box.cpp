@@ -11,8 +11,8 @@ void TComboBox::Create(HWND parent, int id)
 
 void TComboBox::BeforeMessage(UINT message, WPARAM wParam, LPARAM)
 {
-    if (message == WM_CHAR && AutoDropDown && !::SendMessageW(handle_, CB_GETDROPPEDSTATE, 0, 0)
-        && wParam != VK_RETURN && wParam != VK_ESCAPE && wParam != VK_TAB)
+    if (message == WM_CHAR && AutoDropDown && !::SendMessageW(handle_, CB_GETDROPPEDSTATE, 0, 0) && wParam != VK_RETURN
+        && wParam != VK_ESCAPE && wParam != VK_TAB)
         ::SendMessageW(handle_, CB_SHOWDROPDOWN, TRUE, 0);
 }
 

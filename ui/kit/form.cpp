@@ -81,8 +81,8 @@ void TForm::CreateForm(HINSTANCE instance, const CreateOptions& options)
         ::RegisterClassExW(&wc);
     }
 
-    const SIZE frame = screen_.WindowSizeForClient(options.clientWidth, options.clientHeight, options.style, options.exStyle,
-                                           options.dpi);
+    const SIZE frame = screen_.WindowSizeForClient(options.clientWidth, options.clientHeight, options.style,
+                                                   options.exStyle, options.dpi);
     // Placed once laid out for its monitor's scale, before it is shown. A
     // refusal may set no error of its own.
     ::SetLastError(ERROR_SUCCESS);
@@ -121,7 +121,7 @@ void TForm::SetClientSize(int width, int height, int dpi)
 SIZE TForm::FrameSizeForClient(int width, int height, int dpi) const
 {
     return screen_.WindowSizeForClient(width, height, static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_STYLE)),
-                               static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_EXSTYLE)), dpi);
+                                       static_cast<DWORD>(::GetWindowLongPtrW(handle_, GWL_EXSTYLE)), dpi);
 }
 
 void TForm::CentreOnPrimaryWorkArea()
@@ -132,8 +132,9 @@ void TForm::CentreOnPrimaryWorkArea()
     // window's frame, and knows that frame only once the window has been
     // shown. On one monitor: centred on all of them it could straddle the seam.
     const core::ScreenRect seen = shownOnce_ ? screen_.VisibleFrame(handle_)
-                                       : core::ScreenRect{window.left, window.top, window.right, window.bottom};
-    const core::ScreenPoint at = core::CentredIn(screen_.PrimaryWorkArea(), seen.right - seen.left, seen.bottom - seen.top);
+                                             : core::ScreenRect{window.left, window.top, window.right, window.bottom};
+    const core::ScreenPoint at = core::CentredIn(screen_.PrimaryWorkArea(), seen.right - seen.left,
+                                                 seen.bottom - seen.top);
     const int left = at.x - (seen.left - window.left), top = at.y - (seen.top - window.top);
     if (left != window.left || top != window.top) // a move costs a round of messages
         ::SetWindowPos(handle_, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);

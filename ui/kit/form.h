@@ -75,7 +75,7 @@ protected:
         // The window class's icon, for the system's scale; the class takes
         // its small image from the same resource.
         HICON icon = nullptr;
-        int dpi = 96;              // the scale the client size is given for
+        int dpi = 96; // the scale the client size is given for
     };
     // Throws the system's failure when the window can't be made.
     void CreateForm(HINSTANCE instance, const CreateOptions& options);
@@ -101,7 +101,7 @@ private:
     sys::Dialogs& dialogs_;
     std::wstring title_;
     HWND handle_ = nullptr;
-    bool cloaked_ = false; // kept out of the user's sight while first shown
+    bool cloaked_ = false;   // kept out of the user's sight while first shown
     bool shownOnce_ = false; // the window manager knows its visible frame
     sys::UniqueBrush background_;
     std::vector<TGraphicControl*> graphics_;
