@@ -1,6 +1,7 @@
 # make run   - set up, build and start Halvetor under Wine
 # make test  - set up, build and run every test tier
 # make bench - benchmarks;  make fuzz - the time parser's fuzzer
+# make format - formats the C++ sources (make test checks them first)
 # make dist  - build/dist/Halvetor-1.0.zip with both executables, and
 #              Halvetor-1.0-tests.zip, the tests that run on Windows itself
 SHELL := /bin/bash
@@ -13,7 +14,7 @@ TOOLS := $(BUILD)/tools
 MAKER_WEB ?= www.dravelo.sk
 VERSION := 1.0
 
-.PHONY: all setup qemu-i386 build run test test-host test-win test-e2e test-kit bench fuzz dist clean
+.PHONY: all setup qemu-i386 build run test test-host test-win test-e2e test-kit bench fuzz dist clean format format-check
 
 all: build
 
@@ -70,7 +71,13 @@ test-e2e: build qemu-i386
 test-kit: dist
 	@scripts/test-kit.sh $(VERSION)
 
-test: test-host test-win test-e2e test-kit
+format: setup
+	@scripts/format.sh
+
+format-check: setup
+	@scripts/format.sh --check
+
+test: format-check test-host test-win test-e2e test-kit
 	@source scripts/wine-env.sh && report_builds
 	@echo "all test tiers passed"
 
