@@ -13,6 +13,7 @@
 #include "bench/startup_phases.h"
 #include "bench/timing.h"
 #include "system/system.h"
+#include "win/fakes.h"
 
 namespace {
 
@@ -55,57 +56,38 @@ private:
     sys::UserSettings real_;
 };
 
-class TimedScreen : public sys::Screen {
+// The real roles, made before what forwards to them.
+struct RealScreen {
+    sys::WindowsScreen real;
+};
+struct RealProcesses {
+    sys::SystemProcesses real;
+};
+
+class TimedScreen : private RealScreen, public testsupport::ForwardedScreen {
 public:
+    TimedScreen() : ForwardedScreen(real) {}
     int WindowDpi(HWND window) override
     {
         Reach(kMarkColours);
-        return real_.WindowDpi(window);
+        return real.WindowDpi(window);
     }
     core::ScreenRect PrimaryWorkArea() override
     {
         Reach(kMarkDpi);
-        return real_.PrimaryWorkArea();
+        return real.PrimaryWorkArea();
     }
-    int SystemDpi() override { return real_.SystemDpi(); }
-    int MetricForDpi(int index, int dpi) override { return real_.MetricForDpi(index, dpi); }
-    sys::UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override
-    {
-        return real_.IconOfSize(instance, resourceId, side);
-    }
-    SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD exStyle, int dpi) override
-    {
-        return real_.WindowSizeForClient(width, height, style, exStyle, dpi);
-    }
-    core::ScreenRect VisibleFrame(HWND window) override { return real_.VisibleFrame(window); }
-    void Cloak(HWND window, bool cloaked) override { real_.Cloak(window, cloaked); }
-    sys::UniqueFont MakeFont(const LOGFONTW& description) override { return real_.MakeFont(description); }
-    std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts) override
-    {
-        return real_.TextWidths(window, font, texts);
-    }
-
-private:
-    sys::WindowsScreen real_;
 };
 
 // The list's first question: showing has reached FormShow's rebuild.
-class TimedProcesses : public core::ProcessList {
+class TimedProcesses : private RealProcesses, public testsupport::ForwardedProcesses {
 public:
+    TimedProcesses() : ForwardedProcesses(real) {}
     core::ProcessTable Known() override
     {
         Reach(kMarkShow);
-        return real_.Known();
+        return real.Known();
     }
-    core::ProcessFacts Facts(core::ProcessId id) override { return real_.Facts(id); }
-    core::EndAccess Access(core::ProcessId id) override { return real_.Access(id); }
-    core::RunState Watch(const core::ProcessIdentity& process) override { return real_.Watch(process); }
-    core::EndResult Terminate(const core::ProcessIdentity& process) override { return real_.Terminate(process); }
-    void TellExitsTo(std::uintptr_t window, std::uint32_t message) override { real_.TellExitsTo(window, message); }
-    void LetGoOfExited() override { real_.LetGoOfExited(); }
-
-private:
-    sys::SystemProcesses real_;
 };
 
 bool ClassIs(HWND window, const wchar_t* name)

@@ -511,56 +511,48 @@ TEST(Closing, AStoreAppIsAskedThroughItsFrameWindow)
     EXPECT_TRUE(desktop.Runs(kFrameHost));
 }
 
-// The desktop's shell owns the desktop and the taskbar: never asked to close
-// those (a close posted to the desktop asks to shut Windows down), nor ended.
-// Its folder window closes, and the shell runs on.
-TEST(Closing, AFolderWindowClosesAndTheDesktopsShellRunsOn)
+// Programs that serve other windows of the user's: the desktop's shell owns
+// the desktop and the taskbar (a close posted to the desktop asks to shut
+// Windows down), and the terminal runs every terminal window in one
+// process. Only the chosen window is asked, the others stay, and the
+// program is never ended; a window that stays past the grace is a failed end.
+TEST(Closing, AProgramServingOtherWindowsHasOnlyTheChosenOneClosed)
 {
-    constexpr ProcessId kShell = 60;
+    constexpr ProcessId kHost = 60;
     constexpr WindowId kDesktop = 0x10, kTaskbar = 0x20, kWorker = 0x30;
-    for (const bool closes : {true, false}) {
-        SCOPED_TRACE(closes ? "the folder window closes" : "the folder window stays");
-        Desktop desktop;
-        desktop.processes[kShell].exitsAfterAskMs = kNever;
-        desktop.windows[kMain] = Closable(kMain, kShell, L"CabinetWClass");
-        desktop.windows[kDesktop] = Closable(kDesktop, kShell, L"Progman");
-        desktop.windows[kTaskbar] = Closable(kTaskbar, kShell, L"Shell_TrayWnd");
-        desktop.windows[kWorker] = Closable(kWorker, kShell, L"workerw");
-        desktop.onAsk = [&](WindowId window) {
-            if (closes)
-                desktop.windows.erase(window);
-        };
-        const EndRun run = Drive(desktop, Entry(kShell, kMain));
-        EXPECT_EQ(std::vector<WindowId>{kMain}, run.asked);
-        EXPECT_TRUE(desktop.terminateAsked.empty());
-        EXPECT_TRUE(desktop.Runs(kShell));
-        EXPECT_EQ(closes ? EndOutcome::Ended : EndOutcome::Refused, run.outcome);
-        EXPECT_EQ(closes ? 0 : 10'000, run.overAtMs);
-    }
-}
-
-// A terminal's window closes its tabs, the programs in them with them. The
-// terminal runs the user's other terminal windows in the same process: only
-// the chosen one is asked, and the terminal is never ended.
-TEST(Closing, ATerminalWindowClosesAndItsOtherWindowsStay)
-{
-    constexpr ProcessId kTerminal = 70;
-    for (const bool closes : {true, false}) {
-        SCOPED_TRACE(closes ? "its tabs close" : "a question nobody answers");
-        Desktop desktop;
-        desktop.processes[kTerminal].exitsAfterAskMs = kNever;
-        desktop.windows[kMain] = Closable(kMain, kTerminal, L"CASCADIA_HOSTING_WINDOW_CLASS");
-        desktop.windows[kSecond] = Closable(kSecond, kTerminal, L"CASCADIA_HOSTING_WINDOW_CLASS");
-        desktop.onAsk = [&](WindowId window) {
-            if (closes)
-                desktop.windows.erase(window);
-        };
-        const EndRun run = Drive(desktop, Entry(kTerminal, kMain));
-        EXPECT_EQ(std::vector<WindowId>{kMain}, run.asked);
-        EXPECT_TRUE(desktop.terminateAsked.empty());
-        EXPECT_TRUE(desktop.windows.count(kSecond));
-        EXPECT_EQ(closes ? EndOutcome::Ended : EndOutcome::Refused, run.outcome);
-        EXPECT_EQ(closes ? 0 : 10'000, run.overAtMs);
+    struct Case {
+        const char* what;
+        std::wstring chosenClass;
+        std::vector<std::pair<WindowId, std::wstring>> others;
+    } cases[] = {
+        {"a folder window of the desktop's shell",
+         L"CabinetWClass",
+         {{kDesktop, L"Progman"}, {kTaskbar, L"Shell_TrayWnd"}, {kWorker, L"workerw"}}},
+        {"a terminal window, beside another",
+         L"CASCADIA_HOSTING_WINDOW_CLASS",
+         {{kSecond, L"CASCADIA_HOSTING_WINDOW_CLASS"}}},
+    };
+    for (const auto& c : cases) {
+        for (const bool closes : {true, false}) {
+            SCOPED_TRACE(std::string(c.what) + (closes ? ", it closes" : ", a question nobody answers"));
+            Desktop desktop;
+            desktop.processes[kHost].exitsAfterAskMs = kNever;
+            desktop.windows[kMain] = Closable(kMain, kHost, c.chosenClass);
+            for (const auto& [window, className] : c.others)
+                desktop.windows[window] = Closable(window, kHost, className);
+            desktop.onAsk = [&](WindowId window) {
+                if (closes)
+                    desktop.windows.erase(window);
+            };
+            const EndRun run = Drive(desktop, Entry(kHost, kMain));
+            EXPECT_EQ(std::vector<WindowId>{kMain}, run.asked);
+            EXPECT_TRUE(desktop.terminateAsked.empty());
+            EXPECT_TRUE(desktop.Runs(kHost));
+            for (const auto& [window, className] : c.others)
+                EXPECT_TRUE(desktop.windows.count(window));
+            EXPECT_EQ(closes ? EndOutcome::Ended : EndOutcome::Refused, run.outcome);
+            EXPECT_EQ(closes ? 0 : 10'000, run.overAtMs);
+        }
     }
 }
 

@@ -93,6 +93,33 @@ protected:
     core::WindowList& next_;
 };
 
+class ForwardedScreen : public sys::Screen {
+public:
+    explicit ForwardedScreen(sys::Screen& next) : next_(next) {}
+    core::ScreenRect PrimaryWorkArea() override { return next_.PrimaryWorkArea(); }
+    int SystemDpi() override { return next_.SystemDpi(); }
+    int WindowDpi(HWND window) override { return next_.WindowDpi(window); }
+    int MetricForDpi(int index, int dpi) override { return next_.MetricForDpi(index, dpi); }
+    sys::UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override
+    {
+        return next_.IconOfSize(instance, resourceId, side);
+    }
+    SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD exStyle, int dpi) override
+    {
+        return next_.WindowSizeForClient(width, height, style, exStyle, dpi);
+    }
+    core::ScreenRect VisibleFrame(HWND window) override { return next_.VisibleFrame(window); }
+    void Cloak(HWND window, bool cloaked) override { next_.Cloak(window, cloaked); }
+    sys::UniqueFont MakeFont(const LOGFONTW& description) override { return next_.MakeFont(description); }
+    std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts) override
+    {
+        return next_.TextWidths(window, font, texts);
+    }
+
+protected:
+    sys::Screen& next_;
+};
+
 class ForwardedProcesses : public core::ProcessList {
 public:
     explicit ForwardedProcesses(core::ProcessList& next) : next_(next) {}

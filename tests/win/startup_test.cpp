@@ -81,9 +81,9 @@ private:
     sys::AccessibleNames& next_;
 };
 
-class RecordingScreen : public sys::Screen {
+class RecordingScreen : public testsupport::ForwardedScreen {
 public:
-    RecordingScreen(StartupRecord& record, sys::Screen& next) : record_(record), next_(next) {}
+    RecordingScreen(StartupRecord& record, sys::Screen& next) : ForwardedScreen(next), record_(record) {}
     core::ScreenRect PrimaryWorkArea() override
     {
         record_.calls.push_back("work area");
@@ -94,18 +94,6 @@ public:
         record_.calls.push_back("window dpi");
         return next_.WindowDpi(window);
     }
-    int SystemDpi() override { return next_.SystemDpi(); }
-    int MetricForDpi(int index, int dpi) override { return next_.MetricForDpi(index, dpi); }
-    sys::UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override
-    {
-        return next_.IconOfSize(instance, resourceId, side);
-    }
-    SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD exStyle, int dpi) override
-    {
-        return next_.WindowSizeForClient(width, height, style, exStyle, dpi);
-    }
-    core::ScreenRect VisibleFrame(HWND window) override { return next_.VisibleFrame(window); }
-    void Cloak(HWND window, bool cloaked) override { next_.Cloak(window, cloaked); }
     sys::UniqueFont MakeFont(const LOGFONTW& description) override
     {
         record_.calls.push_back("font");
@@ -119,7 +107,6 @@ public:
 
 private:
     StartupRecord& record_;
-    sys::Screen& next_;
 };
 
 class RecordingWindows : public testsupport::ForwardedWindows {
