@@ -178,8 +178,10 @@ std::unique_ptr<DesktopShell> WindowsShell::ReachDesktopShell()
 bool WindowsShell::RunsElevated()
 {
     UniqueKernelHandle token;
-    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put()))
+    if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) {
+        token.release(); // what a failed call left there is no handle
         return false;
+    }
     TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;
     DWORD size = 0;
     return ::GetTokenInformation(token.get(), TokenElevationType, &type, sizeof(type), &size)

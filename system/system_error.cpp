@@ -20,6 +20,8 @@ core::Error SystemError(DWORD code)
         const DWORD length = ::FormatMessageW(FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM
                                                   | FORMAT_MESSAGE_IGNORE_INSERTS,
                                               nullptr, code, 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
+        if (!length)
+            text.release(); // what a failed call left there is no buffer
         if (length && text) {
             std::wstring message(text.get(), length);
             while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))

@@ -157,6 +157,11 @@ TForm1::TForm1(HINSTANCE instance, const sys::System& system, std::wstring title
     accelerators_.reset(::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
 }
 
+TForm1::~TForm1()
+{
+    system_.processes.TellExitsTo(0, 0);
+}
+
 void TForm1::CreateControls()
 {
     // Places, sizes and fonts come with the window's scale (ApplyDpi).

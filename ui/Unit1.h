@@ -53,6 +53,9 @@ public:
     // Everything outside the window goes through system, which outlives it.
     // Throws when the window can't be made.
     TForm1(HINSTANCE instance, const sys::System& system, std::wstring title = kTitle);
+    // The window goes without its WM_DESTROY reaching this: the exits are
+    // no longer told to it either.
+    ~TForm1() override;
 
     void FormShow();
     void Timer1Timer();

@@ -43,7 +43,8 @@ std::optional<Answer> Countdown::Edit(TimeOfDayMs shown, ClockTicks now)
 
 void Countdown::Choose(const ProgramEntry& entry)
 {
-    target_.emplace<ProgramEntry>(entry);
+    // Copied first: should the copy throw, the choice before stands.
+    target_.emplace<ProgramEntry>(ProgramEntry(entry));
 }
 
 int Countdown::Rebuilt(const ProgramList& entries)
@@ -53,7 +54,7 @@ int Countdown::Rebuilt(const ProgramList& entries)
         // Only an idle first choice is made for the user: never one a countdown would end.
         if (std::holds_alternative<ChoiceGone>(target_) || running_ || entries.empty())
             return -1;
-        target_.emplace<ProgramEntry>(entries.front());
+        target_.emplace<ProgramEntry>(ProgramEntry(entries.front()));
         return 0;
     }
     int sameInstance = -1;
