@@ -357,9 +357,10 @@ void TForm1::Timer1Timer()
 void TForm1::KeepDeadline()
 {
     // Handled as a timer message, so that a late tick and a real one run the same code.
-    if (countdown_.Due(Now()))
+    const core::ClockTicks now = Now();
+    if (countdown_.Due(now))
         ::SendMessageW(Handle(), WM_TIMER, Timer1.Id(), 0);
-    else if (closing_.Due(Now()))
+    else if (closing_.Due(now))
         ::SendMessageW(Handle(), WM_TIMER, closeTimer_.Id(), 0);
 }
 
@@ -397,16 +398,14 @@ void TForm1::ShowCountdownIcon(const core::Answer& answer)
     // which the first show stops: a window started hidden shows no icon for it.
     if (!shown_)
         return;
-    if (!countdownIcon_ && (iconRetryTicks_ == 0 || --iconRetryTicks_ == 0)) {
-        countdownIcon_ = system_.notifications.AddIcon(Handle(), IDI_MAIN, tip);
+    if (countdownIcon_) {
+        ShowIconTip(tip);
+    } else if (iconRetryTicks_ == 0 || --iconRetryTicks_ == 0) {
+        ShowIconTip(tip);
         // No notification area, or Explorer too busy to answer (at sign-in):
         // nothing to report, the countdown goes on, and the area is asked
         // again now and then.
         iconRetryTicks_ = countdownIcon_ ? 0 : kIconRetryTicks;
-        iconTip_ = tip;
-    } else if (countdownIcon_ && tip != iconTip_) {
-        countdownIcon_->SetTip(tip);
-        iconTip_ = tip;
     }
     // A program gone since the last refresh is named by no warning.
     if (answer.warn && countdownIcon_ && target && system_.processes.Watch(target->process) != core::RunState::Gone)
@@ -490,15 +489,17 @@ void TForm1::ClosingOver()
 
 void TForm1::ShowClosingIcon(const std::wstring& entry)
 {
-    if (!shown_)
-        return;
-    const std::wstring tip = core::ClosingTip(entry);
-    if (!countdownIcon_) {
+    if (shown_)
+        ShowIconTip(core::ClosingTip(entry));
+}
+
+void TForm1::ShowIconTip(std::wstring tip)
+{
+    if (!countdownIcon_)
         countdownIcon_ = system_.notifications.AddIcon(Handle(), IDI_MAIN, tip);
-    } else if (tip != iconTip_) {
+    else if (tip != iconTip_)
         countdownIcon_->SetTip(tip);
-    }
-    iconTip_ = tip;
+    iconTip_ = std::move(tip);
 }
 
 void TForm1::BitBtn1Click()
@@ -677,10 +678,8 @@ void TForm1::OnTaskbarCreated()
     countdownIcon_.reset();
     iconRetryTicks_ = 0;
     Apply(countdown_.Tick(Now()));
-    if (closing_.Active()) {
-        const std::wstring tip = iconTip_;
-        countdownIcon_ = system_.notifications.AddIcon(Handle(), IDI_MAIN, tip);
-    }
+    if (closing_.Active())
+        ShowIconTip(iconTip_);
 }
 
 void TForm1::OnTaskbarButtonCreated()

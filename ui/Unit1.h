@@ -117,6 +117,9 @@ private:
     void ShowCountdownIcon(const core::Answer& answer);
     // The icon while the program is being closed: its tip says so.
     void ShowClosingIcon(const std::wstring& entry);
+    // The icon with this tip: added where there is none (null where the
+    // area takes none), its tip changed where it differs.
+    void ShowIconTip(std::wstring tip);
     void RunCommand(WORD id, WORD code);
 
     // The window's messages, one handler each.

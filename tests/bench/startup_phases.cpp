@@ -60,9 +60,6 @@ private:
 struct RealScreen {
     sys::WindowsScreen real;
 };
-struct RealProcesses {
-    sys::SystemProcesses real;
-};
 
 class TimedScreen : private RealScreen, public testsupport::ForwardedScreen {
 public:
@@ -80,7 +77,7 @@ public:
 };
 
 // The list's first question: showing has reached FormShow's rebuild.
-class TimedProcesses : private RealProcesses, public testsupport::ForwardedProcesses {
+class TimedProcesses : private testsupport::RealProcesses, public testsupport::ForwardedProcesses {
 public:
     TimedProcesses() : ForwardedProcesses(real) {}
     core::ProcessTable Known() override

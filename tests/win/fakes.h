@@ -145,41 +145,37 @@ public:
 
 // The real windows of the desktop, or none at all when told: then nothing is
 // chosen, and nothing can be ended.
-class DesktopWindowsOrNone : public core::WindowList {
+// The real roles, made before the fakes that forward to them.
+struct RealWindows {
+    sys::DesktopWindows realWindows;
+};
+struct RealProcesses {
+    sys::SystemProcesses real;
+};
+
+class DesktopWindowsOrNone : private RealWindows, public ForwardedWindows {
 public:
+    DesktopWindowsOrNone() : ForwardedWindows(realWindows) {}
     core::TitledWindows Titled(const std::vector<core::ProcessId>& detailsFor) override
     {
-        return listsWindows ? real_.Titled(detailsFor) : core::TitledWindows{};
+        return listsWindows ? next_.Titled(detailsFor) : core::TitledWindows{};
     }
-    core::WindowDetails Details(core::WindowId window) override { return real_.Details(window); }
-    core::WindowState State(core::WindowId window) override { return real_.State(window); }
-    std::vector<core::WindowState> TopLevelOf(core::ProcessId owner) override { return real_.TopLevelOf(owner); }
-    bool NotResponding(core::WindowId window) override { return real_.NotResponding(window); }
     bool AskToClose(core::WindowId window) override
     {
         askedToClose.push_back(window);
-        return real_.AskToClose(window);
+        return next_.AskToClose(window);
     }
     bool listsWindows = true;
     std::vector<core::WindowId> askedToClose;
-
-private:
-    sys::DesktopWindows real_;
 };
 
 // The system's real processes; ending one is recorded, and a test's own
 // process is never ended: that would stop it with exit code 0, as if all passed.
-class GuardedProcesses : public core::ProcessList {
+class GuardedProcesses : public RealProcesses, public ForwardedProcesses {
 public:
-    core::ProcessTable Known() override { return real.Known(); }
-    core::ProcessFacts Facts(core::ProcessId id) override { return real.Facts(id); }
-    core::EndAccess Access(core::ProcessId id) override { return real.Access(id); }
-    core::RunState Watch(const core::ProcessIdentity& process) override { return real.Watch(process); }
+    GuardedProcesses() : ForwardedProcesses(real) {}
     core::EndResult Terminate(const core::ProcessIdentity& process) override;
-    void TellExitsTo(std::uintptr_t window, std::uint32_t message) override { real.TellExitsTo(window, message); }
-    void LetGoOfExited() override { real.LetGoOfExited(); }
 
-    sys::SystemProcesses real;
     std::vector<core::ProcessId> ended;
 };
 
