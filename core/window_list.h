@@ -58,8 +58,6 @@ public:
     virtual WindowState State(WindowId window) = 0;
     // Every top-level window of a process, titled or not.
     virtual std::vector<WindowState> TopLevelOf(ProcessId owner) = 0;
-    // Whether the window's thread has taken no message for a while.
-    virtual bool NotResponding(WindowId window) = 0;
     // Asks the window to close, as its close button does, without waiting
     // for it; false when the request was refused.
     virtual bool AskToClose(WindowId window) = 0;

@@ -21,8 +21,16 @@ Halvetor ukončí zvolený spustený program po uplynutí odpočítavania.
 Zo zoznamu programov vyberte program, nastavte čas a stlačte "Vypni".
 Keď čas dobehne na 0:00:00, Halvetor zvolený program zavrie tak, ako by ho
 zavrelo jeho tlačidlo zatvorenia, aby si mohol uložiť prácu (napríklad sa
-spýtať, či uložiť zmeny). Čo sa do 10 sekúnd nezavrie, Halvetor ukončí.
-Program, ktorý nereaguje, ukončí hneď. Potom sa Halvetor zavrie.
+spýtať, či uložiť zmeny). Aj program, ktorý chvíľu nereaguje (počíta,
+synchronizuje, načítava), dostane túto žiadosť a prečíta si ju, keď
+skončí. Program, ktorý má 10 sekúnd po konci ešte otvorené okno, Halvetor
+vtedy ukončí. Program, ktorý žiadosť prijal a okno už nemá (pri odchode
+ešte ukladá prácu), dostane najviac 30 sekúnd od konca; programy v okne
+príkazového riadka, ktoré Windows zatvára jeden po druhom, 5 sekúnd na
+každý (najviac 30). Hneď ukončí len program, ktorého okná žiadosť odmietnu.
+Medzitým ikona Halvetora ukazuje, ktorý program zatvára a o koľko sekúnd
+ho ukončí. Kto pri počítači program chce ponechať, zavrie Halvetor: potom
+sa neukončí nič. Keď program skončí, Halvetor sa zavrie.
 Naposledy spustený čas si Halvetor pamätá.
 Kým počítač spí, odpočítavanie stojí a po prebudení pokračuje tam, kde prestalo:
 v režime spánku, v režime dlhodobého spánku (hibernácie) aj na notebooku

@@ -161,18 +161,6 @@ std::vector<core::WindowState> DesktopWindows::TopLevelOf(core::ProcessId owner)
     return std::move(of.found);
 }
 
-bool DesktopWindows::NotResponding(core::WindowId window)
-{
-    // Windows answers from what it knows of the window's thread, without
-    // sending it anything: a hung program can't hold Halvetor up. A store
-    // app's frame is the frame host's; the app's own window is inside it.
-    const auto frame = reinterpret_cast<HWND>(window);
-    if (::IsHungAppWindow(frame))
-        return true;
-    const HWND app = ::FindWindowExW(frame, nullptr, kAppWindowClass, nullptr);
-    return app && ::IsHungAppWindow(app);
-}
-
 bool DesktopWindows::AskToClose(core::WindowId window)
 {
     // Posted, never sent: a program that doesn't answer must not hold Halvetor up.

@@ -12,7 +12,6 @@ public:
     core::WindowDetails Details(core::WindowId window) override;
     core::WindowState State(core::WindowId window) override;
     std::vector<core::WindowState> TopLevelOf(core::ProcessId owner) override;
-    bool NotResponding(core::WindowId window) override;
     bool AskToClose(core::WindowId window) override;
 };
 

@@ -432,9 +432,8 @@ void TForm1::EndChosenProgram(const core::Answer& end)
     // meanwhile, the picker at 0:00:00.
     BitBtn1.SetEnabled(false);
     DateTimePicker1.SetEnabled(false);
+    closingEntry_ = end.target->text;
     ApplyClosing([&] { return closing_.Begin(ClosingRoles(), *end.target, Now()); });
-    if (closing_.Active())
-        ShowClosingIcon(end.target->text);
 }
 
 core::CloseRoles TForm1::ClosingRoles() const
@@ -458,8 +457,10 @@ void TForm1::ApplyClosing(const std::function<core::CloseStep()>& next)
         throw;
     }
     if (!step.over) {
-        // At the grace's end or the forced ends' wait at the latest; exits are told.
+        // At the grace's end or the forced ends' wait at the latest, and as
+        // the tip's seconds change; exits are told.
         closeTimer_.Start(static_cast<UINT>(std::clamp<std::int64_t>(step.lookInMs, USER_TIMER_MINIMUM, 60'000)));
+        ShowClosingIcon(step.forceInMs);
         return;
     }
     ClosingOver();
@@ -487,10 +488,10 @@ void TForm1::ClosingOver()
     DateTimePicker1.SetEnabled(true);
 }
 
-void TForm1::ShowClosingIcon(const std::wstring& entry)
+void TForm1::ShowClosingIcon(std::optional<std::int64_t> forceInMs)
 {
     if (shown_)
-        ShowIconTip(core::ClosingTip(entry));
+        ShowIconTip(core::ClosingTip(closingEntry_, forceInMs));
 }
 
 void TForm1::ShowIconTip(std::wstring tip)

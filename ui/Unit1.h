@@ -115,8 +115,9 @@ private:
     core::CloseRoles ClosingRoles() const;
     // The icon in the notification area while a countdown runs, and the warning from it.
     void ShowCountdownIcon(const core::Answer& answer);
-    // The icon while the program is being closed: its tip says so.
-    void ShowClosingIcon(const std::wstring& entry);
+    // The icon while the program is being closed: its tip says so, and
+    // when what still runs will be ended.
+    void ShowClosingIcon(std::optional<std::int64_t> forceInMs);
     // The icon with this tip: added where there is none (null where the
     // area takes none), its tip changed where it differs.
     void ShowIconTip(std::wstring tip);
@@ -148,6 +149,7 @@ private:
     core::MeasuredWidths widths_; // of the entries, in the list's font
     core::Countdown countdown_;
     core::Closing closing_;
+    std::wstring closingEntry_;  // as the list showed it
     ui::kit::TTimer closeTimer_; // the closing's next look
     HINSTANCE instance_;
     int dpi_ = 96;

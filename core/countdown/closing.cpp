@@ -47,6 +47,12 @@ bool UserCouldClose(const WindowState& window)
            && (!window.owned || window.appWindow) && !IsShellWindow(window.className);
 }
 
+bool ShowsAWindow(const std::vector<WindowState>& windows)
+{
+    return std::any_of(windows.begin(), windows.end(),
+                       [](const WindowState& w) { return w.exists && w.visible && !w.cloakedByApp; });
+}
+
 bool ServesOtherWindows(const std::vector<WindowState>& program)
 {
     return std::any_of(program.begin(), program.end(), [](const WindowState& w) {
@@ -109,7 +115,7 @@ CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, Cl
 {
     *this = Closing{};
     active_ = true;
-    graceEnd_ = After(now, kCloseGraceMs);
+    zero_ = now;
     // Its own window chosen: Halvetor closes itself.
     if (chosen.process.id == roles.self)
         return Finish(EndOutcome::Ended);
@@ -121,17 +127,20 @@ CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, Cl
 
     std::vector<WindowId> asked;
     if (consoleWindow) {
-        // Closed as a whole: Windows then closes every program in it.
+        // Closed as a whole: Windows then closes every program in it, one
+        // after another.
         console_ = Console{chosen.window, chosen.process};
-        if (AskConsole(roles).empty())
+        const size_t attached = AskConsole(roles).size();
+        if (attached == 0)
             Add(chosen.process); // the console can't be asked: its owner alone
+        console_->closeMs = std::min<std::int64_t>(
+            static_cast<std::int64_t>(std::max<size_t>(attached, 1)) * kConsoleCloseEachMs, kConsoleCloseMostMs);
         if (UserCouldClose(entry))
             asked.push_back(entry.window);
     } else {
         const std::vector<WindowState> program = roles.windows.TopLevelOf(chosen.process.id);
         if (ServesOtherWindows(program) || IsTerminalWindow(entry.className)) {
-            if (!UserCouldClose(entry) || roles.windows.NotResponding(entry.window)
-                || !roles.windows.AskToClose(entry.window))
+            if (!UserCouldClose(entry) || !roles.windows.AskToClose(entry.window))
                 return Finish(EndOutcome::Refused);
             servedWindow_ = entry.window;
             return Next(roles, now);
@@ -140,19 +149,24 @@ CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, Cl
         asked = WindowsToAsk(entry, program, roles.self);
     }
 
-    // A program that can't take the request is ended at once: the grace
-    // would change nothing. A window disabled by a modal dialog of its
-    // program is not asked: its question is on screen already, and a close
-    // would destroy the window under the dialog.
-    bool forceNow = false;
+    // Asked whether it responds or not: a program busy for a moment reads
+    // the request once it is done, and the grace runs. A window disabled by
+    // a modal dialog of its program is not asked: its question is on screen
+    // already, and a close would destroy the window under the dialog. Only
+    // a program that nothing can reach (a refused post: above Halvetor's
+    // integrity) is ended at once.
+    bool refused = false;
     for (WindowId window : asked) {
-        if (roles.windows.NotResponding(window)) {
-            forceNow = true;
-        } else if (roles.windows.State(window).enabled && !roles.windows.AskToClose(window)) {
-            forceNow = true;
+        if (!roles.windows.State(window).enabled)
+            continue;
+        if (roles.windows.AskToClose(window)) {
+            tookTheClose_ = true;
+            asked_.push_back(window);
+        } else {
+            refused = true;
         }
     }
-    if (forceNow)
+    if (refused)
         Force(roles, now);
     return Next(roles, now);
 }
@@ -160,18 +174,20 @@ CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, Cl
 CloseStep Closing::Next(const CloseRoles& roles, ClockTicks now)
 {
     if (!active_)
-        return {true, outcome_};
+        return {true, outcome_, 0, std::nullopt};
     const ClockTicks reading = Reading(now);
     if (servedWindow_) {
         if (!roles.windows.State(*servedWindow_).exists)
             return Finish(EndOutcome::Ended);
-        if (reading >= graceEnd_)
+        if (reading >= GraceEnd())
             return Finish(EndOutcome::Refused);
-        return {false, EndOutcome::Gone, MsUntil(graceEnd_, reading)};
+        return WaitOn(reading);
     }
 
     NoteExits(roles);
-    if (!forcing_ && reading >= graceEnd_) {
+    if (!forcing_ && !leaving_ && !console_ && reading >= GraceEnd() && !AllOver())
+        leaving_ = Leaving(roles);
+    if (!forcing_ && reading >= ForceAt()) {
         Force(roles, reading);
         NoteExits(roles);
     }
@@ -202,12 +218,57 @@ CloseStep Closing::Next(const CloseRoles& roles, ClockTicks now)
             outcomes.push_back(target.outcome);
         return Finish(CombinedOutcome(outcomes));
     }
-    return {false, EndOutcome::Gone, MsUntil(NextDeadline(), reading)};
+    return WaitOn(reading);
+}
+
+CloseStep Closing::WaitOn(ClockTicks reading)
+{
+    CloseStep step{false, EndOutcome::Gone, MsUntil(servedWindow_ ? GraceEnd() : NextDeadline(), reading),
+                   std::nullopt};
+    nextLook_ = After(reading, step.lookInMs);
+    // The served programs are never ended; what is forced already is waited for.
+    if (servedWindow_ || forcing_)
+        return step;
+    step.forceInMs = MsUntil(ForceAt(), reading);
+    // Looked at again as the whole seconds left change, for whoever shows them.
+    const std::int64_t part = *step.forceInMs % 1000;
+    step.lookInMs = std::min(step.lookInMs, part > 0 ? part : 1000);
+    nextLook_ = After(reading, step.lookInMs);
+    return step;
+}
+
+ClockTicks Closing::GraceEnd() const
+{
+    return After(zero_, kCloseGraceMs);
+}
+
+ClockTicks Closing::ForceAt() const
+{
+    if (console_)
+        return std::max(GraceEnd(), After(zero_, console_->closeMs));
+    return leaving_ ? After(zero_, kLeavingGraceMs) : GraceEnd();
+}
+
+bool Closing::Leaving(const CloseRoles& roles) const
+{
+    if (!tookTheClose_)
+        return false;
+    // A store app's frames are the frame host's: the windows asked count too.
+    std::vector<WindowState> windows;
+    for (WindowId window : asked_)
+        windows.push_back(roles.windows.State(window));
+    for (const Target& target : targets_) {
+        if (target.phase == Phase::Over)
+            continue;
+        const std::vector<WindowState> own = roles.windows.TopLevelOf(target.process.id);
+        windows.insert(windows.end(), own.begin(), own.end());
+    }
+    return !ShowsAWindow(windows);
 }
 
 bool Closing::Due(ClockTicks now) const
 {
-    return active_ && Reading(now) >= NextDeadline();
+    return active_ && Reading(now) >= nextLook_;
 }
 
 void Closing::Suspend(ClockTicks now)
@@ -221,8 +282,9 @@ void Closing::Resume(ClockTicks now)
     if (const auto at = suspendedAt_) {
         suspendedAt_.reset();
         if (now > *at) {
-            graceEnd_ += now - *at;
+            zero_ += now - *at;
             forceEnd_ += now - *at;
+            nextLook_ += now - *at;
         }
     }
 }
@@ -231,7 +293,7 @@ CloseStep Closing::Finish(EndOutcome outcome)
 {
     active_ = false;
     outcome_ = outcome;
-    return {true, outcome};
+    return {true, outcome, 0, std::nullopt};
 }
 
 std::vector<ProcessIdentity> Closing::AskConsole(const CloseRoles& roles)

@@ -1,9 +1,10 @@
 #pragma once
 // The end of a countdown as one value: at zero the chosen program is asked
 // to close as its user would close it, so that it can keep its work; what
-// still runs after a grace is ended by force, and one that can't be asked
-// at once. It takes clock readings and what the system answers, and says
-// when to look again and what the end came to. No Windows header here.
+// still runs after a grace is ended by force, and one whose windows refuse
+// the request at once. It takes clock readings and what the system answers,
+// and says when to look again, when the force will come, and what the end
+// came to. No Windows header here.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -19,7 +20,16 @@
 namespace core {
 
 // From zero to the force: time to keep the work, and to answer a question.
+// A program that is busy for a moment reads the request when it is done.
 inline constexpr std::int64_t kCloseGraceMs = 10'000;
+// From zero to the force for a program that took the close and shows no
+// window any more: it is on its way out, writing its work.
+inline constexpr std::int64_t kLeavingGraceMs = 30'000;
+// A console's host closes its programs one at a time (CTRL_CLOSE_EVENT),
+// giving each this long, the system's hung-app timeout; nothing of it is
+// forced while that may still be under way, up to the most in all.
+inline constexpr std::int64_t kConsoleCloseEachMs = 5'000;
+inline constexpr std::int64_t kConsoleCloseMostMs = 30'000;
 // The forced ends of one end are waited for together, this long at most.
 inline constexpr std::int64_t kForcedEndWaitMs = 5'000;
 // How often a console is asked again for what started in it meanwhile.
@@ -34,6 +44,10 @@ bool IsShellWindow(const std::wstring& className);
 // own button: unowned, or an app window). A title bar is not needed: a
 // full-screen game has none, and its button closes it all the same.
 bool UserCouldClose(const WindowState& window);
+
+// Whether a program still shows a window: a visible one not kept out of
+// sight by its program, a question or a progress among them.
+bool ShowsAWindow(const std::vector<WindowState>& windows);
 
 // Programs that serve windows of many kinds, the user's other windows among
 // them: the desktop's shell (it owns the desktop and the taskbar) and the
@@ -66,6 +80,9 @@ struct CloseStep {
     bool over = false;
     EndOutcome outcome = EndOutcome::Gone; // once over
     std::int64_t lookInMs = 0;             // until over: look again then at the latest, exits aside
+    // Until over: how long until what still runs is forced, looked at again
+    // as its whole seconds change; none once forced, or where nothing will be.
+    std::optional<std::int64_t> forceInMs;
 };
 
 class Closing {
@@ -75,10 +92,11 @@ public:
     // system's, thrown from here or from Look, ends the closing.
     CloseStep Begin(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now);
     // An exit told, a timer, a look at the clock: notes what has gone,
-    // forces what still runs once the grace is over, and tells the end once
+    // forces what still runs once its grace is over, and tells the end once
     // nothing is left or the forced ends' wait has run out.
     CloseStep Look(const CloseRoles& roles, ClockTicks now);
-    // Whether a look is due now, also while timer messages are held back.
+    // Whether the look asked for is due now, also while timer messages are
+    // held back.
     bool Due(ClockTicks now) const;
     // Asleep, the grace stands still, as the countdown does.
     void Suspend(ClockTicks now);
@@ -98,13 +116,23 @@ private:
         WindowId window = 0;
         ProcessIdentity owner; // as listed
         int askings = 0;
+        std::int64_t closeMs = 0; // from zero, the most its own close may take
     };
 
     CloseStep Start(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now);
     CloseStep Next(const CloseRoles& roles, ClockTicks now);
     CloseStep Finish(EndOutcome outcome);
+    // Looks again at the next deadline, or as the seconds until the force change.
+    CloseStep WaitOn(ClockTicks reading);
     ClockTicks Reading(ClockTicks now) const { return suspendedAt_.value_or(now); }
-    ClockTicks NextDeadline() const { return forcing_ ? forceEnd_ : graceEnd_; }
+    ClockTicks GraceEnd() const;
+    // When what still runs is forced: the grace's end, later for a program
+    // on its way out or a console whose own close may still be under way.
+    ClockTicks ForceAt() const;
+    ClockTicks NextDeadline() const { return forcing_ ? forceEnd_ : ForceAt(); }
+    // At the grace's end: whether the program took the close and has no
+    // window left.
+    bool Leaving(const CloseRoles& roles) const;
     // What runs in the console now, asked through its owner, or through the
     // window's owner now when the listed one has gone; adds the new ones.
     std::vector<ProcessIdentity> AskConsole(const CloseRoles& roles);
@@ -116,8 +144,12 @@ private:
 
     bool active_ = false;
     bool forcing_ = false;
-    ClockTicks graceEnd_ = 0;
+    bool tookTheClose_ = false; // a request reached one of its windows
+    bool leaving_ = false;      // no window left at the grace's end: it may take longer
+    ClockTicks zero_ = 0;       // moved on by a sleep, as every deadline from it
     ClockTicks forceEnd_ = 0;
+    ClockTicks nextLook_ = 0;
+    std::vector<WindowId> asked_;
     std::optional<ClockTicks> suspendedAt_;
     std::vector<Target> targets_;
     std::optional<Console> console_;

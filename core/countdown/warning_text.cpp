@@ -1,5 +1,7 @@
 #include "core/countdown/warning_text.h"
 
+#include <algorithm>
+
 namespace core {
 
 namespace {
@@ -39,9 +41,12 @@ std::wstring IconTip(TimeOfDayMs left, const std::wstring& entry)
     return tip + Shortened(entry, kTipMaxChars - tip.size());
 }
 
-std::wstring ClosingTip(const std::wstring& entry)
+std::wstring ClosingTip(const std::wstring& entry, std::optional<std::int64_t> forceInMs)
 {
-    return kClosing + Shortened(entry, kTipMaxChars - (std::size(kClosing) - 1));
+    std::wstring after;
+    if (forceInMs)
+        after = L", ukončím o " + std::to_wstring((std::max<std::int64_t>(*forceInMs, 0) + 999) / 1000) + L" s";
+    return kClosing + Shortened(entry, kTipMaxChars - (std::size(kClosing) - 1) - after.size()) + after;
 }
 
 std::wstring WarningText(const std::wstring& entry)

@@ -2,6 +2,8 @@
 // What the notification area's icon and the warning a minute before the end
 // say. No Windows header here.
 #include <cstddef>
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/time_text.h"
@@ -22,9 +24,11 @@ std::wstring Shortened(const std::wstring& text, std::size_t maxChars);
 // list shows it, the entry shortened to fit; without an entry, the time alone.
 std::wstring IconTip(TimeOfDayMs left, const std::wstring& entry);
 
-// "Halvetor: zatváram Report (edit.exe)": while the program is being closed,
-// the entry shortened to fit.
-std::wstring ClosingTip(const std::wstring& entry);
+// "Halvetor: zatváram Report (edit.exe), ukončím o 8 s": while the program
+// is being closed, and in how many seconds what still runs is ended, rounded
+// up; without them once nothing more will be ended. The entry is shortened
+// so that the whole tip fits.
+std::wstring ClosingTip(const std::wstring& entry, std::optional<std::int64_t> forceInMs = std::nullopt);
 
 // The warning naming the entry, the entry shortened so the whole sentence fits.
 std::wstring WarningText(const std::wstring& entry);

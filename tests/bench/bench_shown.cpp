@@ -100,8 +100,15 @@ std::string EventsText(const std::map<DWORD, long>& events, int per)
 // to a message sent from here from the deadline until it closed.
 struct EndTimes {
     std::vector<double> askedIdle, askedRefreshing, gone, forced;
+    // A program that took the close and needs 12 s to go: whether it was
+    // forced, and how long after its exit Halvetor was gone.
+    int leavingForced = 0;
+    std::vector<double> goneAfterLeaving;
     double slowestAnswerMs = 0;
 };
+
+// Seconds a program on its way out takes, writing its work after its window has gone.
+constexpr int kLeavingSeconds = 12;
 
 // Sends WM_NULL to the window back to back and keeps the slowest answer of
 // those sent from a moment on, until the window has gone.
@@ -141,12 +148,14 @@ EndTimes TimeTheEnd(RetitledWindow& titles, int countdowns)
     const auto stored = e2e::StoredTime();
     e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, seconds));
     EndTimes ends;
-    const auto countdown = [&](bool refreshing, bool ignores) {
+    const auto countdown = [&](bool refreshing, bool ignores, bool leaves = false) {
         const std::wstring askedName = L"HalvetorBenchAsked" + std::to_wstring(::GetCurrentProcessId());
         const sys::UniqueKernelHandle asked(::CreateEventW(nullptr, TRUE, FALSE, askedName.c_str()));
         std::vector<std::wstring> args{L"--window", L"Ended on time", L"--asked-event", askedName};
         if (ignores)
             args.push_back(L"--ignore-close");
+        if (leaves)
+            args.insert(args.end(), {L"--save-after-close", std::to_wstring(kLeavingSeconds * 1000)});
         auto target = e2e::StartTarget(args);
         e2e::HalvetorProcess halvetor;
         const int index = halvetor.IndexOf(L"Ended on time (testprog.exe)");
@@ -161,7 +170,7 @@ EndTimes TimeTheEnd(RetitledWindow& titles, int countdowns)
 
         double askedAt = 0, endedAt = 0;
         std::thread waiter([&] {
-            const DWORD patience = kPatience + seconds * 1000 + core::kCloseGraceMs;
+            const DWORD patience = kPatience + seconds * 1000 + core::kLeavingGraceMs;
             if (::WaitForSingleObject(asked.get(), patience) == WAIT_OBJECT_0)
                 askedAt = NowMilliseconds();
             ::WaitForSingleObject(target.Handle(), patience);
@@ -184,7 +193,13 @@ EndTimes TimeTheEnd(RetitledWindow& titles, int countdowns)
         if (askedAt == 0)
             throw std::runtime_error("the chosen program was not asked to close");
         const double deadline = pressed + seconds * 1000;
-        if (ignores) {
+        if (leaves) {
+            DWORD code = 0;
+            ::GetExitCodeProcess(target.Handle(), &code);
+            ends.leavingForced += code == 0 ? 1 : 0; // a forced end's code
+            halvetor.WaitExit();
+            ends.goneAfterLeaving.push_back((NowMilliseconds() - endedAt) / 1e3);
+        } else if (ignores) {
             ends.forced.push_back((endedAt - deadline) / 1e3);
         } else {
             (refreshing ? ends.askedRefreshing : ends.askedIdle).push_back((askedAt - deadline) / 1e3);
@@ -197,6 +212,8 @@ EndTimes TimeTheEnd(RetitledWindow& titles, int countdowns)
         countdown(run % 2 == 1, false);
     for (int run = 0; run < countdowns - 1; ++run)
         countdown(false, true);
+    for (int run = 0; run < 2; ++run)
+        countdown(false, false, true);
     e2e::SetStoredTime(stored);
     return ends;
 }
@@ -357,6 +374,14 @@ int Run(int rounds)
         forcedLate = std::max(forcedLate, late - core::kCloseGraceMs / 1e3);
     std::printf("   forced end furthest after the grace of %.0f s: %+.3f s  (%s; goal within 0.100 s: %s)\n",
                 core::kCloseGraceMs / 1e3, forcedLate, build, forcedLate <= 0.1 ? "met" : "NOT met");
+    const double goneAfter = ends.goneAfterLeaving.empty()
+                                 ? 0
+                                 : *std::max_element(ends.goneAfterLeaving.begin(), ends.goneAfterLeaving.end());
+    std::printf("   a program on its way out for %d s: forced %d of %zu times; Halvetor gone after it at the latest\n"
+                "   %+.3f s  (runs: %s; %s; goal not forced, within 0.300 s: %s)\n",
+                kLeavingSeconds, ends.leavingForced, ends.goneAfterLeaving.size(), goneAfter,
+                RunsText(ends.goneAfterLeaving, "%+.3f").c_str(), build,
+                ends.leavingForced == 0 && goneAfter <= 0.3 ? "met" : "NOT met");
     std::printf("   the window's slowest answer to a message from the deadline until it closed: %.1f ms  "
                 "(%s; goal <= 50 ms: %s)\n",
                 ends.slowestAnswerMs, build, ends.slowestAnswerMs <= 50 ? "met" : "NOT met");

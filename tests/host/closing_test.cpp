@@ -46,8 +46,11 @@ public:
     struct Process {
         std::uint64_t created = 1000;
         bool running = true;
-        // Asked to close: exits this long after the first ask; kNever ignores it.
+        // Asked to close: exits this long after it reads the first ask;
+        // kNever ignores it. In a console: its handler of the console's close.
         std::int64_t exitsAfterAskMs = 0;
+        // Busy (recalculating, loading) until then: a request waits in its queue.
+        std::int64_t busyUntilMs = 0;
         // Ended by force: gone this long after; kNever lingers (a driver call).
         std::int64_t exitsAfterForceMs = 0;
         bool refusesForce = false; // another user's, or elevated
@@ -110,7 +113,6 @@ public:
                 of.push_back(state);
         return of;
     }
-    bool NotResponding(WindowId window) override { return hung.count(window) > 0; }
     bool AskToClose(WindowId window) override
     {
         if (refusedPosts.count(window))
@@ -119,11 +121,20 @@ public:
         const WindowState state = State(window);
         if (onAsk)
             onAsk(window);
-        // A console window closes every program attached to its console.
+        // A console window closes every program attached to its console, one
+        // after another, each given up to 5 s, as the console host does.
         const auto console = consoles.find(window);
         if (console != consoles.end()) {
-            for (ProcessId id : console->second)
-                AskProcess(id);
+            std::int64_t at = now;
+            for (ProcessId id : console->second) {
+                auto found = processes.find(id);
+                if (found == processes.end() || !found->second.running)
+                    continue;
+                const std::int64_t takes = found->second.exitsAfterAskMs;
+                at += takes == kNever ? core::kConsoleCloseEachMs : std::min(takes, core::kConsoleCloseEachMs);
+                if (takes != kNever)
+                    Schedule(id, at);
+            }
         } else if (state.exists) {
             AskProcess(state.owner);
         }
@@ -178,7 +189,6 @@ public:
     std::map<ProcessId, Process> processes;
     std::map<WindowId, WindowState> windows;
     std::map<WindowId, std::vector<ProcessId>> consoles; // in the console's order
-    std::map<WindowId, bool> hung;
     std::map<WindowId, bool> refusedPosts;
     std::function<void(WindowId)> onAsk;
     std::int64_t now = 0;
@@ -194,7 +204,7 @@ private:
         auto found = processes.find(id);
         if (found == processes.end() || !found->second.running || found->second.exitsAfterAskMs == kNever)
             return;
-        Schedule(id, now + found->second.exitsAfterAskMs);
+        Schedule(id, std::max(now, found->second.busyUntilMs) + found->second.exitsAfterAskMs);
     }
     void Schedule(ProcessId id, std::int64_t at)
     {
@@ -226,6 +236,8 @@ struct EndRun {
     std::int64_t overAtMs = kNever;
     std::vector<std::pair<ProcessId, std::int64_t>> forced;
     std::vector<WindowId> asked;
+    // When each step came, and in how long it said the force would come.
+    std::vector<std::pair<std::int64_t, std::optional<std::int64_t>>> forceIn;
 };
 
 // Begins the end at zero and looks again whenever a process exits (as the
@@ -239,7 +251,9 @@ EndRun Drive(Desktop& desktop, const core::ProgramEntry& chosen,
     core::Closing closing;
     desktop.MoveTo(0);
     CloseStep step = closing.Begin(roles, chosen, clock(0));
-    for (int looks = 0; !step.over && looks < 100; ++looks) {
+    EndRun run;
+    for (int looks = 0; !step.over && looks < 10'000; ++looks) {
+        run.forceIn.emplace_back(desktop.now, step.forceInMs);
         std::int64_t next = desktop.now + step.lookInMs;
         if (const auto exit = desktop.NextExit(); exit && *exit < next)
             next = *exit;
@@ -248,7 +262,6 @@ EndRun Drive(Desktop& desktop, const core::ProgramEntry& chosen,
             atEachLook(closing, next);
         step = closing.Look(roles, clock(desktop.now));
     }
-    EndRun run;
     run.outcome = step.outcome;
     run.overAtMs = step.over ? desktop.now : kNever;
     run.forced = desktop.forced;
@@ -300,11 +313,20 @@ TEST(Closing, AsksTheProgramToCloseAndForcesOnlyWhatDoesNotGo)
          {{kProgram, 10'000}},
          10'000,
          EndOutcome::Ended},
-        {"takes no messages: forced at once, not asked",
-         [](Desktop& d) { d.hung[kMain] = true; },
+        {"busy for 6 s (recalculating, loading): asked all the same, it reads the request then and closes",
+         [](Desktop& d) {
+             d.processes[kProgram].busyUntilMs = 6000;
+             d.processes[kProgram].exitsAfterAskMs = 300;
+         },
+         {kMain},
          {},
-         {{kProgram, 0}},
-         0,
+         6300,
+         EndOutcome::Ended},
+        {"takes no messages at all: asked, forced at the grace",
+         [](Desktop& d) { d.processes[kProgram].busyUntilMs = 3'600'000; },
+         {kMain},
+         {{kProgram, 10'000}},
+         10'000,
          EndOutcome::Ended},
         {"two windows: both asked, the listed one first",
          [](Desktop& d) {
@@ -315,10 +337,32 @@ TEST(Closing, AsksTheProgramToCloseAndForcesOnlyWhatDoesNotGo)
          {},
          50,
          EndOutcome::Ended},
-        {"closes its window but keeps running, in the notification area: forced at the grace",
+        {"its window goes at once, then it writes its work for 12 s: not forced, over at its exit",
+         [](Desktop& d) {
+             d.processes[kProgram].exitsAfterAskMs = 12'000;
+             d.onAsk = [&d](WindowId window) { d.windows.erase(window); };
+         },
+         {kMain},
+         {},
+         12'000,
+         EndOutcome::Ended},
+        {"closes its window but keeps running, in the notification area: forced once it could have saved",
          [](Desktop& d) {
              d.processes[kProgram].exitsAfterAskMs = kNever;
              d.onAsk = [&d](WindowId window) { d.windows.erase(window); };
+         },
+         {kMain},
+         {{kProgram, core::kLeavingGraceMs}},
+         core::kLeavingGraceMs,
+         EndOutcome::Ended},
+        {"closes its window, then shows a question of its own: forced at the grace",
+         [](Desktop& d) {
+             d.processes[kProgram].exitsAfterAskMs = kNever;
+             d.onAsk = [&d](WindowId window) {
+                 d.windows.erase(window);
+                 d.windows[kNew] = Closable(kNew, kProgram, L"#32770");
+                 d.windows[kNew].owned = true;
+             };
          },
          {kMain},
          {{kProgram, 10'000}},
@@ -649,7 +693,8 @@ TEST(ConsoleClose, TheWindowIsAskedAndEveryProgramInItGoesPolitelyOrByForce)
         EXPECT_FALSE(desktop.Runs(kCmd) || desktop.Runs(kPing));
         using Forced = std::vector<std::pair<ProcessId, std::int64_t>>;
         EXPECT_EQ(polite ? Forced{} : (Forced{{kCmd, 10'000}, {kPing, 10'000}}), run.forced);
-        EXPECT_EQ(polite ? 200 : 10'000, run.overAtMs);
+        // The host closes them one after another.
+        EXPECT_EQ(polite ? 400 : 10'000, run.overAtMs);
         EXPECT_EQ(0u, std::count(desktop.terminateAsked.begin(), desktop.terminateAsked.end(), kSelf));
         // Attached while the console closes, Halvetor would be closed with it.
         if (polite) {
@@ -736,6 +781,77 @@ TEST(ConsoleClose, AnIdReusedBetweenTheListAndTheForceIsNotEnded)
     EXPECT_EQ(EndOutcome::Ended, run.outcome);
     EXPECT_TRUE(desktop.Runs(kPing)) << "the program that took the id was ended";
     EXPECT_EQ((std::vector<std::pair<ProcessId, std::int64_t>>{{kCmd, 10'000}}), run.forced);
+}
+
+// The console host signals its programs one at a time, each given up to
+// 5 s: a console of programs that take their time to clean up may take
+// longer than the grace to close. Nothing of it is forced, nor attached to,
+// while its own close may still be under way: up to 5 s for each program in
+// it at zero, 30 s at most.
+TEST(ConsoleClose, AConsolesOwnCloseIsLetFinishOneProgramAtATime)
+{
+    using Forced = std::vector<std::pair<ProcessId, std::int64_t>>;
+    struct Case {
+        const char* what;
+        std::vector<ProcessId> attached;
+        std::int64_t eachTakesMs;
+        Forced forced;
+        std::int64_t overAtMs;
+    } cases[] = {
+        {"three programs of 4 s each: closed by 12 s, past the grace", {kCmd, kPing, kOther}, 4000, {}, 12'000},
+        {"two of 4.9 s each, within the grace", {kCmd, kPing}, 4900, {}, 9800},
+        {"seven of 4.9 s each: the last forced at 30 s, the most a close is given",
+         {kCmd, kPing, kOther, 31, 32, 33, 34},
+         4900,
+         {{34, core::kConsoleCloseMostMs}},
+         core::kConsoleCloseMostMs},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desktop desktop = ConsoleDesktop(c.attached);
+        for (ProcessId id : c.attached)
+            desktop.processes[id].exitsAfterAskMs = c.eachTakesMs;
+        const EndRun run = Drive(desktop, Entry(kCmd, kConsole));
+        EXPECT_EQ(EndOutcome::Ended, run.outcome);
+        EXPECT_EQ(c.forced, run.forced);
+        EXPECT_EQ(c.overAtMs, run.overAtMs);
+        for (ProcessId id : c.attached)
+            EXPECT_FALSE(desktop.Runs(id)) << "left running: " << id;
+        // Asked once, at zero; attached again only to force.
+        EXPECT_EQ(c.forced.empty() ? 1u : 2u, desktop.consoleAsked.size());
+    }
+}
+
+// Each step says when what still runs will be forced, for the icon's tip:
+// counted down to the grace's end, then on to the longer wait of a program
+// on its way out; nothing once it is forced.
+TEST(Closing, EachStepSaysWhenTheForceComes)
+{
+    Desktop desktop;
+    desktop.processes[kProgram].exitsAfterAskMs = 25'000;
+    desktop.windows[kMain] = Closable(kMain, kProgram);
+    desktop.onAsk = [&](WindowId window) { desktop.windows.erase(window); };
+    const EndRun run = Drive(desktop, Entry(kProgram, kMain));
+    ASSERT_EQ(25'000, run.overAtMs);
+    ASSERT_FALSE(run.forceIn.empty());
+    EXPECT_EQ(std::make_pair(std::int64_t{0}, std::optional<std::int64_t>{10'000}), run.forceIn.front());
+    // Looked at as each whole second passes, the count always the time left.
+    std::int64_t last = -1;
+    for (const auto& [at, forceIn] : run.forceIn) {
+        ASSERT_TRUE(forceIn) << at;
+        EXPECT_EQ((at < core::kCloseGraceMs ? core::kCloseGraceMs : core::kLeavingGraceMs) - at, *forceIn) << at;
+        EXPECT_LE(at - last, 1000) << "no look for longer than a second before " << at;
+        last = at;
+    }
+
+    Desktop ignoring;
+    ignoring.processes[kProgram].exitsAfterAskMs = kNever;
+    ignoring.processes[kProgram].exitsAfterForceMs = 2000;
+    ignoring.windows[kMain] = Closable(kMain, kProgram);
+    const EndRun forced = Drive(ignoring, Entry(kProgram, kMain));
+    ASSERT_EQ(12'000, forced.overAtMs);
+    for (const auto& [at, forceIn] : forced.forceIn)
+        EXPECT_EQ(at < core::kCloseGraceMs, forceIn.has_value()) << at;
 }
 
 } // namespace

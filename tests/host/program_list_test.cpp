@@ -64,7 +64,6 @@ public:
     // The end is none of the listing's business.
     core::WindowState State(WindowId) override { return {}; }
     std::vector<core::WindowState> TopLevelOf(ProcessId) override { return {}; }
-    bool NotResponding(WindowId) override { return false; }
     bool AskToClose(WindowId) override { return false; }
 
     std::vector<Window> windows;

@@ -25,6 +25,19 @@ TEST(WarningText, NamesTheEntryAsTheListShowsIt)
     for (const auto& c : cases)
         EXPECT_EQ(c.tip, IconTip(c.left, c.entry));
     EXPECT_EQ(L"Halvetor: zatváram Report (edit.exe)", core::ClosingTip(L"Report (edit.exe)"));
+    // The seconds until the force, rounded up: 0 only when it comes.
+    const struct {
+        std::int64_t forceInMs;
+        std::wstring tip;
+    } closing[] = {
+        {8'000, L"Halvetor: zatváram Report (edit.exe), ukončím o 8 s"},
+        {7'001, L"Halvetor: zatváram Report (edit.exe), ukončím o 8 s"},
+        {20'000, L"Halvetor: zatváram Report (edit.exe), ukončím o 20 s"},
+        {1, L"Halvetor: zatváram Report (edit.exe), ukončím o 1 s"},
+        {0, L"Halvetor: zatváram Report (edit.exe), ukončím o 0 s"},
+    };
+    for (const auto& c : closing)
+        EXPECT_EQ(c.tip, core::ClosingTip(L"Report (edit.exe)", c.forceInMs));
 }
 
 // A long title is cut, the rest of the sentence kept: the area takes no more.
@@ -39,6 +52,9 @@ TEST(WarningText, ALongEntryIsShortenedToFitWithTheRestKept)
     const std::wstring closing = core::ClosingTip(entry);
     EXPECT_EQ(core::kTipMaxChars, closing.size());
     EXPECT_EQ(L"Halvetor: zatváram xx", closing.substr(0, 21));
+    const std::wstring counting = core::ClosingTip(entry, 28'500);
+    EXPECT_EQ(core::kTipMaxChars, counting.size());
+    EXPECT_EQ(L"x…, ukončím o 29 s", counting.substr(counting.size() - 18));
 
     const std::wstring warning = WarningText(entry);
     EXPECT_EQ(core::kWarningMaxChars, warning.size());

@@ -1,7 +1,8 @@
 // At zero the chosen program is asked to close as its user would close it:
-// real test programs that keep their work, ignore the request, ask a
-// question nobody answers, stop taking messages, or have two windows. What
-// won't go is ended after the grace; the window stays alive throughout.
+// real test programs that keep their work, write it after their window has
+// gone, ignore the request, ask a question nobody answers, are busy for a
+// while or for good, or have two windows. What won't go is ended after the
+// grace; the window stays alive throughout.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -100,9 +101,9 @@ TEST_F(Closing, AProgramThatSavesWhenClosedKeepsItsWorkAndItsExitCode)
     EXPECT_TRUE(system.messages.empty());
 }
 
-// What won't go when asked is ended at the grace's end, exit code 0: one that
-// ignores the request, one that asks a question nobody answers, one that
-// closes its window but runs on in the notification area.
+// What won't go when asked and still shows its window is ended at the
+// grace's end, exit code 0: one that ignores the request, one that asks a
+// question nobody answers.
 TEST_F(Closing, WhatDoesNotGoWhenAskedIsEndedAtTheGrace)
 {
     const struct {
@@ -111,7 +112,6 @@ TEST_F(Closing, WhatDoesNotGoWhenAskedIsEndedAtTheGrace)
     } cases[] = {
         {"ignores the request", L"--ignore-close"},
         {"asks a question nobody answers", L"--ask-on-close"},
-        {"closes its window and runs on", L"--stay-after-close"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -122,7 +122,11 @@ TEST_F(Closing, WhatDoesNotGoWhenAskedIsEndedAtTheGrace)
         At(form, 0);
         EXPECT_EQ(askedBefore + 1, Asked().size());
         Pump(300);
+        // The icon's tip counts down to the force, looked at as the seconds change.
+        At(form, 2500);
+        EXPECT_EQ(L"tip Halvetor: zatváram Won't go (testprog.exe), ukončím o 8 s", system.notifications.calls.back());
         At(form, core::kCloseGraceMs - 1);
+        EXPECT_EQ(L"tip Halvetor: zatváram Won't go (testprog.exe), ukončím o 1 s", system.notifications.calls.back());
         Pump(100);
         EXPECT_TRUE(child.Running()) << "ended before the grace was over";
         EXPECT_TRUE(form.ClosingUnderWay());
@@ -133,7 +137,53 @@ TEST_F(Closing, WhatDoesNotGoWhenAskedIsEndedAtTheGrace)
         EXPECT_TRUE(system.messages.empty());
         system.processes.ended.clear();
     }
-    EXPECT_EQ(3, system.terminations);
+    EXPECT_EQ(2, system.terminations);
+}
+
+// A program that takes the close, lets its window go at once and then
+// writes its work is on its way out: it is not ended at the grace's end,
+// keeps its work and its own exit code, and Halvetor closes once it has gone.
+TEST_F(Closing, AProgramOnItsWayOutIsLetFinishWritingItsWork)
+{
+    const std::wstring saved = testsupport::BinDirectory() + L"closing_leaving_"
+                               + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    ::DeleteFileW(saved.c_str());
+    auto child = StartTestProgram(
+        {L"--window", L"Saves on its way out", L"--close-writes", saved, L"--save-after-close", L"3000"});
+    const HWND window = testsupport::TestWindowsOf(child.Id()).at(0);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+    StartOn(form, child.Id());
+    At(form, 0);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(window); }, 5000)) << "its window stays";
+    At(form, core::kCloseGraceMs);
+    Pump(100);
+    EXPECT_TRUE(child.Running()) << "ended at the grace's end, its work half written";
+    EXPECT_EQ(kClosedAsAsked, child.WaitExit(10'000));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 1000))
+        << "Halvetor did not close within a second of the program's exit";
+    EXPECT_FALSE(ReadFile(saved).empty()) << "its work was not written";
+    ::DeleteFileW(saved.c_str());
+    EXPECT_TRUE(system.processes.ended.empty()) << "ended by force";
+}
+
+// One that closes its window but runs on (into the notification area) looks
+// the same as one on its way out: it is given the longer grace, then ended.
+TEST_F(Closing, AProgramThatRunsOnWithoutAWindowIsEndedAfterTheLongerGrace)
+{
+    auto child = StartTestProgram({L"--window", L"Runs on", L"--stay-after-close"});
+    const HWND window = testsupport::TestWindowsOf(child.Id()).at(0);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+    StartOn(form, child.Id());
+    At(form, 0);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(window); }, 5000));
+    At(form, core::kCloseGraceMs);
+    At(form, core::kLeavingGraceMs - 1);
+    Pump(100);
+    EXPECT_TRUE(child.Running());
+    At(form, core::kLeavingGraceMs);
+    EXPECT_EQ(kForced, child.WaitExit(10'000));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 5000));
+    EXPECT_EQ(std::vector<core::ProcessId>{child.Id()}, system.processes.ended);
 }
 
 // A window disabled under a modal question of its program's is not asked:
@@ -157,19 +207,43 @@ TEST_F(Closing, AWindowUnderAQuestionOfItsProgramIsNotAskedAgain)
     EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 5000));
 }
 
-// A program whose window takes no messages can't close: it is ended at zero,
-// without the grace, and without a request it could never read.
-TEST_F(Closing, AProgramThatTakesNoMessagesIsEndedAtOnce)
+// A program busy for a while (recalculating, loading) takes no messages, and
+// Windows calls its window not responding after 5 s. It is asked all the
+// same: it reads the request once it is done, keeps its work and exits with
+// its own code. One that never reads it again is ended at the grace's end.
+TEST_F(Closing, ABusyProgramIsAskedAndKeepsItsWork)
+{
+    const std::wstring saved = testsupport::BinDirectory() + L"closing_busy_" + std::to_wstring(::GetCurrentProcessId())
+                               + L".txt";
+    ::DeleteFileW(saved.c_str());
+    auto child = StartTestProgram({L"--window", L"Busy", L"--busy", L"9000", L"--close-writes", saved});
+    const HWND window = testsupport::TestWindowsOf(child.Id()).at(0);
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return ::IsHungAppWindow(window) != FALSE; }, 8000));
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+    StartOn(form, child.Id());
+    At(form, 0);
+    EXPECT_EQ(std::vector<core::WindowId>{reinterpret_cast<core::WindowId>(window)}, Asked());
+    EXPECT_EQ(kClosedAsAsked, child.WaitExit(15'000)) << "ended while it was busy";
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 1000));
+    EXPECT_FALSE(ReadFile(saved).empty()) << "its work was not written";
+    ::DeleteFileW(saved.c_str());
+    EXPECT_TRUE(system.processes.ended.empty());
+}
+
+TEST_F(Closing, AProgramThatNeverTakesMessagesAgainIsEndedAtTheGrace)
 {
     auto child = StartTestProgram({L"--window", L"Hung", L"--hang"});
     const HWND window = testsupport::TestWindowsOf(child.Id()).at(0);
-    // Windows calls it not responding once it has taken nothing for 5 s.
     ASSERT_TRUE(testsupport::PumpUntil([&] { return ::IsHungAppWindow(window) != FALSE; }, 15'000));
     ui::TForm1 form(::GetModuleHandleW(nullptr), system);
     StartOn(form, child.Id());
     At(form, 0);
+    EXPECT_EQ(1u, Asked().size());
+    At(form, core::kCloseGraceMs - 1);
+    Pump(100);
+    EXPECT_TRUE(child.Running()) << "ended before the grace was over";
+    At(form, core::kCloseGraceMs);
     EXPECT_EQ(kForced, child.WaitExit(10'000));
-    EXPECT_TRUE(Asked().empty());
     EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 5000));
 }
 

@@ -1039,9 +1039,9 @@ TEST_F(EndStep, TheIconShowsTheTimeLeftWhileRunningAndWarnsOnceAMinuteBeforeTheE
     TickAt(form, 6000);
     EXPECT_EQ(Notes{L"tip Halvetor: 0:00:59, " + name}, area.Take());
 
-    // While the program is being closed, the icon says so.
+    // While the program is being closed, the icon says so, and when it is ended.
     TickAt(form, 65'000);
-    EXPECT_EQ(Notes{L"tip Halvetor: zatváram " + name}, area.Take());
+    EXPECT_EQ(Notes{L"tip Halvetor: zatváram " + name + L", ukončím o 10 s"}, area.Take());
     EXPECT_EQ(kClosedAsAsked, child.WaitExit(10000));
     CloseOver(form, 65'000);
     EXPECT_EQ(Notes{L"remove"}, area.Take());

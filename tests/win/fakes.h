@@ -86,7 +86,6 @@ public:
     core::WindowDetails Details(core::WindowId window) override { return next_.Details(window); }
     core::WindowState State(core::WindowId window) override { return next_.State(window); }
     std::vector<core::WindowState> TopLevelOf(core::ProcessId owner) override { return next_.TopLevelOf(owner); }
-    bool NotResponding(core::WindowId window) override { return next_.NotResponding(window); }
     bool AskToClose(core::WindowId window) override { return next_.AskToClose(window); }
 
 protected:

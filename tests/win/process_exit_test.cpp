@@ -213,7 +213,6 @@ public:
         return state;
     }
     std::vector<core::WindowState> TopLevelOf(core::ProcessId) override { return {State(kWindow)}; }
-    bool NotResponding(core::WindowId) override { return false; }
     bool AskToClose(core::WindowId window) override
     {
         asked.push_back(window);
