@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "core/programs/entry_text.h"
+
 namespace core {
 
 namespace {
@@ -53,11 +55,23 @@ bool ShowsAWindow(const std::vector<WindowState>& windows)
                        [](const WindowState& w) { return w.exists && w.visible && !w.cloakedByApp; });
 }
 
-bool ServesOtherWindows(const std::vector<WindowState>& program)
+bool TakesACloseNow(const WindowState& window)
 {
+    return window.enabled && !window.closeGreyed;
+}
+
+bool ServesOtherWindows(const std::vector<WindowState>& program, const std::wstring& imagePath)
+{
+    if (SameClass(FileNamePart(imagePath), L"explorer.exe"))
+        return true;
     return std::any_of(program.begin(), program.end(), [](const WindowState& w) {
-        return IsShellWindow(w.className) || IsTerminalWindow(w.className);
+        return IsShellWindow(w.className) || IsTerminalWindow(w.className) || SameClass(w.className, L"CabinetWClass");
     });
+}
+
+bool IsAppFrame(const std::wstring& className)
+{
+    return SameClass(className, L"ApplicationFrameWindow");
 }
 
 std::vector<WindowId> WindowsToAsk(const WindowState& entry, const std::vector<WindowState>& program, ProcessId self)
@@ -138,26 +152,34 @@ CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, Cl
         if (UserCouldClose(entry))
             asked.push_back(entry.window);
     } else {
-        const std::vector<WindowState> program = roles.windows.TopLevelOf(chosen.process.id);
-        if (ServesOtherWindows(program) || IsTerminalWindow(entry.className)) {
-            if (!UserCouldClose(entry) || !roles.windows.AskToClose(entry.window))
+        std::vector<WindowState> program = roles.windows.TopLevelOf(chosen.process.id);
+        if (ServesOtherWindows(program, roles.processes.Facts(chosen.process.id).imagePath)
+            || IsTerminalWindow(entry.className)) {
+            // Asked as any other window is; one that can't take it now has
+            // the grace, and what is still there then is a failed end.
+            if (!UserCouldClose(entry) || (TakesACloseNow(entry) && !roles.windows.AskToClose(entry.window)))
                 return Finish(EndOutcome::Refused);
             servedWindow_ = entry.window;
             return Next(roles, now);
+        }
+        // A store app may have frames besides the listed one, each the frame host's.
+        if (IsAppFrame(entry.className) && entry.owner != chosen.process.id) {
+            for (const WindowState& frame : roles.windows.TopLevelOf(entry.owner))
+                if (frame.window != entry.window && IsAppFrame(frame.className)
+                    && roles.windows.Details(frame.window).appOwner == chosen.process.id)
+                    program.push_back(frame);
         }
         Add(chosen.process);
         asked = WindowsToAsk(entry, program, roles.self);
     }
 
     // Asked whether it responds or not: a program busy for a moment reads
-    // the request once it is done, and the grace runs. A window disabled by
-    // a modal dialog of its program is not asked: its question is on screen
-    // already, and a close would destroy the window under the dialog. Only
-    // a program that nothing can reach (a refused post: above Halvetor's
-    // integrity) is ended at once.
+    // the request once it is done, and the grace runs. Only a program that
+    // nothing can reach (a refused post: above Halvetor's integrity) is
+    // ended at once.
     bool refused = false;
     for (WindowId window : asked) {
-        if (!roles.windows.State(window).enabled)
+        if (!TakesACloseNow(roles.windows.State(window)))
             continue;
         if (roles.windows.AskToClose(window)) {
             tookTheClose_ = true;
@@ -225,6 +247,9 @@ CloseStep Closing::WaitOn(ClockTicks reading)
 {
     CloseStep step{false, EndOutcome::Gone, MsUntil(servedWindow_ ? GraceEnd() : NextDeadline(), reading),
                    std::nullopt};
+    // Nothing tells of a served window's going: it is looked at often.
+    if (servedWindow_)
+        step.lookInMs = std::min(step.lookInMs, kServedWindowLookMs);
     nextLook_ = After(reading, step.lookInMs);
     // The served programs are never ended; what is forced already is waited for.
     if (servedWindow_ || forcing_)

@@ -32,6 +32,9 @@ inline constexpr std::int64_t kConsoleCloseEachMs = 5'000;
 inline constexpr std::int64_t kConsoleCloseMostMs = 30'000;
 // The forced ends of one end are waited for together, this long at most.
 inline constexpr std::int64_t kForcedEndWaitMs = 5'000;
+// How often a served window (a folder's, a terminal's) is looked at: no
+// exit tells of its going.
+inline constexpr std::int64_t kServedWindowLookMs = 200;
 // How often a console is asked again for what started in it meanwhile.
 inline constexpr int kConsoleAskings = 4;
 
@@ -45,20 +48,31 @@ bool IsShellWindow(const std::wstring& className);
 // full-screen game has none, and its button closes it all the same.
 bool UserCouldClose(const WindowState& window);
 
+// Whether the window may be asked now: not while a modal dialog of its
+// program disables it (its question is on screen, and a close would destroy
+// the window under the dialog), nor while its program greys out its close
+// button (an installer at work). Its program is then given the grace.
+bool TakesACloseNow(const WindowState& window);
+
 // Whether a program still shows a window: a visible one not kept out of
 // sight by its program, a question or a progress among them.
 bool ShowsAWindow(const std::vector<WindowState>& windows);
 
 // Programs that serve windows of many kinds, the user's other windows among
-// them: the desktop's shell (it owns the desktop and the taskbar) and the
-// terminal. Only the chosen window of theirs is closed, and they are never
-// ended: that would take everything else they serve with it.
-bool ServesOtherWindows(const std::vector<WindowState>& program);
+// them: the desktop's shell (it owns the desktop or the taskbar), every
+// explorer.exe and every process with a folder window (folder windows may
+// run in a process of their own, a copy or move in it), and the terminal.
+// Only the chosen window of theirs is closed, and they are never ended:
+// that would take everything else they serve with it.
+bool ServesOtherWindows(const std::vector<WindowState>& program, const std::wstring& imagePath);
 bool IsTerminalWindow(const std::wstring& className);
+
+// A store app's frame: the frame host's window around the app's own.
+bool IsAppFrame(const std::wstring& className);
 
 // The windows asked to close for the chosen entry: its own first, then
 // every other of its program that its user could close; never one of this
-// process's own.
+// process's own. A store app's other frames come among the program's.
 std::vector<WindowId> WindowsToAsk(const WindowState& entry, const std::vector<WindowState>& program, ProcessId self);
 
 // The processes of a console in the order they are ended: its shell (the

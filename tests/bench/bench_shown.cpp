@@ -104,6 +104,9 @@ struct EndTimes {
     // forced, and how long after its exit Halvetor was gone.
     int leavingForced = 0;
     std::vector<double> goneAfterLeaving;
+    // A folder window in a process of its own that closes when asked: from
+    // the deadline until Halvetor is gone, the process left running.
+    std::vector<double> goneAfterServed;
     double slowestAnswerMs = 0;
 };
 
@@ -214,6 +217,21 @@ EndTimes TimeTheEnd(RetitledWindow& titles, int countdowns)
         countdown(false, true);
     for (int run = 0; run < 2; ++run)
         countdown(false, false, true);
+    for (int run = 0; run < countdowns; ++run) {
+        auto folders = e2e::StartTarget({L"--class", L"CabinetWClass", L"Folder on time"});
+        e2e::HalvetorProcess halvetor;
+        const int index = halvetor.IndexOf(L"Folder on time (testprog.exe)");
+        if (index < 0)
+            throw std::runtime_error("the folder window is not listed");
+        halvetor.Select(index);
+        const double pressed = NowMilliseconds();
+        halvetor.PressStart();
+        if (halvetor.WaitExit(kPatience + seconds * 1000 + core::kCloseGraceMs) == STILL_ACTIVE)
+            throw std::runtime_error("Halvetor did not close after the folder window");
+        ends.goneAfterServed.push_back((NowMilliseconds() - pressed - seconds * 1000) / 1e3);
+        if (!folders.Running())
+            throw std::runtime_error("the folder window's process was ended");
+    }
     e2e::SetStoredTime(stored);
     return ends;
 }
@@ -382,6 +400,13 @@ int Run(int rounds)
                 kLeavingSeconds, ends.leavingForced, ends.goneAfterLeaving.size(), goneAfter,
                 RunsText(ends.goneAfterLeaving, "%+.3f").c_str(), build,
                 ends.leavingForced == 0 && goneAfter <= 0.3 ? "met" : "NOT met");
+    const double servedFurthest = ends.goneAfterServed.empty()
+                                      ? 0
+                                      : *std::max_element(ends.goneAfterServed.begin(), ends.goneAfterServed.end());
+    std::printf("   a folder window in a process of its own, closed as asked: Halvetor gone after the deadline at the\n"
+                "   latest %+.3f s  (runs: %s; %s; goal within 0.500 s, the process left running: %s)\n",
+                servedFurthest, RunsText(ends.goneAfterServed, "%+.3f").c_str(), build,
+                servedFurthest <= 0.5 ? "met" : "NOT met");
     std::printf("   the window's slowest answer to a message from the deadline until it closed: %.1f ms  "
                 "(%s; goal <= 50 ms: %s)\n",
                 ends.slowestAnswerMs, build, ends.slowestAnswerMs <= 50 ? "met" : "NOT met");

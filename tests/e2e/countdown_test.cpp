@@ -20,6 +20,7 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include "core/countdown/closing.h"
 #include "e2e/halvetor_process.h"
 #include "e2e/posted_input.h"
 
@@ -232,6 +233,101 @@ TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowClosesWithItAtZero)
     recorded.close();
     ::DeleteFileW(record.c_str());
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(window); }, e2e::kPatience)) << "the window stays";
+    EXPECT_EQ("0x00000000", e2e::ExitCodeText(halvetor.WaitExit())) << "Halvetor's own exit code at zero";
+}
+
+// Every child process of a parent running the named program.
+std::vector<DWORD> ChildrenRunning(DWORD parent, const wchar_t* exe)
+{
+    std::vector<DWORD> children;
+    const sys::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
+    PROCESSENTRY32W entry{};
+    entry.dwSize = sizeof(entry);
+    for (BOOL more = snapshot && ::Process32FirstW(snapshot.get(), &entry); more;
+         more = ::Process32NextW(snapshot.get(), &entry))
+        if (entry.th32ParentProcessID == parent && ::lstrcmpiW(entry.szExeFile, exe) == 0)
+            children.push_back(entry.th32ProcessID);
+    return children;
+}
+
+// The console host closes the programs in a console one at a time, each
+// given up to 5 s for its clean-up: three that take 4.5 s each need 13.5 s,
+// longer than the grace. Nothing of the console is forced meanwhile: each
+// program finishes its clean-up and exits with its own code.
+TEST_F(Countdown, OnWindowsAConsoleWhoseProgramsTakeTheirTimeToCloseIsLetFinish)
+{
+    if (testsupport::UnderWine())
+        GTEST_SKIP() << "Windows only: Wine's console host owns its console windows";
+    constexpr int kPrograms = 3;
+    e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, 3));
+    const std::wstring exe = testsupport::BinDirectory() + L"console_testprog.exe";
+    std::vector<std::wstring> records;
+    // Two started in the background of the shell, the last in front.
+    std::wstring command = L"cmd.exe /k \"title Halvetor slow console test";
+    for (int i = 0; i < kPrograms; ++i) {
+        records.push_back(testsupport::BinDirectory() + L"console_slow_" + std::to_wstring(::GetCurrentProcessId())
+                          + L"_" + std::to_wstring(i) + L".txt");
+        ::DeleteFileW(records.back().c_str());
+        command += i + 1 < kPrograms ? L"& start \"\" /b \"" : L"& \"";
+        command += exe + L"\" --hidden \"Slow " + std::to_wstring(i) + L"\" --record-close \"" + records.back()
+                   + L"\" --close-takes 4500";
+    }
+    command += L"\"";
+    STARTUPINFOW startup{};
+    startup.cb = sizeof(startup);
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNOACTIVATE;
+    PROCESS_INFORMATION started{};
+    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                                 &startup, &started));
+    const sys::UniqueProcess shell(started.hProcess);
+    const sys::UniqueKernelHandle thread(started.hThread);
+    e2e::EndWithDriver(shell.get());
+    std::vector<DWORD> ids;
+    testsupport::PumpUntil(
+        [&] { return (ids = ChildrenRunning(started.dwProcessId, L"console_testprog.exe")).size() == kPrograms; },
+        e2e::kPatience);
+    std::vector<sys::UniqueProcess> children;
+    for (DWORD id : ids) {
+        children.emplace_back(
+            ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+        if (children.back())
+            e2e::EndWithDriver(children.back().get());
+    }
+    ASSERT_EQ(static_cast<size_t>(kPrograms), children.size()) << "the programs in the console did not start";
+    HWND window = nullptr;
+    testsupport::PumpUntil([&] { return (window = ConsoleWindowOf(started.dwProcessId)); }, e2e::kPatience);
+    if (!window) {
+        for (const auto& child : children)
+            ::TerminateProcess(child.get(), 0);
+        ::TerminateProcess(shell.get(), 0);
+        GTEST_SKIP() << "the console opened in another host than the system's console window (a terminal)";
+    }
+
+    HalvetorProcess halvetor;
+    int index = -1;
+    const auto entries = halvetor.Entries();
+    for (size_t i = 0; i < entries.size() && index < 0; ++i)
+        if (entries[i].find(L"Halvetor slow console test") != std::wstring::npos && entries[i].ends_with(L"(cmd.exe)"))
+            index = static_cast<int>(i);
+    ASSERT_GE(index, 0) << "the console window is not listed under cmd.exe:" << Show(entries);
+    halvetor.Select(index);
+    halvetor.PressStart();
+
+    for (size_t i = 0; i < children.size(); ++i) {
+        SCOPED_TRACE("program " + std::to_string(i) + " in the console");
+        EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0),
+                  ::WaitForSingleObject(children[i].get(), 3000 + core::kConsoleCloseMostMs + e2e::kPatience));
+        DWORD code = 0;
+        ::GetExitCodeProcess(children[i].get(), &code);
+        // A forced end's code is 0; the handler exits with its own once done.
+        EXPECT_EQ(e2e::kClosedAsAsked, code) << "ended by force before its clean-up was done";
+    }
+    for (const std::wstring& record : records) {
+        EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(record.c_str())) << "a clean-up never finished";
+        ::DeleteFileW(record.c_str());
+    }
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(shell.get(), e2e::kPatience));
     EXPECT_EQ("0x00000000", e2e::ExitCodeText(halvetor.WaitExit())) << "Halvetor's own exit code at zero";
 }
 

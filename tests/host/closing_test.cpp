@@ -56,12 +56,18 @@ public:
         bool refusesForce = false; // another user's, or elevated
         // Run as it is ended: a shell that starts the next program, say.
         std::function<void()> onEnd;
+        std::wstring image = L"C:\\Program Files\\Editor\\edit.exe";
         std::optional<std::int64_t> exitAt;
     };
 
     // ProcessList
     core::ProcessTable Known() override { return {}; }
-    core::ProcessFacts Facts(ProcessId) override { return {}; }
+    core::ProcessFacts Facts(ProcessId id) override
+    {
+        const auto found = processes.find(id);
+        return found == processes.end() ? core::ProcessFacts{}
+                                        : core::ProcessFacts{found->second.image, found->second.created};
+    }
     core::EndAccess Access(ProcessId) override { return {}; }
     RunState Watch(const ProcessIdentity& identity) override
     {
@@ -95,7 +101,11 @@ public:
 
     // WindowList
     core::TitledWindows Titled(const std::vector<ProcessId>&) override { return {}; }
-    core::WindowDetails Details(WindowId) override { return {}; }
+    core::WindowDetails Details(WindowId window) override
+    {
+        const auto found = details.find(window);
+        return found == details.end() ? core::WindowDetails{} : found->second;
+    }
     WindowState State(WindowId window) override
     {
         const auto found = windows.find(window);
@@ -164,6 +174,14 @@ public:
     void MoveTo(std::int64_t ms)
     {
         now = ms;
+        for (auto it = windowGoesAt.begin(); it != windowGoesAt.end();) {
+            if (it->second <= now) {
+                windows.erase(it->first);
+                it = windowGoesAt.erase(it);
+            } else {
+                ++it;
+            }
+        }
         for (auto& [id, process] : processes) {
             if (process.running && process.exitAt && *process.exitAt <= now) {
                 process.running = false;
@@ -190,6 +208,9 @@ public:
     std::map<WindowId, WindowState> windows;
     std::map<WindowId, std::vector<ProcessId>> consoles; // in the console's order
     std::map<WindowId, bool> refusedPosts;
+    std::map<WindowId, core::WindowDetails> details;
+    // Windows that go by themselves then, as a folder window does some time after it is asked.
+    std::map<WindowId, std::int64_t> windowGoesAt;
     std::function<void(WindowId)> onAsk;
     std::int64_t now = 0;
     std::vector<WindowId> asked;
@@ -384,6 +405,12 @@ TEST(Closing, AsksTheProgramToCloseAndForcesOnlyWhatDoesNotGo)
          {{kProgram, 10'000}},
          10'000,
          EndOutcome::Ended},
+        {"its close button greyed out (an installer at work): not asked, forced at the grace",
+         [](Desktop& d) { d.windows[kMain].closeGreyed = true; },
+         {},
+         {{kProgram, 10'000}},
+         10'000,
+         EndOutcome::Ended},
         {"a full-screen game without a title bar or a close button: asked all the same",
          [](Desktop& d) { d.windows[kMain].caption = d.windows[kMain].systemMenu = false; },
          {kMain},
@@ -555,25 +582,68 @@ TEST(Closing, AStoreAppIsAskedThroughItsFrameWindow)
     EXPECT_TRUE(desktop.Runs(kFrameHost));
 }
 
+// A store app with two windows has two frames, both the frame host's: each
+// frame whose app is the chosen one is asked, the listed one first; another
+// app's frame is not.
+TEST(Closing, EveryFrameOfAStoreAppIsAsked)
+{
+    constexpr ProcessId kFrameHost = 50, kOtherApp = 41;
+    Desktop desktop;
+    desktop.processes[kFrameHost].exitsAfterAskMs = kNever;
+    desktop.processes[kProgram].exitsAfterAskMs = kNever;
+    desktop.processes[kOtherApp].exitsAfterAskMs = kNever;
+    for (const auto& [frame, app] : {std::pair{kMain, kProgram}, {kSecond, kProgram}, {kTool, kOtherApp}}) {
+        desktop.windows[frame] = Closable(frame, kFrameHost, L"ApplicationFrameWindow");
+        desktop.details[frame] = {L"ApplicationFrameWindow", app};
+    }
+    // The app closes once both its windows are closed.
+    desktop.onAsk = [&](WindowId window) {
+        desktop.windows.erase(window);
+        if (!desktop.windows.count(kMain) && !desktop.windows.count(kSecond))
+            desktop.processes[kProgram].exitAt = desktop.now + 300;
+    };
+    const EndRun run = Drive(desktop, Entry(kProgram, kMain));
+    EXPECT_EQ((std::vector<WindowId>{kMain, kSecond}), run.asked);
+    EXPECT_TRUE(run.forced.empty());
+    EXPECT_EQ(300, run.overAtMs);
+    EXPECT_TRUE(desktop.Runs(kOtherApp));
+    EXPECT_TRUE(desktop.windows.count(kTool)) << "another app's frame was asked";
+}
+
 // Programs that serve other windows of the user's: the desktop's shell owns
 // the desktop and the taskbar (a close posted to the desktop asks to shut
-// Windows down), and the terminal runs every terminal window in one
-// process. Only the chosen window is asked, the others stay, and the
-// program is never ended; a window that stays past the grace is a failed end.
+// Windows down), folder windows may run in an explorer.exe of their own
+// with a copy or move in it, and the terminal runs every terminal window in
+// one process. Only the chosen window is asked, the others stay, and the
+// program is never ended; a window that stays past the grace is a failed
+// end. Nothing tells of the window's going: it is noticed within 0.3 s.
 TEST(Closing, AProgramServingOtherWindowsHasOnlyTheChosenOneClosed)
 {
     constexpr ProcessId kHost = 60;
     constexpr WindowId kDesktop = 0x10, kTaskbar = 0x20, kWorker = 0x30;
+    const std::wstring explorer = L"C:\\Windows\\explorer.exe";
     struct Case {
         const char* what;
         std::wstring chosenClass;
+        std::wstring image;
         std::vector<std::pair<WindowId, std::wstring>> others;
     } cases[] = {
         {"a folder window of the desktop's shell",
          L"CabinetWClass",
+         explorer,
          {{kDesktop, L"Progman"}, {kTaskbar, L"Shell_TrayWnd"}, {kWorker, L"workerw"}}},
+        {"a folder window of an explorer.exe of its own, beside another",
+         L"CabinetWClass",
+         explorer,
+         {{kSecond, L"CabinetWClass"}}},
+        {"a copy's progress in an explorer.exe of its own", L"OperationStatusWindow", L"c:\\windows\\EXPLORER.EXE", {}},
+        {"a folder window in a process of another name",
+         L"CabinetWClass",
+         L"C:\\Tools\\host.exe",
+         {{kSecond, L"CabinetWClass"}}},
         {"a terminal window, beside another",
          L"CASCADIA_HOSTING_WINDOW_CLASS",
+         L"C:\\Program Files\\WindowsApps\\WindowsTerminal.exe",
          {{kSecond, L"CASCADIA_HOSTING_WINDOW_CLASS"}}},
     };
     for (const auto& c : cases) {
@@ -581,12 +651,14 @@ TEST(Closing, AProgramServingOtherWindowsHasOnlyTheChosenOneClosed)
             SCOPED_TRACE(std::string(c.what) + (closes ? ", it closes" : ", a question nobody answers"));
             Desktop desktop;
             desktop.processes[kHost].exitsAfterAskMs = kNever;
+            desktop.processes[kHost].image = c.image;
             desktop.windows[kMain] = Closable(kMain, kHost, c.chosenClass);
             for (const auto& [window, className] : c.others)
                 desktop.windows[window] = Closable(window, kHost, className);
+            // It goes a moment after the request, as the window takes it.
             desktop.onAsk = [&](WindowId window) {
                 if (closes)
-                    desktop.windows.erase(window);
+                    desktop.windowGoesAt[window] = desktop.now + 100;
             };
             const EndRun run = Drive(desktop, Entry(kHost, kMain));
             EXPECT_EQ(std::vector<WindowId>{kMain}, run.asked);
@@ -595,8 +667,36 @@ TEST(Closing, AProgramServingOtherWindowsHasOnlyTheChosenOneClosed)
             for (const auto& [window, className] : c.others)
                 EXPECT_TRUE(desktop.windows.count(window));
             EXPECT_EQ(closes ? EndOutcome::Ended : EndOutcome::Refused, run.outcome);
-            EXPECT_EQ(closes ? 0 : 10'000, run.overAtMs);
+            if (closes) {
+                EXPECT_LE(run.overAtMs, 300) << "its going noticed late";
+            } else {
+                EXPECT_EQ(10'000, run.overAtMs);
+            }
         }
+    }
+}
+
+// A served window that can't take the request now (disabled under a
+// delete confirmation, its close button greyed) is not asked, as no window
+// is: a close would destroy it from inside the dialog's loop, and the
+// desktop's Explorer with its taskbar may go with it. Nothing is ended.
+TEST(Closing, AServedWindowThatCantTakeTheRequestNowIsNotAsked)
+{
+    for (const bool disabled : {true, false}) {
+        SCOPED_TRACE(disabled ? "disabled under a dialog of its own" : "its close button greyed");
+        Desktop desktop;
+        desktop.processes[kProgram].image = L"C:\\Windows\\explorer.exe";
+        desktop.processes[kProgram].exitsAfterAskMs = kNever;
+        desktop.windows[kMain] = Closable(kMain, kProgram, L"CabinetWClass");
+        if (disabled)
+            desktop.windows[kMain].enabled = false;
+        else
+            desktop.windows[kMain].closeGreyed = true;
+        const EndRun run = Drive(desktop, Entry(kProgram, kMain));
+        EXPECT_TRUE(run.asked.empty());
+        EXPECT_TRUE(desktop.terminateAsked.empty());
+        EXPECT_EQ(EndOutcome::Refused, run.outcome);
+        EXPECT_EQ(10'000, run.overAtMs);
     }
 }
 

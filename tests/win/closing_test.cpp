@@ -38,14 +38,16 @@ protected:
     }
     void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, system.timeKey.path.c_str()); }
 
-    // A countdown of a second on the program's entry, shown and started.
-    void StartOn(ui::TForm1& form, DWORD processId)
+    // A countdown of a second on the program's entry (the one of that
+    // title, if given), shown and started.
+    void StartOn(ui::TForm1& form, DWORD processId, const std::wstring& title = {})
     {
         system.SetClockMs(0);
         form.FormShow();
         const auto& entries = form.Programs();
-        const auto entry = std::find_if(entries.begin(), entries.end(),
-                                        [&](const core::ProgramEntry& e) { return e.process.id == processId; });
+        const auto entry = std::find_if(entries.begin(), entries.end(), [&](const core::ProgramEntry& e) {
+            return e.process.id == processId && (title.empty() || e.title == title);
+        });
         ASSERT_NE(entries.end(), entry);
         form.CB1.SetItemIndex(static_cast<int>(entry - entries.begin()));
         form.CB1Change();
@@ -65,6 +67,21 @@ protected:
         testsupport::PumpUntil([] { return false; }, ms);
     }
     std::vector<core::WindowId> Asked() const { return system.windows.askedToClose; }
+    // A program whose window can't take a close now: not asked, ended at the grace.
+    void ExpectNotAskedButEndedAtTheGrace(const std::vector<std::wstring>& args)
+    {
+        auto child = StartTestProgram(args);
+        ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+        StartOn(form, child.Id());
+        const size_t askedBefore = Asked().size();
+        At(form, 0);
+        EXPECT_EQ(askedBefore, Asked().size()) << "asked to close";
+        Pump(300);
+        EXPECT_TRUE(child.Running());
+        At(form, core::kCloseGraceMs);
+        EXPECT_EQ(kForced, child.WaitExit(10'000));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.ClosingUnderWay(); }, 5000));
+    }
 
     testsupport::FakeSystem system;
 };
@@ -350,6 +367,71 @@ TEST_F(Closing, TheWindowAnswersThroughoutTheGrace)
     EXPECT_GE(took, 1000u + core::kCloseGraceMs - 100) << "over before the grace";
     EXPECT_EQ(0, unanswered.load()) << "the window did not answer within 250 ms";
     EXPECT_GT(answered.load(), 100);
+}
+
+// A folder window may run in a process of its own (Explorer's "Launch folder
+// windows in a separate process"), a copy or move in it. Only the chosen
+// window is asked, the process and its other windows are left alone, and
+// Halvetor closes as soon as the window has gone: no exit tells of it.
+TEST_F(Closing, AFolderWindowOfAProcessOfItsOwnIsClosedAloneAndTheProcessNeverEnded)
+{
+    auto child = StartTestProgram({L"--class", L"CabinetWClass", L"Folder of its own", L"--window", L"Copying"});
+    const HWND folder = ::FindWindowW(L"CabinetWClass", L"Folder of its own");
+    const HWND copying = ::FindWindowW(nullptr, L"Copying");
+    ASSERT_TRUE(folder && copying);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+    StartOn(form, child.Id(), L"Folder of its own");
+    At(form, 0);
+    EXPECT_EQ(std::vector<core::WindowId>{reinterpret_cast<core::WindowId>(folder)}, Asked());
+    ASSERT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(folder); }, 5000)) << "the folder window stays";
+    // Long before the grace's end, on the fake clock that stands at zero.
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 2000))
+        << "the folder window's going was not noticed";
+    EXPECT_TRUE(child.Running()) << "the process of the folder window was ended";
+    EXPECT_TRUE(::IsWindow(copying));
+    EXPECT_TRUE(system.processes.ended.empty());
+    EXPECT_TRUE(system.messages.empty());
+}
+
+// A folder window under a dialog of its own (a delete confirmation) is
+// disabled: a close would destroy it from inside the dialog's loop. It is
+// not asked, nothing is ended, and at the grace's end the user is told.
+TEST_F(Closing, AFolderWindowUnderADialogIsNotAsked)
+{
+    auto child = StartTestProgram({L"--class", L"CabinetWClass", L"Folder asking"});
+    const HWND folder = ::FindWindowW(L"CabinetWClass", L"Folder asking");
+    ASSERT_TRUE(folder);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+    StartOn(form, child.Id(), L"Folder asking");
+    ::EnableWindow(folder, FALSE);
+    At(form, 0);
+    EXPECT_TRUE(Asked().empty());
+    Pump(300);
+    EXPECT_TRUE(::IsWindow(folder));
+    At(form, core::kCloseGraceMs);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.ClosingUnderWay(); }, 2000));
+    EXPECT_TRUE(::IsWindow(folder));
+    EXPECT_TRUE(child.Running());
+    EXPECT_TRUE(system.processes.ended.empty());
+    EXPECT_EQ(std::vector<std::wstring>{L"Chyba: Neviem ukončiť zvolený program !"}, system.messages);
+    EXPECT_EQ(0, system.terminations);
+}
+
+// A program greys out its close button to say "not now": an installer at
+// work. Such a window is not asked; its program has the grace, then it is
+// ended, as one whose window is disabled.
+TEST_F(Closing, AWindowOfAClassWithoutACloseButtonIsNotAsked)
+{
+    ExpectNotAskedButEndedAtTheGrace({L"--no-close", L"Installing"});
+}
+
+// Wine keeps each program's menus to itself: only Windows shows another
+// program's window menu.
+TEST_F(Closing, OnWindowsAWindowWithItsCloseGreyedInItsMenuIsNotAsked)
+{
+    if (testsupport::UnderWine())
+        GTEST_SKIP() << "Windows only: Wine reads no other program's menus";
+    ExpectNotAskedButEndedAtTheGrace({L"--greyed-close", L"--window", L"Installing"});
 }
 
 } // namespace
