@@ -191,8 +191,10 @@ TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowClosesWithItAtZero)
     DWORD childId = 0;
     testsupport::PumpUntil([&] { return (childId = ChildRunning(started.dwProcessId, L"console_testprog.exe")); },
                            e2e::kPatience);
+    // What the driver's job takes (PROCESS_SET_QUOTA with PROCESS_TERMINATE), the waits and its exit code.
     const sys::UniqueProcess child(
-        childId ? ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, childId)
+        childId ? ::OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
+                                FALSE, childId)
                 : nullptr);
     ASSERT_TRUE(child) << "the program in the console did not start";
     e2e::EndWithDriver(child.get());
