@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Unpacks the test kit of make dist into a fresh folder whose path has a
-# space and Slovak letters, runs its run-tests.cmd there under Wine's own cmd
-# for the 64-bit build, and checks results.txt and its last line, and that
-# the remembered time and the registry are as they were before. A short
-# filter: the whole tiers have run already.
+# space and Slovak letters, "ľ" among them, which the Western code page
+# lacks (as a profile such as "C:\Users\Ľubica" has), runs its
+# run-tests.cmd there under Wine's own cmd for the 64-bit build, and checks
+# results.txt and its last line, and that the remembered time and the
+# registry are as they were before. A short filter: the whole tiers have
+# run already.
 set -euo pipefail
 source "$(dirname "$0")/wine-env.sh"
 cd "$ROOT"
@@ -21,7 +23,7 @@ started=$SECONDS
 # A user's Slovak locale: paths and texts in UTF-8 reach Wine whole.
 export LC_ALL=sk_SK.UTF-8
 
-folder="$ROOT/build/kit-run/Skúška kit"
+folder="$ROOT/build/kit-run/Skúška ľ kit"
 rm -rf "$ROOT/build/kit-run"
 mkdir -p "$folder"
 unzip -q "build/dist/Halvetor-$version-tests.zip" -d "$folder"
@@ -36,6 +38,8 @@ reg delete 'HKCU\Software\HalvetorTests' /f >/dev/null || true
 filter='Startup.*:BuiltExecutable.*:SavedRegistry.*:RememberedTime.StoresTheTimeText*'
 filter+=':ProgramListTest.ListsItsOwnWindow*:DropDownWidthTest.EveryEntryFits*:MainWindow.PaintsSkyBlue*'
 filter+=':*OnWindows*:ShownHalvetor.*:HalvetorAtTheMachinesScale.*:Countdown.EndsThePickedProgram*'
+# And those that read back what their program wrote beside them, by the folder's whole path.
+filter+=':*KeepsItsWork*'
 cmd_file=$("$WINE64" winepath -w "$folder/run-tests.cmd" | tr -d '\r')
 echo "== kit: $cmd_file under Wine's cmd, x64 build, $filter"
 status=0

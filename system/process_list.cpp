@@ -37,9 +37,17 @@ DWORD ModuleFileName(HANDLE process, wchar_t* path, DWORD size)
 }
 
 // A look, not the exit code: a program may exit with the code that means "still active".
+// The handle needs SYNCHRONIZE: without it the wait fails.
 bool HasExited(HANDLE process)
 {
     return ::WaitForSingleObject(process, 0) == WAIT_OBJECT_0;
+}
+
+// For a process that allows no wait: any exit code but that one is an exit.
+bool ExitCodeTellsExit(HANDLE process)
+{
+    DWORD code = STILL_ACTIVE;
+    return ::GetExitCodeProcess(process, &code) && code != STILL_ACTIVE;
 }
 
 // Every process in a snapshot of all of them, visited in turn; false, with
@@ -301,11 +309,17 @@ core::RunState SystemProcesses::Watch(const core::ProcessIdentity& identity)
         return core::IsTheChosen(identity, held->second.facts.creationTime) ? core::RunState::Running
                                                                             : core::RunState::Gone;
     }
-    // Not to be held: its exit can't be told, only looked for.
-    const UniqueProcess process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, identity.id));
+    // Not to be held: its exit can't be told, only looked for. On Windows an
+    // exited process that another handle keeps may be held no more (its image
+    // name is gone): the look waits, where the process allows it.
+    UniqueProcess process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, identity.id));
+    const bool waitable = static_cast<bool>(process);
+    if (!process && ::GetLastError() != ERROR_INVALID_PARAMETER)
+        process.reset(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, identity.id));
     if (!process)
         return ::GetLastError() == ERROR_INVALID_PARAMETER ? core::RunState::Gone : core::RunState::Unknown;
-    if (HasExited(process.get()) || !core::IsTheChosen(identity, CreationTime(process.get())))
+    const bool exited = waitable ? HasExited(process.get()) : ExitCodeTellsExit(process.get());
+    if (exited || !core::IsTheChosen(identity, CreationTime(process.get())))
         return core::RunState::Gone;
     return core::RunState::Unknown;
 }
@@ -321,6 +335,7 @@ core::EndResult SystemProcesses::Terminate(const core::ProcessIdentity& chosen)
 
     UniqueProcess process(
         ::OpenProcess(PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, chosen.id));
+    bool queryable = true;
     if (!process) {
         error = ::GetLastError();
         // Without a listed creation time there is nothing to compare: the id decides.
@@ -328,11 +343,13 @@ core::EndResult SystemProcesses::Terminate(const core::ProcessIdentity& chosen)
             process.reset(::OpenProcess(PROCESS_TERMINATE | SYNCHRONIZE, FALSE, chosen.id));
             if (!process)
                 error = ::GetLastError();
+            // Without PROCESS_QUERY_LIMITED_INFORMATION: neither its times nor its name.
+            queryable = false;
         }
         if (!process)
             return {core::EndStage::OpenFailed, error};
     }
-    const auto created = CreationTime(process.get());
+    const auto created = queryable ? CreationTime(process.get()) : std::nullopt;
     if (!core::IsTheChosen(chosen, created))
         return {core::EndStage::OtherProcess};
     // Ending only begins with the call: a program stuck in a driver lives on.
@@ -344,7 +361,7 @@ core::EndResult SystemProcesses::Terminate(const core::ProcessIdentity& chosen)
         result = {core::EndStage::TerminateFailed, error, HasExited(process.get())};
     }
     if (!held_.contains(chosen.id)) {
-        core::ProcessFacts facts{ImageName(process.get()), created};
+        core::ProcessFacts facts{queryable ? ImageName(process.get()) : std::wstring(), created};
         try {
             Hold(chosen.id, std::move(process), facts);
         } catch (...) {

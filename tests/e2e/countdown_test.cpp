@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
@@ -130,7 +131,7 @@ TEST_F(Countdown, AProgramThatKeepsItsWorkWhenClosedKeepsItAtZero)
 
     EXPECT_EQ(e2e::kClosedAsAsked, target.WaitExit(3000 + e2e::kPatience)) << "not closed as asked";
     const ULONGLONG exited = Now();
-    std::ifstream file(testsupport::Narrow(saved), std::ios::binary);
+    std::ifstream file(std::filesystem::path(saved), std::ios::binary);
     const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     file.close();
     ::DeleteFileW(saved.c_str());
@@ -192,8 +193,10 @@ TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowClosesWithItAtZero)
     DWORD childId = 0;
     testsupport::PumpUntil([&] { return (childId = ChildRunning(started.dwProcessId, L"console_testprog.exe")); },
                            e2e::kPatience);
+    // What the driver's job takes (PROCESS_SET_QUOTA with PROCESS_TERMINATE), the waits and its exit code.
     const sys::UniqueProcess child(
-        childId ? ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, childId)
+        childId ? ::OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
+                                FALSE, childId)
                 : nullptr);
     ASSERT_TRUE(child) << "the program in the console did not start";
     e2e::EndWithDriver(child.get());
@@ -228,7 +231,7 @@ TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowClosesWithItAtZero)
     // A forced end's code is 0; the console's close ends them otherwise.
     EXPECT_EQ(e2e::kClosedAsAsked, childCode) << "the program in it was not closed with the console";
     EXPECT_NE(0u, shellCode) << "cmd.exe was ended by force";
-    std::ifstream recorded(testsupport::Narrow(record));
+    std::ifstream recorded{std::filesystem::path(record)};
     EXPECT_TRUE(recorded.good()) << "the program in it was never told of the console's close";
     recorded.close();
     ::DeleteFileW(record.c_str());

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -88,7 +89,9 @@ protected:
 
 std::string ReadFile(const std::wstring& path)
 {
-    std::ifstream file(testsupport::Narrow(path), std::ios::binary);
+    // By its wide path: a narrow one is read in the ANSI code page, which can't
+    // name every folder ("C:\Users\Ľubica" on a Western Windows), nor UTF-8.
+    std::ifstream file(std::filesystem::path(path), std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
 }
 

@@ -4,6 +4,8 @@
 // handle held to an exited process keeps its object, and its exe can't be
 // deleted or replaced meanwhile.
 #include <gtest/gtest.h>
+#include <windows.h>
+#include <sddl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -472,6 +474,85 @@ TEST(HeldProcesses, NothingRunsWhileNoHeldProgramExits)
     EXPECT_LT(spent, 300u) << "the process ran " << spent << " ms in 3 s of idling";
     EXPECT_EQ(0, form.exitNotices);
     ExpectHeldExactlyTheRunning(real, started, {});
+}
+
+// A state as a failure message says it.
+const char* Said(core::RunState state)
+{
+    switch (state) {
+    case core::RunState::Running:
+        return "Running";
+    case core::RunState::Gone:
+        return "Gone";
+    case core::RunState::Unknown:
+        return "Unknown";
+    }
+    return "?";
+}
+
+// A program that has exited is gone, although a handle still keeps its
+// object (here the test's own, as a parent's or a virus scanner's would).
+// The list holds only a process it can name and wait on, and looks at any
+// other anew each time it is watched: a wait on a handle opened without
+// SYNCHRONIZE fails, on Windows and under Wine alike. Each program runs
+// suspended until it is ended from outside.
+TEST(WatchedProcesses, AProgramThatHasExitedIsGoneWhileAHandleStillKeepsIt)
+{
+    const struct {
+        const char* what;
+        const wchar_t* securityDescriptor; // SDDL; null for the default
+    } cases[] = {
+        // On Windows an exited process may be named no more (its image goes
+        // with its address space) and is in no snapshot: the list can't
+        // hold it and looks. Wine names it, and the list holds it.
+        {"a program of the user's", nullptr},
+        // Refuses SYNCHRONIZE to everyone: never held, on Windows or under Wine.
+        {"a program that allows no wait", L"D:(D;;0x100000;;;WD)(A;;0x1fffff;;;WD)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        sys::UniqueHandle<sys::NullTraits<PSECURITY_DESCRIPTOR, ::LocalFree>> descriptor;
+        SECURITY_ATTRIBUTES attributes{sizeof(attributes), nullptr, FALSE};
+        if (c.securityDescriptor) {
+            ASSERT_TRUE(::ConvertStringSecurityDescriptorToSecurityDescriptorW(c.securityDescriptor, SDDL_REVISION_1,
+                                                                               descriptor.put(), nullptr));
+            attributes.lpSecurityDescriptor = descriptor.get();
+        }
+        const std::wstring exe = testsupport::BinDirectory() + L"testprog.exe";
+        STARTUPINFOW startup{};
+        startup.cb = sizeof(startup);
+        PROCESS_INFORMATION started{};
+        ASSERT_TRUE(::CreateProcessW(exe.c_str(), nullptr, c.securityDescriptor ? &attributes : nullptr, nullptr, FALSE,
+                                     CREATE_SUSPENDED, nullptr, nullptr, &startup, &started))
+            << testsupport::SystemErrorText(::GetLastError());
+        const sys::UniqueProcess kept(started.hProcess); // all rights: its creator's handle
+        const sys::UniqueKernelHandle thread(started.hThread);
+        // Ended also when an ASSERT leaves early, before its handle closes.
+        const struct Ended {
+            HANDLE process;
+            ~Ended() { ::TerminateProcess(process, 99); }
+        } ended{kept.get()};
+        FILETIME created{}, exited{}, kernel{}, user{};
+        ASSERT_TRUE(::GetProcessTimes(kept.get(), &created, &exited, &kernel, &user));
+        const core::ProcessIdentity identity{started.dwProcessId,
+                                             (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime};
+        if (c.securityDescriptor) {
+            EXPECT_FALSE(
+                sys::UniqueProcess(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, identity.id)))
+                << "a handle that can wait on it is given: the list would hold it";
+            EXPECT_TRUE(sys::UniqueProcess(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, identity.id)));
+        }
+        {
+            sys::SystemProcesses whileItRuns;
+            EXPECT_STRNE("Gone", Said(whileItRuns.Watch(identity))) << "while it runs";
+        }
+
+        ::TerminateProcess(kept.get(), 3);
+        ASSERT_EQ(WAIT_OBJECT_0, ::WaitForSingleObject(kept.get(), 10'000));
+        sys::SystemProcesses processes;
+        EXPECT_STREQ("Gone", Said(processes.Watch(identity)));
+        EXPECT_STREQ("Gone", Said(processes.Watch(identity))) << "looked at again";
+    }
 }
 
 // What a user of Windows meets: a program that exits can be deleted (or
