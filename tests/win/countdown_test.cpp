@@ -584,6 +584,33 @@ TEST_F(EndStep, ARefusedEndIsReportedOnceAndHalvetorStaysOpen)
     EXPECT_EQ(kEndFailed, refusing.messages[0]);
 }
 
+// The start button and the picker, greyed while the program is being closed,
+// are the user's again after a failed end: a new countdown starts and runs.
+TEST_F(EndStep, AfterAFailedEndANewCountdownCanBeStarted)
+{
+    auto child = StartTestProgram({L"--window", L"Stubborn, then tried again", L"--ignore-close"});
+    RefusesToEnd refusing;
+    refusing.timeKey = location;
+    ui::TForm1 form(::GetModuleHandleW(nullptr), refusing);
+    Start(form, 1000, child.Id());
+    TickAt(form, refusing, 1000);
+    ASSERT_TRUE(form.ClosingUnderWay());
+    EXPECT_FALSE(::IsWindowEnabled(form.BitBtn1.Handle())) << "the start button while the program is being closed";
+    EXPECT_FALSE(::IsWindowEnabled(form.DateTimePicker1.Handle())) << "the picker while the program is being closed";
+    CloseOver(form, refusing, 1000);
+    ASSERT_EQ(std::vector<std::wstring>{kEndFailed}, refusing.messages);
+
+    EXPECT_TRUE(::IsWindowEnabled(form.BitBtn1.Handle())) << "the start button after the failed end";
+    EXPECT_TRUE(::IsWindowEnabled(form.DateTimePicker1.Handle())) << "the picker after the failed end";
+    form.DateTimePicker1.SetTime(60'000);
+    ::SendMessageW(form.BitBtn1.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(form.CountdownState().Running());
+    TickAt(form, refusing, 1000 + core::kCloseGraceMs + core::kForcedEndWaitMs + 1000);
+    EXPECT_EQ(59'000, form.DateTimePicker1.Time()) << "the new countdown does not run";
+    EXPECT_TRUE(child.Running());
+    EXPECT_EQ(1u, refusing.messages.size());
+}
+
 // During a countdown the window is mostly minimised, and Windows hides a
 // message owned by a minimised window: a failed end brings it back first, to
 // the front, or flashes its taskbar button where Windows won't.
