@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 
 #include "core/countdown/closing.h"
 #include "system/clock.h"
+#include "system/settings.h"
 #include "ui/Unit1.h"
 #include "ui/kit/application.h"
 #include "win/support.h"
@@ -134,6 +136,53 @@ TEST_F(Closing, WhatDoesNotGoWhenAskedIsEndedAtTheGrace)
         system.processes.ended.clear();
     }
     EXPECT_EQ(3, system.terminations);
+}
+
+// While the program is being closed nothing starts a countdown: not the
+// start button's click message (it reaches a greyed button all the same),
+// nor a key press on its way to the button, nor the command itself (a
+// shortcut, another program's post). The closing goes on: the picker stays
+// at 0:00:00, the time stored stays the one started with, and at the grace
+// the program is ended and Halvetor closes.
+TEST_F(Closing, NothingStartsACountdownWhileTheProgramIsBeingClosed)
+{
+    const struct {
+        const char* what;
+        std::function<void(ui::TForm1&)> press;
+    } ways[] = {
+        {"the button's click message", [](ui::TForm1& form) { ::SendMessageW(form.BitBtn1.Handle(), BM_CLICK, 0, 0); }},
+        {"the space bar on the button",
+         [](ui::TForm1& form) {
+             ::PostMessageW(form.BitBtn1.Handle(), WM_KEYDOWN, VK_SPACE, 0x00390001);
+             ::PostMessageW(form.BitBtn1.Handle(), WM_KEYUP, VK_SPACE, 0xC0390001);
+         }},
+        {"the start command",
+         [](ui::TForm1& form) {
+             ::PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(ui::TForm1::kStartCommand, BN_CLICKED), 0);
+         }},
+    };
+    int closed = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        auto child = StartTestProgram({L"--window", L"Closing, pressed again", L"--ignore-close"});
+        ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+        StartOn(form, child.Id());
+        At(form, 0);
+        ASSERT_TRUE(form.ClosingUnderWay());
+        At(form, 2000);
+        way.press(form);
+        Pump(200);
+        EXPECT_FALSE(form.CountdownState().Running()) << "a countdown started while the program was being closed";
+        EXPECT_TRUE(form.ClosingUnderWay());
+        EXPECT_EQ(0, form.DateTimePicker1.Time()) << "the picker shows 0:00:00";
+        EXPECT_EQ(1000, sys::LoadCountdownTime(system.timeKey, system.settings.TimeSettings()));
+        At(form, core::kCloseGraceMs);
+        EXPECT_EQ(kForced, child.WaitExit(10'000));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.ClosingUnderWay(); }, 5000));
+        EXPECT_EQ(++closed, system.terminations);
+        EXPECT_FALSE(form.CountdownState().Running());
+        EXPECT_TRUE(system.messages.empty());
+    }
 }
 
 // A window disabled under a modal question of its program's is not asked:
