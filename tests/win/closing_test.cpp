@@ -70,6 +70,11 @@ protected:
     testsupport::FakeSystem system;
 };
 
+void CALLBACK QuitNow(HWND, UINT, UINT_PTR, DWORD)
+{
+    ::PostQuitMessage(0);
+}
+
 std::string ReadFile(const std::wstring& path)
 {
     std::ifstream file(testsupport::Narrow(path), std::ios::binary);
@@ -325,6 +330,30 @@ TEST_F(Closing, TheWindowAnswersThroughoutTheGrace)
     EXPECT_GE(took, 1000u + core::kCloseGraceMs - 100) << "over before the grace";
     EXPECT_EQ(0, unanswered.load()) << "the window did not answer within 250 ms";
     EXPECT_GT(answered.load(), 100);
+}
+
+// On a quiet desktop nothing else wakes the window at the grace's end: no
+// input, no other timer, no exit. The real message loop on the real clock
+// ends the program that ignores the request on time all the same.
+TEST_F(Closing, OnAQuietDesktopTheProgramIsEndedWhenTheGraceIsOver)
+{
+    sys::SystemClock clock;
+    system.clockRole = &clock;
+    system.processControl.quitOnTerminate = true;
+    auto child = StartTestProgram({L"--window", L"Ignores, on a quiet desktop", L"--ignore-close"});
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+    StartOn(form, child.Id());
+    // Should nothing wake the loop, this ends it, long after the grace.
+    const UINT_PTR guard = ::SetTimer(nullptr, 0, 1000 + core::kCloseGraceMs + 10'000, QuitNow);
+    const DWORD started = ::GetTickCount();
+    ui::kit::Application.Run(form);
+    const DWORD took = ::GetTickCount() - started;
+    ::KillTimer(nullptr, guard);
+
+    EXPECT_EQ(kForced, child.WaitExit(10'000));
+    EXPECT_EQ(1, system.terminations);
+    EXPECT_GE(took, 1000u + core::kCloseGraceMs - 100) << "ended before the grace was over";
+    EXPECT_LE(took, 1000u + core::kCloseGraceMs + 2000) << "ended " << took << " ms after the start of a 1 s countdown";
 }
 
 } // namespace
