@@ -1255,6 +1255,33 @@ TEST_F(EndStep, ANewTaskbarGetsTheIconAgain)
     EXPECT_EQ(Notes{L"tip Halvetor: 0:01:02"}, system.notifications.Take());
 }
 
+// Explorer started again while the program is being closed: the new area
+// gets the icon back, its tip saying that the program is being closed, and
+// it goes once the program has gone.
+TEST_F(EndStep, ANewTaskbarWhileTheProgramIsBeingClosedGetsTheClosingsIcon)
+{
+    auto child = StartTestProgram({L"--window", L"Closed across a new taskbar", L"--ignore-close"});
+    const auto entry = Listed(child.Id());
+    ASSERT_TRUE(entry);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+    Start(form, 2000, child.Id());
+    TickAt(form, 2000);
+    ASSERT_TRUE(form.ClosingUnderWay());
+    system.notifications.Take();
+    system.SetClockMs(4000);
+    ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_EQ((Notes{L"remove", L"add Halvetor: zatváram " + entry->text}), system.notifications.Take());
+    EXPECT_EQ(1, system.notifications.icons);
+    EXPECT_TRUE(form.ClosingUnderWay());
+    system.SetClockMs(2000 + core::kCloseGraceMs);
+    form.KeepDeadline();
+    EXPECT_EQ(0u, child.WaitExit(10000));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.ClosingUnderWay(); }, 5000));
+    EXPECT_EQ(Notes{L"remove"}, system.notifications.Take());
+    EXPECT_EQ(0, system.notifications.icons);
+    EXPECT_EQ(1, system.terminations);
+}
+
 // A click on the icon or its notification, or the keyboard's choice of it,
 // brings the window back, forward, with the focus in the time picker.
 TEST_F(EndStep, ChoosingTheIconOrItsNotificationRestoresTheWindowWithTheFocusInThePicker)
