@@ -9,6 +9,7 @@
 #include <atomic>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "core/countdown/closing.h"
 #include "system/clock.h"
+#include "system/settings.h"
 #include "ui/Unit1.h"
 #include "ui/kit/application.h"
 #include "win/support.h"
@@ -86,6 +88,11 @@ protected:
 
     testsupport::FakeSystem system;
 };
+
+void CALLBACK QuitNow(HWND, UINT, UINT_PTR, DWORD)
+{
+    ::PostQuitMessage(0);
+}
 
 std::string ReadFile(const std::wstring& path)
 {
@@ -204,6 +211,53 @@ TEST_F(Closing, AProgramThatRunsOnWithoutAWindowIsEndedAfterTheLongerGrace)
     EXPECT_EQ(kForced, child.WaitExit(10'000));
     EXPECT_TRUE(testsupport::PumpUntil([&] { return system.terminations == 1; }, 5000));
     EXPECT_EQ(std::vector<core::ProcessId>{child.Id()}, system.processes.ended);
+}
+
+// While the program is being closed nothing starts a countdown: not the
+// start button's click message (it reaches a greyed button all the same),
+// nor a key press on its way to the button, nor the command itself (a
+// shortcut, another program's post). The closing goes on: the picker stays
+// at 0:00:00, the time stored stays the one started with, and at the grace
+// the program is ended and Halvetor closes.
+TEST_F(Closing, NothingStartsACountdownWhileTheProgramIsBeingClosed)
+{
+    const struct {
+        const char* what;
+        std::function<void(ui::TForm1&)> press;
+    } ways[] = {
+        {"the button's click message", [](ui::TForm1& form) { ::SendMessageW(form.BitBtn1.Handle(), BM_CLICK, 0, 0); }},
+        {"the space bar on the button",
+         [](ui::TForm1& form) {
+             ::PostMessageW(form.BitBtn1.Handle(), WM_KEYDOWN, VK_SPACE, 0x00390001);
+             ::PostMessageW(form.BitBtn1.Handle(), WM_KEYUP, VK_SPACE, 0xC0390001);
+         }},
+        {"the start command",
+         [](ui::TForm1& form) {
+             ::PostMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(ui::TForm1::kStartCommand, BN_CLICKED), 0);
+         }},
+    };
+    int closed = 0;
+    for (const auto& way : ways) {
+        SCOPED_TRACE(way.what);
+        auto child = StartTestProgram({L"--window", L"Closing, pressed again", L"--ignore-close"});
+        ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+        StartOn(form, child.Id());
+        At(form, 0);
+        ASSERT_TRUE(form.ClosingUnderWay());
+        At(form, 2000);
+        way.press(form);
+        Pump(200);
+        EXPECT_FALSE(form.CountdownState().Running()) << "a countdown started while the program was being closed";
+        EXPECT_TRUE(form.ClosingUnderWay());
+        EXPECT_EQ(0, form.DateTimePicker1.Time()) << "the picker shows 0:00:00";
+        EXPECT_EQ(1000, sys::LoadCountdownTime(system.timeKey, system.settings.TimeSettings()));
+        At(form, core::kCloseGraceMs);
+        EXPECT_EQ(kForced, child.WaitExit(10'000));
+        EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.ClosingUnderWay(); }, 5000));
+        EXPECT_EQ(++closed, system.terminations);
+        EXPECT_FALSE(form.CountdownState().Running());
+        EXPECT_TRUE(system.messages.empty());
+    }
 }
 
 // A window disabled under a modal question of its program's is not asked:
@@ -435,6 +489,30 @@ TEST_F(Closing, OnWindowsAWindowWithItsCloseGreyedInItsMenuIsNotAsked)
     if (testsupport::UnderWine())
         GTEST_SKIP() << "Windows only: Wine reads no other program's menus";
     ExpectNotAskedButEndedAtTheGrace({L"--greyed-close", L"--window", L"Installing"});
+}
+
+// On a quiet desktop nothing else wakes the window at the grace's end: no
+// input, no other timer, no exit. The real message loop on the real clock
+// ends the program that ignores the request on time all the same.
+TEST_F(Closing, OnAQuietDesktopTheProgramIsEndedWhenTheGraceIsOver)
+{
+    sys::SystemClock clock;
+    system.clockRole = &clock;
+    system.processControl.quitOnTerminate = true;
+    auto child = StartTestProgram({L"--window", L"Ignores, on a quiet desktop", L"--ignore-close"});
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+    StartOn(form, child.Id());
+    // Should nothing wake the loop, this ends it, long after the grace.
+    const UINT_PTR guard = ::SetTimer(nullptr, 0, 1000 + core::kCloseGraceMs + 10'000, QuitNow);
+    const DWORD started = ::GetTickCount();
+    ui::kit::Application.Run(form);
+    const DWORD took = ::GetTickCount() - started;
+    ::KillTimer(nullptr, guard);
+
+    EXPECT_EQ(kForced, child.WaitExit(10'000));
+    EXPECT_EQ(1, system.terminations);
+    EXPECT_GE(took, 1000u + core::kCloseGraceMs - 100) << "ended before the grace was over";
+    EXPECT_LE(took, 1000u + core::kCloseGraceMs + 2000) << "ended " << took << " ms after the start of a 1 s countdown";
 }
 
 } // namespace

@@ -584,6 +584,33 @@ TEST_F(EndStep, ARefusedEndIsReportedOnceAndHalvetorStaysOpen)
     EXPECT_EQ(kEndFailed, refusing.messages[0]);
 }
 
+// The start button and the picker, greyed while the program is being closed,
+// are the user's again after a failed end: a new countdown starts and runs.
+TEST_F(EndStep, AfterAFailedEndANewCountdownCanBeStarted)
+{
+    auto child = StartTestProgram({L"--window", L"Stubborn, then tried again", L"--ignore-close"});
+    RefusesToEnd refusing;
+    refusing.timeKey = location;
+    ui::TForm1 form(::GetModuleHandleW(nullptr), refusing);
+    Start(form, 1000, child.Id());
+    TickAt(form, refusing, 1000);
+    ASSERT_TRUE(form.ClosingUnderWay());
+    EXPECT_FALSE(::IsWindowEnabled(form.BitBtn1.Handle())) << "the start button while the program is being closed";
+    EXPECT_FALSE(::IsWindowEnabled(form.DateTimePicker1.Handle())) << "the picker while the program is being closed";
+    CloseOver(form, refusing, 1000);
+    ASSERT_EQ(std::vector<std::wstring>{kEndFailed}, refusing.messages);
+
+    EXPECT_TRUE(::IsWindowEnabled(form.BitBtn1.Handle())) << "the start button after the failed end";
+    EXPECT_TRUE(::IsWindowEnabled(form.DateTimePicker1.Handle())) << "the picker after the failed end";
+    form.DateTimePicker1.SetTime(60'000);
+    ::SendMessageW(form.BitBtn1.Handle(), BM_CLICK, 0, 0);
+    EXPECT_TRUE(form.CountdownState().Running());
+    TickAt(form, refusing, 1000 + core::kCloseGraceMs + core::kForcedEndWaitMs + 1000);
+    EXPECT_EQ(59'000, form.DateTimePicker1.Time()) << "the new countdown does not run";
+    EXPECT_TRUE(child.Running());
+    EXPECT_EQ(1u, refusing.messages.size());
+}
+
 // During a countdown the window is mostly minimised, and Windows hides a
 // message owned by a minimised window: a failed end brings it back first, to
 // the front, or flashes its taskbar button where Windows won't.
@@ -1226,6 +1253,33 @@ TEST_F(EndStep, ANewTaskbarGetsTheIconAgain)
     EXPECT_EQ(1, system.notifications.icons);
     TickAt(form, 3000);
     EXPECT_EQ(Notes{L"tip Halvetor: 0:01:02"}, system.notifications.Take());
+}
+
+// Explorer started again while the program is being closed: the new area
+// gets the icon back, its tip saying that the program is being closed, and
+// it goes once the program has gone.
+TEST_F(EndStep, ANewTaskbarWhileTheProgramIsBeingClosedGetsTheClosingsIcon)
+{
+    auto child = StartTestProgram({L"--window", L"Closed across a new taskbar", L"--ignore-close"});
+    const auto entry = Listed(child.Id());
+    ASSERT_TRUE(entry);
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+    Start(form, 2000, child.Id());
+    TickAt(form, 2000);
+    ASSERT_TRUE(form.ClosingUnderWay());
+    system.notifications.Take();
+    system.SetClockMs(4000);
+    ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
+    EXPECT_EQ((Notes{L"remove", L"add Halvetor: zatváram " + entry->text}), system.notifications.Take());
+    EXPECT_EQ(1, system.notifications.icons);
+    EXPECT_TRUE(form.ClosingUnderWay());
+    system.SetClockMs(2000 + core::kCloseGraceMs);
+    form.KeepDeadline();
+    EXPECT_EQ(0u, child.WaitExit(10000));
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.ClosingUnderWay(); }, 5000));
+    EXPECT_EQ(Notes{L"remove"}, system.notifications.Take());
+    EXPECT_EQ(0, system.notifications.icons);
+    EXPECT_EQ(1, system.terminations);
 }
 
 // A click on the icon or its notification, or the keyboard's choice of it,

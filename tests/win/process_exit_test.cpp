@@ -448,6 +448,26 @@ TEST(HeldProcesses, AProgramThatExitsWhileAModalLoopRunsIsLetGo)
     }
 }
 
+// A program ended by force that the list never asked about (one started in
+// a console during the grace) is held from the force on: its exit is told
+// as it happens, with nobody asking, and it is let go. Unheld, one that no
+// look could hold would be seen gone only when the forced ends' wait ran
+// out, and Halvetor would close that much later.
+TEST(HeldProcesses, AProgramEndedByForceIsToldGoneAsItExits)
+{
+    SuspendedProgram program;
+    testsupport::FakeSystem system;
+    sys::SystemProcesses& real = system.processes.real;
+    WaitingForm form(system, real);
+    ASSERT_FALSE(real.Known().contains(program.id));
+    const core::EndAccess access = real.Access(program.id);
+    ASSERT_TRUE(access.creationTime.has_value());
+    ASSERT_EQ(core::EndStage::Ended, real.Terminate({program.id, access.creationTime}).stage);
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return form.exitNotices > 0; }, 2000))
+        << "no exit told within 2 s of the force";
+    EXPECT_FALSE(real.Known().contains(program.id)) << "still held after its exit was told";
+}
+
 // Nobody exiting costs nothing: no look at the held processes now and then,
 // however many are held. The process takes next to no time while its loop
 // waits, with more held than one wait of the loop's could take.
