@@ -679,8 +679,8 @@ void TForm1::OnTaskbarCreated()
     countdownIcon_.reset();
     iconRetryTicks_ = 0;
     Apply(countdown_.Tick(Now()));
-    if (closing_.Active())
-        ShowIconTip(iconTip_);
+    // The closing's icon comes back with its tip as of now.
+    LookAtClosing();
 }
 
 void TForm1::OnTaskbarButtonCreated()

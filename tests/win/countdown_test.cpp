@@ -1270,7 +1270,8 @@ TEST_F(EndStep, ANewTaskbarWhileTheProgramIsBeingClosedGetsTheClosingsIcon)
     system.notifications.Take();
     system.SetClockMs(4000);
     ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
-    EXPECT_EQ((Notes{L"remove", L"add Halvetor: zatváram " + entry->text}), system.notifications.Take());
+    EXPECT_EQ((Notes{L"remove", L"add Halvetor: zatváram " + entry->text + L", ukončím o 8 s"}),
+              system.notifications.Take());
     EXPECT_EQ(1, system.notifications.icons);
     EXPECT_TRUE(form.ClosingUnderWay());
     system.SetClockMs(2000 + core::kCloseGraceMs);
