@@ -30,7 +30,8 @@ príkazového riadka, ktoré Windows zatvára jeden po druhom, 5 sekúnd na
 každý (najviac 30). Hneď ukončí len program, ktorého okná žiadosť odmietnu.
 Medzitým ikona Halvetora ukazuje, ktorý program zatvára a o koľko sekúnd
 ho ukončí. Kto pri počítači program chce ponechať, zavrie Halvetor: potom
-sa neukončí nič. Keď program skončí, Halvetor sa zavrie.
+sa neukončí nič (program, ktorý už žiadosť dostal, sa ešte môže spýtať alebo
+zavrieť). Keď program skončí, Halvetor sa zavrie.
 Naposledy spustený čas si Halvetor pamätá.
 Kým počítač spí, odpočítavanie stojí a po prebudení pokračuje tam, kde prestalo:
 v režime spánku, v režime dlhodobého spánku (hibernácie) aj na notebooku

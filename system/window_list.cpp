@@ -61,22 +61,15 @@ bool CloakedByItsProgram(HWND window)
     return (cloaked & (kByApp | kInherited)) != 0;
 }
 
-// Its close button greyed out: the class has none (CS_NOCLOSE), or its
-// program disabled the close in its window menu. Read from the menu as an
-// accessibility client reads it, without asking for a copy of its own
-// (GetSystemMenu would make one) and without a message to the window.
-bool CloseGreyed(HWND window, DWORD style)
+// Its close button greyed out (a class without one, CS_NOCLOSE, or the
+// close disabled in its window menu), as Windows draws its title bar:
+// read from the title bar's state, without a message to the window.
+bool CloseGreyed(HWND window)
 {
-    if (::GetClassLongPtrW(window, GCL_STYLE) & CS_NOCLOSE)
-        return true;
-    if (!(style & WS_SYSMENU))
-        return false;
-    MENUBARINFO menu{};
-    menu.cbSize = sizeof(menu);
-    if (!::GetMenuBarInfo(window, OBJID_SYSMENU, 0, &menu) || !menu.hMenu)
-        return false;
-    const UINT state = ::GetMenuState(menu.hMenu, SC_CLOSE, MF_BYCOMMAND);
-    return state != static_cast<UINT>(-1) && (state & (MF_GRAYED | MF_DISABLED)) != 0;
+    TITLEBARINFO title{};
+    title.cbSize = sizeof(title);
+    constexpr int kCloseButton = 5;
+    return ::GetTitleBarInfo(window, &title) && (title.rgstate[kCloseButton] & STATE_SYSTEM_UNAVAILABLE) != 0;
 }
 
 core::WindowState StateOf(HWND window)
@@ -96,7 +89,9 @@ core::WindowState StateOf(HWND window)
     const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
     state.visible = ::IsWindowVisible(window) != FALSE;
     state.enabled = ::IsWindowEnabled(window) != FALSE;
-    state.closeGreyed = CloseGreyed(window, style);
+    state.closeGreyed = CloseGreyed(window);
+    // Windows answers from what it knows of the thread, sending nothing.
+    state.hung = ::IsHungAppWindow(window) != FALSE;
     state.cloakedByApp = CloakedByItsProgram(window);
     state.caption = (style & WS_CAPTION) == WS_CAPTION;
     state.systemMenu = (style & WS_SYSMENU) != 0;

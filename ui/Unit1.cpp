@@ -398,15 +398,7 @@ void TForm1::ShowCountdownIcon(const core::Answer& answer)
     // which the first show stops: a window started hidden shows no icon for it.
     if (!shown_)
         return;
-    if (countdownIcon_) {
-        ShowIconTip(tip);
-    } else if (iconRetryTicks_ == 0 || --iconRetryTicks_ == 0) {
-        ShowIconTip(tip);
-        // No notification area, or Explorer too busy to answer (at sign-in):
-        // nothing to report, the countdown goes on, and the area is asked
-        // again now and then.
-        iconRetryTicks_ = countdownIcon_ ? 0 : kIconRetryTicks;
-    }
+    ShowIconTip(tip);
     // A program gone since the last refresh is named by no warning.
     if (answer.warn && countdownIcon_ && target && system_.processes.Watch(target->process) != core::RunState::Gone)
         countdownIcon_->Warn(core::kWarningTitle, core::WarningText(target->text));
@@ -496,10 +488,16 @@ void TForm1::ShowClosingIcon(std::optional<std::int64_t> forceInMs)
 
 void TForm1::ShowIconTip(std::wstring tip)
 {
-    if (!countdownIcon_)
+    if (countdownIcon_) {
+        if (tip != iconTip_)
+            countdownIcon_->SetTip(tip);
+    } else if (iconRetryTicks_ == 0 || --iconRetryTicks_ == 0) {
         countdownIcon_ = system_.notifications.AddIcon(Handle(), IDI_MAIN, tip);
-    else if (tip != iconTip_)
-        countdownIcon_->SetTip(tip);
+        // No notification area, or Explorer too busy to answer (at sign-in):
+        // nothing to report, the countdown goes on, and the area is asked
+        // again after a few more ticks or looks.
+        iconRetryTicks_ = countdownIcon_ ? 0 : kIconRetryTicks;
+    }
     iconTip_ = std::move(tip);
 }
 

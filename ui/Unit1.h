@@ -119,7 +119,8 @@ private:
     // when what still runs will be ended.
     void ShowClosingIcon(std::optional<std::int64_t> forceInMs);
     // The icon with this tip: added where there is none (null where the
-    // area takes none), its tip changed where it differs.
+    // area takes none, asked again every few calls), its tip changed where
+    // it differs.
     void ShowIconTip(std::wstring tip);
     void RunCommand(WORD id, WORD code);
 

@@ -28,6 +28,22 @@ bool SameClass(const std::wstring& a, const wchar_t* b)
                       [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
 }
 
+// A hung window that was seen may stand hidden behind the system's ghost of
+// it: it is still there for its user.
+WindowState AsSeen(WindowState window)
+{
+    window.visible = window.visible || window.hung;
+    return window;
+}
+
+// Known already, as a listed program is, or asked.
+std::wstring ImagePathOf(ProcessList& processes, ProcessId id)
+{
+    const ProcessTable known = processes.Known();
+    const auto found = known.find(id);
+    return found != known.end() ? found->second.imagePath : processes.Facts(id).imagePath;
+}
+
 } // namespace
 
 bool IsShellWindow(const std::wstring& className)
@@ -82,7 +98,8 @@ std::vector<WindowId> WindowsToAsk(const WindowState& entry, const std::vector<W
             && std::find(asked.begin(), asked.end(), window.window) == asked.end())
             asked.push_back(window.window);
     };
-    ask(entry);
+    // The listed window was visible when listed.
+    ask(AsSeen(entry));
     for (const WindowState& window : program)
         ask(window);
     return asked;
@@ -153,7 +170,7 @@ CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, Cl
             asked.push_back(entry.window);
     } else {
         std::vector<WindowState> program = roles.windows.TopLevelOf(chosen.process.id);
-        if (ServesOtherWindows(program, roles.processes.Facts(chosen.process.id).imagePath)
+        if (ServesOtherWindows(program, ImagePathOf(roles.processes, chosen.process.id))
             || IsTerminalWindow(entry.className)) {
             // Asked as any other window is; one that can't take it now has
             // the grace, and what is still there then is a failed end.
@@ -281,7 +298,7 @@ bool Closing::Leaving(const CloseRoles& roles) const
     // A store app's frames are the frame host's: the windows asked count too.
     std::vector<WindowState> windows;
     for (WindowId window : asked_)
-        windows.push_back(roles.windows.State(window));
+        windows.push_back(AsSeen(roles.windows.State(window)));
     for (const Target& target : targets_) {
         if (target.phase == Phase::Over)
             continue;

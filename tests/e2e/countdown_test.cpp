@@ -292,8 +292,8 @@ TEST_F(Countdown, OnWindowsAConsoleWhoseProgramsTakeTheirTimeToCloseIsLetFinish)
         e2e::kPatience);
     std::vector<sys::UniqueProcess> children;
     for (DWORD id : ids) {
-        children.emplace_back(
-            ::OpenProcess(SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+        children.emplace_back(::OpenProcess(
+            SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_SET_QUOTA | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
         if (children.back())
             e2e::EndWithDriver(children.back().get());
     }

@@ -405,6 +405,28 @@ TEST(Closing, AsksTheProgramToCloseAndForcesOnlyWhatDoesNotGo)
          {{kProgram, 10'000}},
          10'000,
          EndOutcome::Ended},
+        {"hung since before zero, its window hidden behind the system's ghost: asked all the same",
+         [](Desktop& d) {
+             d.windows[kMain].visible = false;
+             d.windows[kMain].hung = true;
+             d.processes[kProgram].busyUntilMs = 3'600'000;
+         },
+         {kMain},
+         {{kProgram, 10'000}},
+         10'000,
+         EndOutcome::Ended},
+        {"hangs once asked, its window behind a ghost at the grace: forced then, not given the longer wait",
+         [](Desktop& d) {
+             d.processes[kProgram].exitsAfterAskMs = kNever;
+             d.onAsk = [&d](WindowId window) {
+                 d.windows[window].visible = false;
+                 d.windows[window].hung = true;
+             };
+         },
+         {kMain},
+         {{kProgram, 10'000}},
+         10'000,
+         EndOutcome::Ended},
         {"its close button greyed out (an installer at work): not asked, forced at the grace",
          [](Desktop& d) { d.windows[kMain].closeGreyed = true; },
          {},
