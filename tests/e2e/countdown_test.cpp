@@ -20,8 +20,10 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
+#include "core/countdown/remembered_time.h"
 #include "e2e/halvetor_process.h"
 #include "e2e/posted_input.h"
+#include "kit/saved_registry.h"
 
 using e2e::HalvetorProcess;
 using testsupport::Narrow;
@@ -57,7 +59,8 @@ std::string Show(const std::optional<std::wstring>& stored)
     return quoted += '"';
 }
 
-// Leaves the stored time as the tests found it.
+// Leaves the stored time as the tests found it, and its key: a key of its
+// path that was not there is gone again.
 class Countdown : public ::testing::Test {
 protected:
     void SetUp() override
@@ -73,9 +76,14 @@ protected:
         ::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
         RecordProperty("locale", Narrow(name));
         RecordProperty("five_seconds", Narrow(e2e::LocaleTimeText(0, 0, 5)));
-        saved_ = e2e::StoredTime();
+        saved_ = kit::SaveRegistry({{std::wstring(core::kRememberedTimePath) + L"\\" + core::kRememberedTimeSection,
+                                     core::kRememberedTimeValue}});
     }
-    void TearDown() override { e2e::SetStoredTime(saved_); }
+    void TearDown() override
+    {
+        const std::wstring trouble = kit::PutBackRegistry(saved_);
+        EXPECT_TRUE(trouble.empty()) << Narrow(trouble);
+    }
 
     // Our own program, picked in Halvetor's list.
     static void SelectOwn(const HalvetorProcess& halvetor, const std::wstring& title)
@@ -87,7 +95,7 @@ protected:
     }
 
 private:
-    std::optional<std::wstring> saved_;
+    std::string saved_;
 };
 
 TEST_F(Countdown, EndsThePickedProgramAtZeroAndKeepsTheTimeItStartedWith)
