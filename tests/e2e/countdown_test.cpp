@@ -20,10 +20,8 @@
 #include <shellapi.h>
 #include <tlhelp32.h>
 
-#include "core/countdown/remembered_time.h"
 #include "e2e/halvetor_process.h"
 #include "e2e/posted_input.h"
-#include "kit/saved_registry.h"
 
 using e2e::HalvetorProcess;
 using testsupport::Narrow;
@@ -59,8 +57,7 @@ std::string Show(const std::optional<std::wstring>& stored)
     return quoted += '"';
 }
 
-// Leaves the stored time as the tests found it, and its key: a key of its
-// path that was not there is gone again.
+// Leaves the stored time, and its key, as the tests found them.
 class Countdown : public ::testing::Test {
 protected:
     void SetUp() override
@@ -76,13 +73,6 @@ protected:
         ::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
         RecordProperty("locale", Narrow(name));
         RecordProperty("five_seconds", Narrow(e2e::LocaleTimeText(0, 0, 5)));
-        saved_ = kit::SaveRegistry({{std::wstring(core::kRememberedTimePath) + L"\\" + core::kRememberedTimeSection,
-                                     core::kRememberedTimeValue}});
-    }
-    void TearDown() override
-    {
-        const std::wstring trouble = kit::PutBackRegistry(saved_);
-        EXPECT_TRUE(trouble.empty()) << Narrow(trouble);
     }
 
     // Our own program, picked in Halvetor's list.
@@ -95,7 +85,7 @@ protected:
     }
 
 private:
-    std::string saved_;
+    const e2e::StoredTimeKept kept_;
 };
 
 TEST_F(Countdown, EndsThePickedProgramAtZeroAndKeepsTheTimeItStartedWith)
