@@ -35,6 +35,13 @@ end_wineserver() {
   wineserver -w 2>/dev/null || true
 }
 
+# The remembered time, the scale and the browser the tests set for a while,
+# and the tests' own keys.
+keys=('HKCU\Software\Dravelo' 'HKCU\Control Panel\Desktop|LogPixels'
+  'HKLM\Software\Classes\https\shell\open\command' 'HKCU\Software\HalvetorTests')
+before=$(registry_state "${keys[@]}")
+end_wineserver
+
 # drive [VAR=value...] -- driver arguments...
 status=0
 drive() {
@@ -67,4 +74,6 @@ for build in ${HALVETOR_BUILDS:-$(testable_builds)}; do
   fi
   echo "== e2e: $build build, $BUILD_HOW: $((SECONDS - started)) s"
 done
+registry_as_found e2e "$before" "${keys[@]}" || status=1
+end_wineserver
 exit "$status"

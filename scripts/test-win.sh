@@ -9,6 +9,11 @@ if [[ -z ${HALVETOR_ON_DISPLAY:-} ]]; then
   HALVETOR_ON_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
 wine_prefix_ready
+# The tests' own keys, none left from an earlier run, and the remembered
+# time of make run's Halvetor.
+WINELOADER=$WINE64 "$WINE64" reg delete 'HKCU\Software\HalvetorTests' /f >/dev/null 2>&1 || true
+keys=('HKCU\Software\HalvetorTests' 'HKCU\Software\Dravelo')
+before=$(registry_state "${keys[@]}")
 status=0
 for build in ${HALVETOR_BUILDS:-$(testable_builds)}; do
   use_build "$build"
@@ -17,4 +22,5 @@ for build in ${HALVETOR_BUILDS:-$(testable_builds)}; do
   (cd "$BUILD_DIR" && in_build ctest --output-on-failure "$@") || status=1
   echo "== win: $build build, $BUILD_HOW: $((SECONDS - started)) s"
 done
+registry_as_found win "$before" "${keys[@]}" || status=1
 exit "$status"

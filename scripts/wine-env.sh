@@ -133,6 +133,39 @@ report_builds() {
   esac
 }
 
+# registry_state KEY[|VALUE]...: each key as reg lists it, all under it, or
+# only the value named; or that it is not there. A test run leaves what it
+# writes to as it found it: the tiers compare this before and after.
+registry_state() {
+  local spec what listed
+  for spec in "$@"; do
+    what=(/s)
+    if [[ $spec == *'|'* ]]; then what=(/v "${spec#*|}"); fi
+    echo "$spec:"
+    # Wine's reg says on its output that a key is not there.
+    if listed=$(WINELOADER=$WINE64 "$WINE64" reg query "${spec%%|*}" "${what[@]}" 2>/dev/null); then
+      tr -d '\r' <<<"$listed"
+    else
+      echo "(not there)"
+    fi
+  done
+}
+
+# registry_as_found TIER BEFORE KEY[|VALUE]...: fails, saying what changed,
+# unless the keys are as BEFORE (registry_state's) had them.
+registry_as_found() {
+  local tier=$1 before=$2 after
+  shift 2
+  after=$(registry_state "$@")
+  if [[ $after == "$before" ]]; then
+    echo "== $tier: the registry as the tests found it (${*})"
+    return 0
+  fi
+  echo "== $tier: the tests left the registry changed:"
+  diff <(echo "$before") <(echo "$after") || true
+  return 1
+}
+
 # Creates the prefix once, with its 32-bit side where the 32-bit build runs
 # here at all; later calls return at once.
 wine_prefix_ready() {

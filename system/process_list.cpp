@@ -105,6 +105,11 @@ public:
         const Exclusive held(lock_);
         waits_.erase(number);
     }
+    std::size_t Count()
+    {
+        const Exclusive held(lock_);
+        return waits_.size();
+    }
     // Calls tell with the wait, or not at all when it has gone, under the lock.
     template <typename Tell>
     void Find(std::uintptr_t number, Tell tell)
@@ -152,6 +157,11 @@ SystemProcesses::ExitWait::~ExitWait()
     // A callback under way only posts: this waits no longer than that.
     ::WaitForThreadpoolWaitCallbacks(wait_, TRUE);
     ::CloseThreadpoolWait(wait_);
+}
+
+std::size_t SystemProcesses::LiveExitWaitCount()
+{
+    return LiveExitWaits::Get().Count();
 }
 
 VOID CALLBACK SystemProcesses::ExitWait::Signalled(PTP_CALLBACK_INSTANCE, PVOID number, PTP_WAIT, TP_WAIT_RESULT)

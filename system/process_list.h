@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -37,6 +38,9 @@ public:
     // Either way to a process's path, each on its own.
     std::wstring ImageName(HANDLE process) const;
     std::wstring MainModulePath(HANDLE process) const;
+
+    // The exit waits alive in this process, of every SystemProcesses together.
+    static std::size_t LiveExitWaitCount();
 
 private:
     // Where exits are told; read by the pool's threads.

@@ -59,7 +59,7 @@ std::string Show(const std::optional<std::wstring>& stored)
     return quoted += '"';
 }
 
-// Leaves the stored time as the tests found it.
+// Leaves the stored time, and its key, as the tests found them.
 class Countdown : public ::testing::Test {
 protected:
     void SetUp() override
@@ -75,9 +75,7 @@ protected:
         ::GetUserDefaultLocaleName(name, LOCALE_NAME_MAX_LENGTH);
         RecordProperty("locale", Narrow(name));
         RecordProperty("five_seconds", Narrow(e2e::LocaleTimeText(0, 0, 5)));
-        saved_ = e2e::StoredTime();
     }
-    void TearDown() override { e2e::SetStoredTime(saved_); }
 
     // Our own program, picked in Halvetor's list.
     static void SelectOwn(const HalvetorProcess& halvetor, const std::wstring& title)
@@ -89,7 +87,7 @@ protected:
     }
 
 private:
-    std::optional<std::wstring> saved_;
+    const e2e::StoredTimeKept kept_;
 };
 
 TEST_F(Countdown, EndsThePickedProgramAtZeroAndKeepsTheTimeItStartedWith)

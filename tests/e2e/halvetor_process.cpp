@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 #include <dwmapi.h>
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include <string>
 
 #include "core/countdown/remembered_time.h"
+#include "kit/saved_registry.h"
 #include "system/screen.h"
 #include "system/settings.h"
 
@@ -101,6 +103,15 @@ void SetStoredTime(const std::optional<std::wstring>& text)
         status = ERROR_SUCCESS;
     if (status != ERROR_SUCCESS)
         throw std::runtime_error("can't write the stored time");
+}
+
+StoredTimeKept::StoredTimeKept() : saved_(kit::SaveRegistry({{kTimeKeyPath, kTimeValue}})) {}
+
+StoredTimeKept::~StoredTimeKept()
+{
+    const std::wstring trouble = kit::PutBackRegistry(saved_);
+    if (!trouble.empty())
+        ADD_FAILURE() << "the stored time not put back as found: " << testsupport::Narrow(trouble);
 }
 
 std::wstring LocaleTimeText(WORD hours, WORD minutes, WORD seconds)

@@ -32,6 +32,20 @@ std::vector<std::wstring> TitlesOf(DWORD processId);
 std::optional<std::wstring> StoredTime();
 void SetStoredTime(const std::optional<std::wstring>& text);
 
+// The stored time as the test found it, put back when this goes, and the
+// keys of its path that were not there taken away again; what can't be put
+// back fails the test.
+class StoredTimeKept {
+public:
+    StoredTimeKept();
+    StoredTimeKept(const StoredTimeKept&) = delete;
+    StoredTimeKept& operator=(const StoredTimeKept&) = delete;
+    ~StoredTimeKept();
+
+private:
+    std::string saved_;
+};
+
 // A time of day as the user's locale writes it by default.
 std::wstring LocaleTimeText(WORD hours, WORD minutes, WORD seconds);
 

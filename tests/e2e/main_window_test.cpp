@@ -153,18 +153,6 @@ TEST_F(ShownHalvetor, ListsRunningProgramsAndItselfWithTheFirstEntrySelected)
     EXPECT_EQ(0, halvetor_->Selection());
 }
 
-// Puts the stored time back as the test found it.
-class StoredTimeKept {
-public:
-    StoredTimeKept() : saved_(e2e::StoredTime()) {}
-    StoredTimeKept(const StoredTimeKept&) = delete;
-    StoredTimeKept& operator=(const StoredTimeKept&) = delete;
-    ~StoredTimeKept() { e2e::SetStoredTime(saved_); }
-
-private:
-    std::optional<std::wstring> saved_;
-};
-
 std::wstring LocaleInfo(LCTYPE type)
 {
     wchar_t text[32] = {};
@@ -176,7 +164,7 @@ std::wstring LocaleInfo(LCTYPE type)
 // that maximises, nor for a first one that minimises.
 TEST(HalvetorStarted, WithEachShowCommandListsShowsTheStoredTimeAndRunsNoCountdown)
 {
-    const StoredTimeKept kept;
+    const e2e::StoredTimeKept kept;
     e2e::SetStoredTime(e2e::LocaleTimeText(0, 2, 30));
     // The picker shows a time left: hours from 0, in the locale's separator.
     const std::wstring separator = LocaleInfo(LOCALE_STIME);

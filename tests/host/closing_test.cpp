@@ -583,6 +583,52 @@ TEST(Closing, EdgesOfTheEnd)
     }
 }
 
+// Asleep during the forced ends' wait, the wait stands still too, as the
+// grace does: a program forced before the sleep and gone a moment after the
+// machine wakes was ended, and one that stays is told as not ended only once
+// 5 s of waking time have passed since the force.
+TEST(Closing, ASleepDuringTheForcedEndsWaitHoldsTheWaitToo)
+{
+    const core::ClockTicks zero = 7'000'000'000;
+    const auto clock = [&](std::int64_t ms) { return zero + static_cast<core::ClockTicks>(ms) * 10'000; };
+    // Forced at the grace; asleep a second later, for an hour.
+    constexpr std::int64_t kAsleep = 11'000, kAwake = kAsleep + 3'600'000;
+    const struct {
+        const char* what;
+        std::optional<std::int64_t> exitAt;
+        EndOutcome outcome;
+        std::int64_t overAtMs;
+    } cases[] = {
+        {"gone 2 s after waking: ended then", kAwake + 2000, EndOutcome::Ended, kAwake + 2000},
+        {"still there: told 5 s of waking time after the force", std::nullopt, EndOutcome::Refused, kAwake + 4000},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Desktop desktop;
+        desktop.processes[kProgram].exitsAfterAskMs = kNever;
+        desktop.processes[kProgram].exitsAfterForceMs = kNever;
+        desktop.windows[kMain] = Closable(kMain, kProgram);
+        bool slept = false;
+        // At the first look after the force; nothing happens on the desktop
+        // between the force and the sleep.
+        const auto sleep = [&](core::Closing& closing, std::int64_t) {
+            if (slept || desktop.forced.empty())
+                return;
+            slept = true;
+            closing.Suspend(clock(kAsleep));
+            desktop.MoveTo(kAwake);
+            closing.Resume(clock(kAwake));
+            if (c.exitAt)
+                desktop.processes[kProgram].exitAt = *c.exitAt;
+        };
+        const EndRun run = Drive(desktop, Entry(kProgram, kMain), sleep);
+        EXPECT_TRUE(slept);
+        EXPECT_EQ((std::vector<std::pair<ProcessId, std::int64_t>>{{kProgram, 10'000}}), run.forced);
+        EXPECT_EQ(c.outcome, run.outcome);
+        EXPECT_EQ(c.overAtMs, run.overAtMs);
+    }
+}
+
 // A store app's entry is its frame's window, owned by the frame host: the
 // frame is asked, and the app's own process is what must go.
 TEST(Closing, AStoreAppIsAskedThroughItsFrameWindow)
@@ -858,6 +904,30 @@ TEST(ConsoleClose, AShellThatStartsTheNextProgramLeavesNothingBehind)
         EXPECT_EQ(kCmd, run.forced.front().first);
         EXPECT_EQ(asItIsEnded ? 71u : 70u, next);
     }
+}
+
+// A console whose programs keep starting the next one, each as it is being
+// ended (gone a moment later), is asked again for what started in it only a
+// bounded number of times, and the end is over: Halvetor never keeps
+// attaching to that console.
+TEST(ConsoleClose, AConsoleThatKeepsStartingProgramsIsAskedABoundedNumberOfTimes)
+{
+    Desktop desktop = ConsoleDesktop({kCmd, kPing});
+    ProcessId next = 70;
+    std::function<void()> startNext = [&] {
+        const ProcessId id = next++;
+        desktop.processes[id].exitsAfterAskMs = kNever;
+        desktop.processes[id].exitsAfterForceMs = 1;
+        desktop.processes[id].onEnd = startNext;
+        desktop.consoles[kConsole].push_back(id);
+    };
+    for (ProcessId id : {kCmd, kPing})
+        desktop.processes[id].exitsAfterAskMs = kNever;
+    desktop.processes[kPing].exitsAfterForceMs = 1;
+    desktop.processes[kPing].onEnd = startNext;
+    const EndRun run = Drive(desktop, Entry(kCmd, kConsole));
+    EXPECT_NE(kNever, run.overAtMs) << "not over";
+    EXPECT_EQ(static_cast<size_t>(core::kConsoleAskings), desktop.consoleAsked.size());
 }
 
 // The console host gives the window to another attached process once its

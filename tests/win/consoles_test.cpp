@@ -39,6 +39,9 @@ public:
             RaiseCtrlC();
         attached_ = false;
         handlers_.clear();
+        // Those that exit as it is left, their ids gone to programs outside the console.
+        for (const auto& [id, outside] : handedOnAtFree)
+            created[id] = outside;
     }
     bool SetCtrlHandler(PHANDLER_ROUTINE handler, bool add) override
     {
@@ -73,6 +76,9 @@ public:
     std::vector<ProcessId> first;                // the console's list when first asked
     std::optional<std::vector<ProcessId>> again; // when asked again, if it changed
     std::map<ProcessId, std::uint64_t> created;  // of those that can be opened
+    // Exits as the console is left, and its id goes to a program outside
+    // the console, made then: a creation time read from then on is that one's.
+    std::map<ProcessId, std::uint64_t> handedOnAtFree;
     bool ctrlCWhileAttached = false;
     bool endedByDefaultHandler = false;
 
@@ -149,6 +155,27 @@ TEST(Consoles, EachProcessComesWithItsCreationTimeWhileItIsStillInTheConsole)
             EXPECT_EQ(c.attached[i].creationTime, (*attached)[i].creationTime);
         }
     }
+}
+
+// The creation times are read while attached, up to the second listing: a
+// program that exits the moment the console is left, its id going to a
+// program outside the console, comes with its own time, so that the program
+// outside is never taken for it and ended.
+TEST(Consoles, AnIdHandedOnAsTheConsoleIsLeftKeepsTheTimeOfTheProgramInIt)
+{
+    constexpr std::uint64_t kOutsideCreated = 77'777;
+    WindowsConsole windows;
+    windows.first = {kSelf, kProgram, kShell};
+    windows.created = {{kSelf, 1}, {kProgram, 20'000}, {kShell, 10'000}};
+    windows.handedOnAtFree = {{kProgram, kOutsideCreated}};
+    sys::SystemConsoles consoles(windows);
+    const auto attached = consoles.Attached(reinterpret_cast<core::WindowId>(kConsoleWindow), kShell);
+    ASSERT_TRUE(attached);
+    const auto program = std::find_if(attached->begin(), attached->end(),
+                                      [](const ProcessIdentity& p) { return p.id == kProgram; });
+    ASSERT_NE(attached->end(), program);
+    EXPECT_EQ(20'000u, program->creationTime.value_or(0));
+    EXPECT_FALSE(core::IsTheChosen(*program, kOutsideCreated)) << "the program outside the console would be ended";
 }
 
 // A console with more programs than the first buffer takes is read whole.

@@ -575,6 +575,68 @@ TEST(WatchedProcesses, AProgramThatHasExitedIsGoneWhileAHandleStillKeepsIt)
     }
 }
 
+// The listed program exited and Windows gave its id to a newer one, which a
+// listing then held: the held process is not the listed one, and the listed
+// one is Gone. The creation time tells them apart, held or not.
+TEST(HeldProcesses, AHeldIdWhoseProcessHasAnotherCreationTimeIsGone)
+{
+    SuspendedProgram program;
+    sys::SystemProcesses real;
+    const std::optional<std::uint64_t> created = real.Facts(program.id).creationTime;
+    ASSERT_TRUE(created.has_value());
+    ASSERT_TRUE(real.Known().contains(program.id)) << "not held";
+    const struct {
+        const char* what;
+        std::optional<std::uint64_t> listed;
+        core::RunState state;
+    } cases[] = {
+        {"the one listed", created, core::RunState::Running},
+        {"an older program listed with its id", *created - 10'000'000, core::RunState::Gone},
+        {"listed without a creation time: the id decides", std::nullopt, core::RunState::Running},
+    };
+    for (const auto& c : cases)
+        EXPECT_STREQ(Said(c.state), Said(real.Watch({program.id, c.listed}))) << c.what;
+    EXPECT_TRUE(real.Known().contains(program.id)) << "let go while it runs";
+}
+
+// A held process's wait leaves the table of live waits as the process is
+// let go, however that comes: its exit told, its exit found by a look, held
+// anew, or the list gone. None is left for a late callback to find, and the
+// table doesn't grow with every process ever held.
+TEST(HeldProcesses, EveryWaitLeavesTheLiveOnesAsItsProcessIsLetGo)
+{
+    const auto live = [] { return sys::SystemProcesses::LiveExitWaitCount(); };
+    const size_t before = live();
+    {
+        std::vector<SuspendedProgram> started(4);
+        sys::SystemProcesses real;
+        std::vector<core::ProcessIdentity> held;
+        for (const SuspendedProgram& program : started) {
+            held.push_back({program.id, real.Facts(program.id).creationTime});
+            ASSERT_TRUE(held.back().creationTime.has_value());
+        }
+        EXPECT_EQ(before + 4, live());
+
+        started[0].End();
+        EXPECT_TRUE(testsupport::PumpUntil(
+            [&] {
+                real.LetGoOfExited();
+                return !real.Known().contains(held[0].id);
+            },
+            5000))
+            << "its exit was not told within 5 s";
+        EXPECT_EQ(before + 3, live()) << "its exit told";
+
+        started[1].End();
+        EXPECT_STREQ("Gone", Said(real.Watch(held[1])));
+        EXPECT_EQ(before + 2, live()) << "its exit found by a look";
+
+        real.Facts(held[2].id);
+        EXPECT_EQ(before + 2, live()) << "asked again, and held anew";
+    }
+    EXPECT_EQ(0u, live()) << "no process is held, yet waits are live";
+}
+
 // What a user of Windows meets: a program that exits can be deleted (or
 // replaced by its updater) while Halvetor runs, without a refresh.
 std::wstring copyToDelete;

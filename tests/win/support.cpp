@@ -44,6 +44,24 @@ ScratchKey::~ScratchKey()
     ::RegDeleteTreeW(key_.root, key_.path.c_str());
 }
 
+void RemoveTestKeysRootIfEmpty()
+{
+    DWORD subkeys = 0, values = 0;
+    {
+        HKEY opened = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, kTestKeysRoot, 0, KEY_QUERY_VALUE, &opened) != ERROR_SUCCESS)
+            return; // not there: nothing to remove
+        const sys::UniqueRegKey root(opened);
+        if (::RegQueryInfoKeyW(root.get(), nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
+                               nullptr, nullptr, nullptr)
+            != ERROR_SUCCESS)
+            return;
+    }
+    // Refused only when another test program has just written under it.
+    if (subkeys == 0 && values == 0)
+        ::RegDeleteKeyW(HKEY_CURRENT_USER, kTestKeysRoot);
+}
+
 static std::wstring Quote(const std::wstring& arg)
 {
     std::wstring quoted = L"\"";

@@ -41,6 +41,14 @@ std::string SystemErrorText(DWORD code);
 // What a test says when a program it starts can't start: the system's error.
 std::runtime_error StartFailure(const std::wstring& exe, DWORD error);
 
+// Where every test keeps its own keys, under HKEY_CURRENT_USER.
+inline constexpr wchar_t kTestKeysRoot[] = L"Software\\HalvetorTests";
+
+// Removes the root of the tests' own keys once nothing is left in it: each
+// test removes its own key, and a test program removes the root as it ends
+// (tests/win/test_main.cpp), so that a run leaves the registry as it found it.
+void RemoveTestKeysRootIfEmpty();
+
 // A key of the test's own under HKEY_CURRENT_USER, removed with everything
 // under it when this is made and when it goes: a failed ASSERT leaves
 // nothing for the next run, nor does a run that crashed (Wine gives a test

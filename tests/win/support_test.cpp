@@ -17,6 +17,18 @@ bool KeyExists(const std::wstring& path)
     return there;
 }
 
+DWORD SubkeysOf(const std::wstring& path)
+{
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(HKEY_CURRENT_USER, path.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS)
+        return 0;
+    const sys::UniqueRegKey owned(opened);
+    DWORD subkeys = 0;
+    ::RegQueryInfoKeyW(opened, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, nullptr, nullptr, nullptr,
+                       nullptr, nullptr);
+    return subkeys;
+}
+
 // Said with the system's own code and text, so that a run that failed once
 // (a fresh prefix, a virus scanner holding the file) tells why.
 TEST(TestPrograms, OneThatCanNotStartSaysTheSystemsError)
@@ -69,6 +81,27 @@ TEST(ScratchKeys, GoWithAllUnderThemAndTakeAwayWhatAnEarlierRunLeft)
         ASSERT_TRUE(KeyExists(path + L"\\Written\\Below"));
     }
     EXPECT_FALSE(KeyExists(path));
+}
+
+// The root of the tests' keys goes as a test program ends, once every
+// test's key has gone from it, and stays while one is there.
+TEST(ScratchKeys, TheirRootGoesOnceNoneIsLeftInIt)
+{
+    const std::wstring root = testsupport::kTestKeysRoot;
+    // Another test program's keys, or what a crashed run left, keep it.
+    const bool othersThere = SubkeysOf(root) > 0;
+    const wchar_t value[] = L"kept";
+    {
+        const testsupport::ScratchKey key(root + L"\\Root" + std::to_wstring(::GetCurrentProcessId()));
+        ASSERT_EQ(ERROR_SUCCESS,
+                  ::RegSetKeyValueW(HKEY_CURRENT_USER, key.Path().c_str(), L"Value", REG_SZ, value, sizeof(value)));
+        testsupport::RemoveTestKeysRootIfEmpty();
+        EXPECT_TRUE(KeyExists(key.Path())) << "removed with its root";
+    }
+    testsupport::RemoveTestKeysRootIfEmpty();
+    if (!othersThere) {
+        EXPECT_FALSE(KeyExists(root)) << "left behind, empty";
+    }
 }
 
 } // namespace
