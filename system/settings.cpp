@@ -40,6 +40,14 @@ bool UserSettings::HighContrast()
            && (contrast.dwFlags & HCF_HIGHCONTRASTON);
 }
 
+std::int64_t UserSettings::HungAppTimeoutMs()
+{
+    UINT timeout = 0;
+    if (!::SystemParametersInfoW(SPI_GETHUNGAPPTIMEOUT, 0, &timeout, 0) || timeout == 0)
+        return 5000; // Windows' own default
+    return timeout;
+}
+
 core::TimeFormatSettings ReadTimeFormatSettings()
 {
     core::TimeFormatSettings settings;

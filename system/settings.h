@@ -4,6 +4,8 @@
 // format; high contrast.
 #include <windows.h>
 
+#include <cstdint>
+
 #include "core/time_text.h"
 #include "system/registry.h"
 
@@ -17,6 +19,9 @@ public:
     // The user's time format as it is now.
     virtual core::TimeFormatSettings TimeSettings() = 0;
     virtual bool HighContrast() = 0;
+    // How long Windows waits for a program that reads no messages, and for
+    // each console program's clean-up when its console closes.
+    virtual std::int64_t HungAppTimeoutMs() = 0;
 };
 
 // The user's registry key, locale and high contrast.
@@ -25,6 +30,7 @@ public:
     RegistryPath RememberedTimeKey() override;
     core::TimeFormatSettings TimeSettings() override;
     bool HighContrast() override;
+    std::int64_t HungAppTimeoutMs() override;
 };
 
 // The user's time format, read from the locale as it is now.

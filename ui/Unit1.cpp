@@ -430,7 +430,8 @@ void TForm1::EndChosenProgram(const core::Answer& end)
 
 core::CloseRoles TForm1::ClosingRoles() const
 {
-    return {system_.processes, system_.windows, system_.consoles, ::GetCurrentProcessId()};
+    return {system_.processes, system_.windows, system_.consoles, ::GetCurrentProcessId(),
+            system_.settings.HungAppTimeoutMs()};
 }
 
 void TForm1::LookAtClosing()

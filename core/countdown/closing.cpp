@@ -165,7 +165,7 @@ CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, Cl
         if (attached == 0)
             Add(chosen.process); // the console can't be asked: its owner alone
         console_->closeMs = std::min<std::int64_t>(
-            static_cast<std::int64_t>(std::max<size_t>(attached, 1)) * kConsoleCloseEachMs, kConsoleCloseMostMs);
+            static_cast<std::int64_t>(std::max<size_t>(attached, 1)) * roles.hungAppTimeoutMs, kConsoleCloseMostMs);
         if (UserCouldClose(entry))
             asked.push_back(entry.window);
     } else {

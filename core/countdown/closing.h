@@ -26,8 +26,9 @@ inline constexpr std::int64_t kCloseGraceMs = 10'000;
 // window any more: it is on its way out, writing its work.
 inline constexpr std::int64_t kLeavingGraceMs = 30'000;
 // A console's host closes its programs one at a time (CTRL_CLOSE_EVENT),
-// giving each this long, the system's hung-app timeout; nothing of it is
-// forced while that may still be under way, up to the most in all.
+// giving each the system's hung-app timeout, this long unless the user
+// changed it; nothing of it is forced while that may still be under way, up
+// to the most in all.
 inline constexpr std::int64_t kConsoleCloseEachMs = 5'000;
 inline constexpr std::int64_t kConsoleCloseMostMs = 30'000;
 // The forced ends of one end are waited for together, this long at most.
@@ -88,6 +89,7 @@ struct CloseRoles {
     WindowList& windows;
     ConsoleList& consoles;
     ProcessId self;
+    std::int64_t hungAppTimeoutMs = kConsoleCloseEachMs; // SPI_GETHUNGAPPTIMEOUT
 };
 
 struct CloseStep {

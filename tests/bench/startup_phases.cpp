@@ -51,6 +51,7 @@ public:
         Reach(kMarkRebuilt);
         return real_.TimeSettings();
     }
+    std::int64_t HungAppTimeoutMs() override { return real_.HungAppTimeoutMs(); }
 
 private:
     sys::UserSettings real_;

@@ -141,7 +141,7 @@ public:
                 if (found == processes.end() || !found->second.running)
                     continue;
                 const std::int64_t takes = found->second.exitsAfterAskMs;
-                at += takes == kNever ? core::kConsoleCloseEachMs : std::min(takes, core::kConsoleCloseEachMs);
+                at += takes == kNever ? hungAppTimeoutMs : std::min(takes, hungAppTimeoutMs);
                 if (takes != kNever)
                     Schedule(id, at);
             }
@@ -208,6 +208,7 @@ public:
     std::map<WindowId, WindowState> windows;
     std::map<WindowId, std::vector<ProcessId>> consoles; // in the console's order
     std::map<WindowId, bool> refusedPosts;
+    std::int64_t hungAppTimeoutMs = core::kConsoleCloseEachMs; // as the user may have set it
     std::map<WindowId, core::WindowDetails> details;
     // Windows that go by themselves then, as a folder window does some time after it is asked.
     std::map<WindowId, std::int64_t> windowGoesAt;
@@ -268,7 +269,7 @@ EndRun Drive(Desktop& desktop, const core::ProgramEntry& chosen,
 {
     const core::ClockTicks zero = 7'000'000'000;
     const auto clock = [&](std::int64_t ms) { return zero + static_cast<core::ClockTicks>(ms) * 10'000; };
-    const core::CloseRoles roles{desktop, desktop, desktop, kSelf};
+    const core::CloseRoles roles{desktop, desktop, desktop, kSelf, desktop.hungAppTimeoutMs};
     core::Closing closing;
     desktop.MoveTo(0);
     CloseStep step = closing.Begin(roles, chosen, clock(0));
@@ -989,9 +990,11 @@ TEST(ConsoleClose, AConsolesOwnCloseIsLetFinishOneProgramAtATime)
         std::int64_t eachTakesMs;
         Forced forced;
         std::int64_t overAtMs;
+        std::int64_t hungAppTimeoutMs = core::kConsoleCloseEachMs;
     } cases[] = {
         {"three programs of 4 s each: closed by 12 s, past the grace", {kCmd, kPing, kOther}, 4000, {}, 12'000},
         {"two of 4.9 s each, within the grace", {kCmd, kPing}, 4900, {}, 9800},
+        {"two of 7 s each, the user's hung-app timeout 8 s", {kCmd, kPing}, 7000, {}, 14'000, 8000},
         {"seven of 4.9 s each: the last forced at 30 s, the most a close is given",
          {kCmd, kPing, kOther, 31, 32, 33, 34},
          4900,
@@ -1001,6 +1004,7 @@ TEST(ConsoleClose, AConsolesOwnCloseIsLetFinishOneProgramAtATime)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         Desktop desktop = ConsoleDesktop(c.attached);
+        desktop.hungAppTimeoutMs = c.hungAppTimeoutMs;
         for (ProcessId id : c.attached)
             desktop.processes[id].exitsAfterAskMs = c.eachTakesMs;
         const EndRun run = Drive(desktop, Entry(kCmd, kConsole));

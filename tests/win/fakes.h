@@ -236,9 +236,11 @@ public:
     sys::RegistryPath RememberedTimeKey() override { return timeKey; }
     core::TimeFormatSettings TimeSettings() override { return time; }
     bool HighContrast() override { return highContrast; }
+    std::int64_t HungAppTimeoutMs() override { return hungAppTimeoutMs; }
     sys::RegistryPath timeKey{HKEY_CURRENT_USER, L"Software\\HalvetorTests\\Default"};
     core::TimeFormatSettings time;
     bool highContrast = false;
+    std::int64_t hungAppTimeoutMs = 5000;
 };
 
 // A screen of the test's own: one monitor at a scale and with a work area
