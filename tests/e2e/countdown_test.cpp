@@ -151,92 +151,6 @@ HWND ConsoleWindowOf(DWORD processId)
     return nullptr;
 }
 
-// The first child process of a parent running the named program.
-DWORD ChildRunning(DWORD parent, const wchar_t* exe)
-{
-    const sys::UniqueSnapshot snapshot(::CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0));
-    PROCESSENTRY32W entry{};
-    entry.dwSize = sizeof(entry);
-    for (BOOL more = snapshot && ::Process32FirstW(snapshot.get(), &entry); more;
-         more = ::Process32NextW(snapshot.get(), &entry))
-        if (entry.th32ParentProcessID == parent && ::lstrcmpiW(entry.szExeFile, exe) == 0)
-            return entry.th32ProcessID;
-    return 0;
-}
-
-// On Windows a console window is listed under the console's first process,
-// here cmd.exe. At zero the window is asked to close, as its close button
-// does: Windows closes every program in it (CTRL_CLOSE_EVENT), the program
-// started in it too, well within the grace, and the window goes with them.
-TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowClosesWithItAtZero)
-{
-    if (testsupport::UnderWine())
-        GTEST_SKIP() << "Windows only: Wine's console host owns its console windows";
-    e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, 3));
-    const std::wstring record = testsupport::BinDirectory() + L"console_close_"
-                                + std::to_wstring(::GetCurrentProcessId()) + L".txt";
-    ::DeleteFileW(record.c_str());
-    std::wstring command = L"cmd.exe /k \"title Halvetor console test& \"" + testsupport::BinDirectory()
-                           + L"console_testprog.exe\" --hidden \"In the console\" --record-close \"" + record + L"\"\"";
-    STARTUPINFOW startup{};
-    startup.cb = sizeof(startup);
-    startup.dwFlags = STARTF_USESHOWWINDOW;
-    startup.wShowWindow = SW_SHOWNOACTIVATE;
-    PROCESS_INFORMATION started{};
-    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                                 &startup, &started));
-    const sys::UniqueProcess shell(started.hProcess);
-    const sys::UniqueKernelHandle thread(started.hThread);
-    e2e::EndWithDriver(shell.get());
-    DWORD childId = 0;
-    testsupport::PumpUntil([&] { return (childId = ChildRunning(started.dwProcessId, L"console_testprog.exe")); },
-                           e2e::kPatience);
-    // What the driver's job takes (PROCESS_SET_QUOTA with PROCESS_TERMINATE), the waits and its exit code.
-    const sys::UniqueProcess child(
-        childId ? ::OpenProcess(PROCESS_SET_QUOTA | PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION,
-                                FALSE, childId)
-                : nullptr);
-    ASSERT_TRUE(child) << "the program in the console did not start";
-    e2e::EndWithDriver(child.get());
-    HWND window = nullptr;
-    testsupport::PumpUntil([&] { return (window = ConsoleWindowOf(started.dwProcessId)); }, e2e::kPatience);
-    if (!window) {
-        ::TerminateProcess(child.get(), 0);
-        ::TerminateProcess(shell.get(), 0);
-        GTEST_SKIP() << "the console opened in another host than the system's console window (a terminal)";
-    }
-
-    HalvetorProcess halvetor;
-    int index = -1;
-    const auto entries = halvetor.Entries();
-    for (size_t i = 0; i < entries.size() && index < 0; ++i)
-        if (entries[i].find(L"Halvetor console test") != std::wstring::npos && entries[i].ends_with(L"(cmd.exe)"))
-            index = static_cast<int>(i);
-    ASSERT_GE(index, 0) << "the console window is not listed under cmd.exe:" << Show(entries);
-    halvetor.Select(index);
-    const ULONGLONG pressed = Now();
-    halvetor.PressStart();
-
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(child.get(), 3000 + e2e::kPatience))
-        << "the program in the console lives on";
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(shell.get(), e2e::kPatience))
-        << "cmd.exe lives on";
-    const ULONGLONG gone = Now() - pressed;
-    EXPECT_LT(gone, 3000u + 10'000u) << "gone only once the grace was over: ended by force";
-    DWORD childCode = 0, shellCode = 0;
-    ::GetExitCodeProcess(child.get(), &childCode);
-    ::GetExitCodeProcess(shell.get(), &shellCode);
-    // A forced end's code is 0; the console's close ends them otherwise.
-    EXPECT_EQ(e2e::kClosedAsAsked, childCode) << "the program in it was not closed with the console";
-    EXPECT_NE(0u, shellCode) << "cmd.exe was ended by force";
-    std::ifstream recorded{std::filesystem::path(record)};
-    EXPECT_TRUE(recorded.good()) << "the program in it was never told of the console's close";
-    recorded.close();
-    ::DeleteFileW(record.c_str());
-    EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(window); }, e2e::kPatience)) << "the window stays";
-    EXPECT_EQ("0x00000000", e2e::ExitCodeText(halvetor.WaitExit())) << "Halvetor's own exit code at zero";
-}
-
 // Every child process of a parent running the named program.
 std::vector<DWORD> ChildrenRunning(DWORD parent, const wchar_t* exe)
 {
@@ -251,76 +165,164 @@ std::vector<DWORD> ChildrenRunning(DWORD parent, const wchar_t* exe)
     return children;
 }
 
-// The console host closes the programs in a console one at a time, each
-// given up to 5 s for its clean-up: three that take 4.5 s each need 13.5 s,
-// longer than the grace. Nothing of the console is forced meanwhile: each
-// program finishes its clean-up and exits with its own code.
-TEST_F(Countdown, OnWindowsAConsoleWhoseProgramsTakeTheirTimeToCloseIsLetFinish)
-{
-    if (testsupport::UnderWine())
-        GTEST_SKIP() << "Windows only: Wine's console host owns its console windows";
-    constexpr int kPrograms = 3;
-    e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, 3));
-    const std::wstring exe = testsupport::BinDirectory() + L"console_testprog.exe";
-    std::vector<std::wstring> records;
-    // Two started in the background of the shell, the last in front.
-    std::wstring command = L"cmd.exe /k \"title Halvetor slow console test";
-    for (int i = 0; i < kPrograms; ++i) {
-        records.push_back(testsupport::BinDirectory() + L"console_slow_" + std::to_wstring(::GetCurrentProcessId())
-                          + L"_" + std::to_wstring(i) + L".txt");
-        ::DeleteFileW(records.back().c_str());
-        command += i + 1 < kPrograms ? L"& start \"\" /b \"" : L"& \"";
-        command += exe + L"\" --hidden \"Slow " + std::to_wstring(i) + L"\" --record-close \"" + records.back()
-                   + L"\" --close-takes 4500";
+// cmd.exe in a console window of its own, titled, with the test programs it
+// started in it (console_testprog.exe); each is ended with the driver should
+// the test fail.
+struct OwnConsole {
+    sys::UniqueProcess shell;
+    sys::UniqueKernelHandle thread;
+    std::vector<sys::UniqueProcess> programs;
+    HWND window = nullptr; // none where the console opened in a terminal
+
+    void EndAll()
+    {
+        for (const auto& program : programs)
+            ::TerminateProcess(program.get(), 0);
+        ::TerminateProcess(shell.get(), 0);
     }
-    command += L"\"";
+};
+
+// Runs `cmd.exe /k "title <title>& <commands>"` and waits for that many test
+// programs in it and its window.
+OwnConsole StartConsole(const std::wstring& title, const std::wstring& commands, size_t programs)
+{
+    OwnConsole console;
+    std::wstring command = L"cmd.exe /k \"title " + title + L"& " + commands + L"\"";
     STARTUPINFOW startup{};
     startup.cb = sizeof(startup);
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNOACTIVATE;
     PROCESS_INFORMATION started{};
-    ASSERT_TRUE(::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
-                                 &startup, &started));
-    const sys::UniqueProcess shell(started.hProcess);
-    const sys::UniqueKernelHandle thread(started.hThread);
-    e2e::EndWithDriver(shell.get());
+    if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, CREATE_NEW_CONSOLE, nullptr, nullptr,
+                          &startup, &started))
+        return console;
+    console.shell.reset(started.hProcess);
+    console.thread.reset(started.hThread);
+    e2e::EndWithDriver(console.shell.get());
     std::vector<DWORD> ids;
     testsupport::PumpUntil(
-        [&] { return (ids = ChildrenRunning(started.dwProcessId, L"console_testprog.exe")).size() == kPrograms; },
+        [&] { return (ids = ChildrenRunning(started.dwProcessId, L"console_testprog.exe")).size() >= programs; },
         e2e::kPatience);
-    std::vector<sys::UniqueProcess> children;
     for (DWORD id : ids) {
-        children.emplace_back(::OpenProcess(
-            SYNCHRONIZE | PROCESS_TERMINATE | PROCESS_SET_QUOTA | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
-        if (children.back())
-            e2e::EndWithDriver(children.back().get());
+        // What the driver's job takes (PROCESS_SET_QUOTA with PROCESS_TERMINATE), the waits and the exit code.
+        sys::UniqueProcess program(::OpenProcess(
+            PROCESS_SET_QUOTA | PROCESS_TERMINATE | SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
+        if (program) {
+            e2e::EndWithDriver(program.get());
+            console.programs.push_back(std::move(program));
+        }
     }
-    ASSERT_EQ(static_cast<size_t>(kPrograms), children.size()) << "the programs in the console did not start";
-    HWND window = nullptr;
-    testsupport::PumpUntil([&] { return (window = ConsoleWindowOf(started.dwProcessId)); }, e2e::kPatience);
-    if (!window) {
-        for (const auto& child : children)
-            ::TerminateProcess(child.get(), 0);
-        ::TerminateProcess(shell.get(), 0);
+    testsupport::PumpUntil([&] { return (console.window = ConsoleWindowOf(started.dwProcessId)); }, e2e::kPatience);
+    return console;
+}
+
+// The console window's entry, listed under cmd.exe; -1 when it is not listed.
+int ConsoleEntry(const HalvetorProcess& halvetor, const std::wstring& title)
+{
+    const auto entries = halvetor.Entries();
+    for (size_t i = 0; i < entries.size(); ++i)
+        if (entries[i].find(title) != std::wstring::npos && entries[i].ends_with(L"(cmd.exe)"))
+            return static_cast<int>(i);
+    return -1;
+}
+
+// On Windows a console window is listed under the console's first process,
+// here cmd.exe. At zero the window is asked to close, as its close button
+// does: Windows closes every program in it (CTRL_CLOSE_EVENT), the program
+// started in it too, well within the grace, and the window goes with them.
+TEST_F(Countdown, OnWindowsEveryProgramInAChosenConsoleWindowClosesWithItAtZero)
+{
+    if (testsupport::UnderWine())
+        GTEST_SKIP() << "Windows only: Wine's console host owns its console windows";
+    e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, 3));
+    const std::wstring record = testsupport::BinDirectory() + L"console_close_"
+                                + std::to_wstring(::GetCurrentProcessId()) + L".txt";
+    ::DeleteFileW(record.c_str());
+    OwnConsole console = StartConsole(L"Halvetor console test",
+                                      L"\"" + testsupport::BinDirectory()
+                                          + L"console_testprog.exe\" --hidden \"In the console\" --record-close \""
+                                          + record + L"\"",
+                                      1);
+    ASSERT_TRUE(console.shell) << "cmd.exe did not start";
+    ASSERT_EQ(1u, console.programs.size()) << "the program in the console did not start";
+    if (!console.window) {
+        console.EndAll();
+        GTEST_SKIP() << "the console opened in another host than the system's console window (a terminal)";
+    }
+    const HANDLE shell = console.shell.get(), child = console.programs[0].get();
+
+    HalvetorProcess halvetor;
+    const int index = ConsoleEntry(halvetor, L"Halvetor console test");
+    ASSERT_GE(index, 0) << "the console window is not listed under cmd.exe:" << Show(halvetor.Entries());
+    halvetor.Select(index);
+    const ULONGLONG pressed = Now();
+    halvetor.PressStart();
+
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(child, 3000 + e2e::kPatience))
+        << "the program in the console lives on";
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(shell, e2e::kPatience)) << "cmd.exe lives on";
+    const ULONGLONG gone = Now() - pressed;
+    EXPECT_LT(gone, 3000u + 10'000u) << "gone only once the grace was over: ended by force";
+    DWORD childCode = 0, shellCode = 0;
+    ::GetExitCodeProcess(child, &childCode);
+    ::GetExitCodeProcess(shell, &shellCode);
+    // A forced end's code is 0; the console's close ends them otherwise.
+    EXPECT_EQ(e2e::kClosedAsAsked, childCode) << "the program in it was not closed with the console";
+    EXPECT_NE(0u, shellCode) << "cmd.exe was ended by force";
+    std::ifstream recorded{std::filesystem::path(record)};
+    EXPECT_TRUE(recorded.good()) << "the program in it was never told of the console's close";
+    recorded.close();
+    ::DeleteFileW(record.c_str());
+    EXPECT_TRUE(testsupport::PumpUntil([&] { return !::IsWindow(console.window); }, e2e::kPatience))
+        << "the window stays";
+    EXPECT_EQ("0x00000000", e2e::ExitCodeText(halvetor.WaitExit())) << "Halvetor's own exit code at zero";
+}
+
+// The console host closes the programs in a console one at a time, each
+// given the system's hung-app timeout (5 s) for its clean-up: three that take
+// 4.5 s each need 13.5 s, longer than the grace. Nothing of the console is
+// forced meanwhile: each program finishes its clean-up and exits with its
+// own code.
+TEST_F(Countdown, OnWindowsAConsoleWhoseProgramsTakeTheirTimeToCloseIsLetFinish)
+{
+    if (testsupport::UnderWine())
+        GTEST_SKIP() << "Windows only: Wine's console host owns its console windows";
+    constexpr size_t kPrograms = 3;
+    e2e::SetStoredTime(e2e::LocaleTimeText(0, 0, 3));
+    const std::wstring exe = testsupport::BinDirectory() + L"console_testprog.exe";
+    std::vector<std::wstring> records;
+    // Two started in the background of the shell, the last in front.
+    std::wstring commands;
+    for (size_t i = 0; i < kPrograms; ++i) {
+        records.push_back(testsupport::BinDirectory() + L"console_slow_" + std::to_wstring(::GetCurrentProcessId())
+                          + L"_" + std::to_wstring(i) + L".txt");
+        ::DeleteFileW(records.back().c_str());
+        commands += i + 1 < kPrograms ? L"start \"\" /b \"" : L"\"";
+        commands += exe + L"\" --hidden \"Slow " + std::to_wstring(i) + L"\" --record-close \"" + records.back()
+                    + L"\" --close-takes 4500";
+        if (i + 1 < kPrograms)
+            commands += L"& ";
+    }
+    OwnConsole console = StartConsole(L"Halvetor slow console test", commands, kPrograms);
+    ASSERT_TRUE(console.shell) << "cmd.exe did not start";
+    ASSERT_EQ(kPrograms, console.programs.size()) << "the programs in the console did not start";
+    if (!console.window) {
+        console.EndAll();
         GTEST_SKIP() << "the console opened in another host than the system's console window (a terminal)";
     }
 
     HalvetorProcess halvetor;
-    int index = -1;
-    const auto entries = halvetor.Entries();
-    for (size_t i = 0; i < entries.size() && index < 0; ++i)
-        if (entries[i].find(L"Halvetor slow console test") != std::wstring::npos && entries[i].ends_with(L"(cmd.exe)"))
-            index = static_cast<int>(i);
-    ASSERT_GE(index, 0) << "the console window is not listed under cmd.exe:" << Show(entries);
+    const int index = ConsoleEntry(halvetor, L"Halvetor slow console test");
+    ASSERT_GE(index, 0) << "the console window is not listed under cmd.exe:" << Show(halvetor.Entries());
     halvetor.Select(index);
     halvetor.PressStart();
 
-    for (size_t i = 0; i < children.size(); ++i) {
+    for (size_t i = 0; i < console.programs.size(); ++i) {
         SCOPED_TRACE("program " + std::to_string(i) + " in the console");
         EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0),
-                  ::WaitForSingleObject(children[i].get(), 3000 + core::kConsoleCloseMostMs + e2e::kPatience));
+                  ::WaitForSingleObject(console.programs[i].get(), 3000 + core::kConsoleCloseMostMs + e2e::kPatience));
         DWORD code = 0;
-        ::GetExitCodeProcess(children[i].get(), &code);
+        ::GetExitCodeProcess(console.programs[i].get(), &code);
         // A forced end's code is 0; the handler exits with its own once done.
         EXPECT_EQ(e2e::kClosedAsAsked, code) << "ended by force before its clean-up was done";
     }
@@ -328,7 +330,7 @@ TEST_F(Countdown, OnWindowsAConsoleWhoseProgramsTakeTheirTimeToCloseIsLetFinish)
         EXPECT_NE(INVALID_FILE_ATTRIBUTES, ::GetFileAttributesW(record.c_str())) << "a clean-up never finished";
         ::DeleteFileW(record.c_str());
     }
-    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(shell.get(), e2e::kPatience));
+    EXPECT_EQ(static_cast<DWORD>(WAIT_OBJECT_0), ::WaitForSingleObject(console.shell.get(), e2e::kPatience));
     EXPECT_EQ("0x00000000", e2e::ExitCodeText(halvetor.WaitExit())) << "Halvetor's own exit code at zero";
 }
 
