@@ -137,13 +137,13 @@ report_builds() {
 # only the value named; or that it is not there. A test run leaves what it
 # writes to as it found it: the tiers compare this before and after.
 registry_state() {
-  local spec what listed
-  for spec in "$@"; do
+  local key what listed
+  for key in "$@"; do
     what=(/s)
-    if [[ $spec == *'|'* ]]; then what=(/v "${spec#*|}"); fi
-    echo "$spec:"
+    if [[ $key == *'|'* ]]; then what=(/v "${key#*|}"); fi
+    echo "$key:"
     # Wine's reg says on its output that a key is not there.
-    if listed=$(WINELOADER=$WINE64 "$WINE64" reg query "${spec%%|*}" "${what[@]}" 2>/dev/null); then
+    if listed=$(WINELOADER=$WINE64 "$WINE64" reg query "${key%%|*}" "${what[@]}" 2>/dev/null); then
       tr -d '\r' <<<"$listed"
     else
       echo "(not there)"
