@@ -199,7 +199,6 @@ CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, Cl
         if (!TakesACloseNow(roles.windows.State(window)))
             continue;
         if (roles.windows.AskToClose(window)) {
-            tookTheClose_ = true;
             asked_.push_back(window);
         } else {
             refused = true;
@@ -264,17 +263,16 @@ CloseStep Closing::WaitOn(ClockTicks reading)
 {
     CloseStep step{false, EndOutcome::Gone, MsUntil(servedWindow_ ? GraceEnd() : NextDeadline(), reading),
                    std::nullopt};
-    // Nothing tells of a served window's going: it is looked at often.
-    if (servedWindow_)
+    if (servedWindow_) {
+        // Nothing tells of a served window's going: it is looked at often.
+        // Its program is never ended.
         step.lookInMs = std::min(step.lookInMs, kServedWindowLookMs);
-    nextLook_ = After(reading, step.lookInMs);
-    // The served programs are never ended; what is forced already is waited for.
-    if (servedWindow_ || forcing_)
-        return step;
-    step.forceInMs = MsUntil(ForceAt(), reading);
-    // Looked at again as the whole seconds left change, for whoever shows them.
-    const std::int64_t part = *step.forceInMs % 1000;
-    step.lookInMs = std::min(step.lookInMs, part > 0 ? part : 1000);
+    } else if (!forcing_) {
+        step.forceInMs = MsUntil(ForceAt(), reading);
+        // Looked at again as the whole seconds left change, for whoever shows them.
+        const std::int64_t part = *step.forceInMs % 1000;
+        step.lookInMs = std::min(step.lookInMs, part > 0 ? part : 1000);
+    }
     nextLook_ = After(reading, step.lookInMs);
     return step;
 }
@@ -293,7 +291,8 @@ ClockTicks Closing::ForceAt() const
 
 bool Closing::Leaving(const CloseRoles& roles) const
 {
-    if (!tookTheClose_)
+    // A program none of whose windows took the request is not on its way out.
+    if (asked_.empty())
         return false;
     // A store app's frames are the frame host's: the windows asked count too.
     std::vector<WindowState> windows;

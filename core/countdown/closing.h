@@ -160,12 +160,11 @@ private:
 
     bool active_ = false;
     bool forcing_ = false;
-    bool tookTheClose_ = false; // a request reached one of its windows
-    bool leaving_ = false;      // no window left at the grace's end: it may take longer
-    ClockTicks zero_ = 0;       // moved on by a sleep, as every deadline from it
+    bool leaving_ = false; // no window left at the grace's end: it may take longer
+    ClockTicks zero_ = 0;  // moved on by a sleep, as every deadline from it
     ClockTicks forceEnd_ = 0;
     ClockTicks nextLook_ = 0;
-    std::vector<WindowId> asked_;
+    std::vector<WindowId> asked_; // the windows the request reached
     std::optional<ClockTicks> suspendedAt_;
     std::vector<Target> targets_;
     std::optional<Console> console_;
