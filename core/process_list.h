@@ -89,8 +89,9 @@ public:
     // Begins to end the process with exit code 0 when it is still the one
     // identified; does not wait for it to be gone, which its exit tells.
     virtual EndResult Terminate(const ProcessIdentity& process) = 0;
-    // The exits of held processes are told to this window with this message,
-    // posted from another thread; the window then calls LetGoOfExited.
+    // When a held process exits, this message is posted to this window from
+    // another thread, the process's id in wParam; the window then calls
+    // LetGoOfExited.
     virtual void TellExitsTo(std::uintptr_t window, std::uint32_t message) = 0;
     // Closes what is held of the processes that have exited.
     virtual void LetGoOfExited() = 0;

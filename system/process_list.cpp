@@ -138,8 +138,9 @@ private:
 
 } // namespace
 
-SystemProcesses::ExitWait::ExitWait(HANDLE process, const ExitNotices& notices)
+SystemProcesses::ExitWait::ExitWait(core::ProcessId id, HANDLE process, const ExitNotices& notices)
     : notices_(notices),
+      id_(id),
       number_(LiveExitWaits::Get().Add(this)),
       wait_(::CreateThreadpoolWait(Signalled, reinterpret_cast<PVOID>(number_), nullptr))
 {
@@ -171,7 +172,7 @@ VOID CALLBACK SystemProcesses::ExitWait::Signalled(PTP_CALLBACK_INSTANCE, PVOID 
         wait.exited_.store(true);
         // The window lets it go on its own thread; a window gone takes no post.
         if (HWND window = wait.notices_.window.load())
-            ::PostMessageW(window, wait.notices_.message.load(), 0, 0);
+            ::PostMessageW(window, wait.notices_.message.load(), wait.id_, 0);
     });
 }
 
@@ -201,7 +202,7 @@ void SystemProcesses::LetGoOfExited()
 
 bool SystemProcesses::Hold(core::ProcessId id, UniqueProcess process, const core::ProcessFacts& facts)
 {
-    auto wait = std::make_unique<ExitWait>(process.get(), notices_);
+    auto wait = std::make_unique<ExitWait>(id, process.get(), notices_);
     if (!*wait)
         return false;
     // One held before under the id goes whole, its wait before its handle.

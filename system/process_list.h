@@ -56,7 +56,7 @@ private:
     // or does nothing.
     class ExitWait {
     public:
-        ExitWait(HANDLE process, const ExitNotices& notices);
+        ExitWait(core::ProcessId id, HANDLE process, const ExitNotices& notices);
         ExitWait(const ExitWait&) = delete;
         ExitWait& operator=(const ExitWait&) = delete;
         ~ExitWait();
@@ -67,6 +67,7 @@ private:
         static VOID CALLBACK Signalled(PTP_CALLBACK_INSTANCE, PVOID number, PTP_WAIT, TP_WAIT_RESULT);
 
         const ExitNotices& notices_;
+        const core::ProcessId id_; // posted with the notice
         std::atomic<bool> exited_{false};
         std::uintptr_t number_ = 0;
         PTP_WAIT wait_ = nullptr;

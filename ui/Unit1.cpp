@@ -23,7 +23,6 @@ enum ControlId { kComboId = 101, kPickerId = 102 };
 // The notification code of a command that came from a shortcut key.
 constexpr WORD kFromAccelerator = 1;
 constexpr UINT_PTR kTimerId = 1;
-constexpr UINT_PTR kCloseTimerId = 2;
 constexpr UINT kDefaultIntervalMs = 1000;
 constexpr COLORREF kSkyBlue = RGB(166, 202, 240);
 
@@ -93,6 +92,14 @@ bool ApplyEdits(ui::kit::TComboBox& box, const std::vector<core::ListEdit>& edit
     return true;
 }
 
+// What the close of the chosen program reaches the system by.
+core::CloseRoles CloseRolesOf(const sys::System& system)
+{
+    sys::Settings& settings = system.settings;
+    return {system.processes, system.windows, system.consoles, ::GetCurrentProcessId(),
+            [&settings] { return settings.HungAppTimeoutMs(); }};
+}
+
 } // namespace
 
 UINT TForm1::TaskbarCreatedMessage()
@@ -123,7 +130,10 @@ std::wstring TForm1::ManualAddressText()
 }
 
 TForm1::TForm1(HINSTANCE instance, const sys::System& system, std::wstring title)
-    : ui::kit::TForm(system.screen, system.dialogs, std::move(title)), system_(system), instance_(instance)
+    : ui::kit::TForm(system.screen, system.dialogs, std::move(title)),
+      system_(system),
+      countdown_(CloseRolesOf(system)),
+      instance_(instance)
 {
     // Sized for the system's scale; the monitor the window lands on may have another.
     const int systemDpi = system_.screen.SystemDpi();
@@ -138,6 +148,7 @@ TForm1::TForm1(HINSTANCE instance, const sys::System& system, std::wstring title
     options.exStyle = WS_EX_CONTROLPARENT;
     options.icon = ::LoadIconW(instance, MAKEINTRESOURCEW(IDI_MAIN));
     CreateForm(instance, options);
+    status_.emplace(system_, Handle(), IDI_MAIN);
     CreateControls();
     ApplyColours();
     ApplyDpi(system_.screen.WindowDpi(Handle()));
@@ -172,7 +183,6 @@ void TForm1::CreateControls()
     AddGraphicControl(&Label2);
 
     Timer1.Attach(Handle(), kTimerId);
-    closeTimer_.Attach(Handle(), kCloseTimerId);
 
     // Creation order is the tab order: list, picker, start button.
     CB1.Create(Handle(), kComboId);
@@ -299,7 +309,6 @@ void TForm1::ApplyTimeSettings()
 
 void TForm1::FormShow()
 {
-    shown_ = true;
     countdown_.Stop();
     Apply({});
     NaplnCB();
@@ -345,167 +354,60 @@ void TForm1::CB1Change()
 
 void TForm1::DateTimePicker1Change()
 {
-    if (const auto answer = countdown_.Edit(DateTimePicker1.Time(), Now()))
-        Apply(*answer);
+    Forward([&] { return countdown_.Edit(DateTimePicker1.Time(), Now()); });
 }
 
 void TForm1::Timer1Timer()
 {
-    Apply(countdown_.Tick(Now()));
+    Forward([&] { return countdown_.Look(Now()); });
 }
 
-void TForm1::KeepDeadline()
+void TForm1::AfterMessage()
 {
-    // Handled as a timer message, so that a late tick and a real one run the same code.
-    const core::ClockTicks now = Now();
-    if (countdown_.Due(now))
-        ::SendMessageW(Handle(), WM_TIMER, Timer1.Id(), 0);
-    else if (closing_.Due(now))
-        ::SendMessageW(Handle(), WM_TIMER, closeTimer_.Id(), 0);
+    // A late timer message and a real one run the same code.
+    if (countdown_.Due(Now()))
+        Timer1Timer();
+}
+
+void TForm1::Forward(const std::function<std::optional<core::Answer>()>& event)
+{
+    std::optional<core::Answer> answer;
+    try {
+        answer = event();
+    } catch (...) {
+        Apply({});
+        throw;
+    }
+    if (answer)
+        Apply(*answer);
 }
 
 void TForm1::Apply(const core::Answer& answer)
 {
-    sys::TaskbarButton& taskbar = system_.taskbar;
-    if (answer.state != core::State::Stopped)
+    if (answer.phase != core::Phase::Idle)
         DateTimePicker1.SetTime(answer.shown);
-    if (answer.state == core::State::Running) {
-        Timer1.Start(answer.nextTickMs);
-        taskbar.SetProgress(Handle(), answer.progress.completed, answer.progress.total);
-        progressShown_ = true;
-        ShowCountdownIcon(answer);
-        if (answer.flash && system_.foreground.ForegroundWindow() != Handle())
-            taskbar.Flash(Handle());
-        return;
-    }
-    Timer1.Stop();
-    // Only a countdown's progress and flash go: a flash that waits for the
-    // user after a failed end stays.
-    if (std::exchange(progressShown_, false))
-        taskbar.Clear(Handle());
-    iconRetryTicks_ = 0;
-    if (answer.Over())
-        EndChosenProgram(answer);
-    else if (!closing_.Active())
-        countdownIcon_.reset();
-}
-
-void TForm1::ShowCountdownIcon(const core::Answer& answer)
-{
-    const core::ProgramEntry* target = countdown_.Target();
-    const std::wstring tip = core::IconTip(answer.shown, target ? target->text : std::wstring());
-    // The countdown running from the window's creation is the design time's,
-    // which the first show stops: a window started hidden shows no icon for it.
-    if (!shown_)
-        return;
-    ShowIconTip(tip);
-    // A program gone since the last refresh is named by no warning.
-    if (answer.warn && countdownIcon_ && target && system_.processes.Watch(target->process) != core::RunState::Gone)
-        countdownIcon_->Warn(core::kWarningTitle, core::WarningText(target->text));
-}
-
-void TForm1::EndChosenProgram(const core::Answer& end)
-{
-    switch (end.state) {
-    case core::State::Stopped:
-    case core::State::Running:
-    case core::State::NothingChosen:
-        countdownIcon_.reset();
-        return; // an empty list: nothing to end, and Halvetor stays open
-    case core::State::ProgramGone:
-        countdownIcon_.reset();
+    // From zero until the program has gone, nothing new is started.
+    const bool closing = answer.phase == core::Phase::Closing;
+    BitBtn1.SetEnabled(!closing);
+    DateTimePicker1.SetEnabled(!closing);
+    if (answer.lookInMs > 0)
+        Timer1.Start(std::clamp<UINT>(answer.lookInMs, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM));
+    else
+        Timer1.Stop();
+    status_->Show(answer, ShownOnce());
+    if (answer.ClosesHalvetor()) {
         system_.processControl.Terminate();
-        return;
-    case core::State::EndProgram:
-        break;
-    }
-    // Asked to close as its user would close it, the program can keep its
-    // work; what won't go is ended after the grace. The window stays alive
-    // meanwhile, the picker at 0:00:00.
-    BitBtn1.SetEnabled(false);
-    DateTimePicker1.SetEnabled(false);
-    closingEntry_ = end.target->text;
-    ApplyClosing([&] { return closing_.Begin(ClosingRoles(), *end.target, Now()); });
-}
-
-core::CloseRoles TForm1::ClosingRoles() const
-{
-    return {system_.processes, system_.windows, system_.consoles, ::GetCurrentProcessId(),
-            system_.settings.HungAppTimeoutMs()};
-}
-
-void TForm1::LookAtClosing()
-{
-    if (closing_.Active())
-        ApplyClosing([&] { return closing_.Look(ClosingRoles(), Now()); });
-}
-
-void TForm1::ApplyClosing(const std::function<core::CloseStep()>& next)
-{
-    core::CloseStep step;
-    try {
-        step = next();
-    } catch (...) {
-        ClosingOver();
-        throw;
-    }
-    if (!step.over) {
-        // At the grace's end or the forced ends' wait at the latest, and as
-        // the tip's seconds change; exits are told.
-        closeTimer_.Start(static_cast<UINT>(std::clamp<std::int64_t>(step.lookInMs, USER_TIMER_MINIMUM, 60'000)));
-        ShowClosingIcon(step.forceInMs);
-        return;
-    }
-    ClosingOver();
-    switch (step.outcome) {
-    case core::EndOutcome::Ended:
-    case core::EndOutcome::Gone:
-        system_.processControl.Terminate();
-        return;
-    case core::EndOutcome::Refused:
-    case core::EndOutcome::Failed:
+    } else if (answer.EndFailed()) {
         // Minimised, as it mostly is by now, its message would stay hidden.
         ComeForward();
         ShowUserMessage(kEndFailed);
-        return;
     }
-}
-
-void TForm1::ClosingOver()
-{
-    closeTimer_.Stop();
-    // Explorer may be slow to hear that the icon goes: only once the program
-    // has gone, and before anything is said.
-    countdownIcon_.reset();
-    BitBtn1.SetEnabled(true);
-    DateTimePicker1.SetEnabled(true);
-}
-
-void TForm1::ShowClosingIcon(std::optional<std::int64_t> forceInMs)
-{
-    if (shown_)
-        ShowIconTip(core::ClosingTip(closingEntry_, forceInMs));
-}
-
-void TForm1::ShowIconTip(std::wstring tip)
-{
-    if (countdownIcon_) {
-        if (tip != iconTip_)
-            countdownIcon_->SetTip(tip);
-    } else if (iconRetryTicks_ == 0 || --iconRetryTicks_ == 0) {
-        countdownIcon_ = system_.notifications.AddIcon(Handle(), IDI_MAIN, tip);
-        // No notification area, or Explorer too busy to answer (at sign-in):
-        // nothing to report, the countdown goes on, and the area is asked
-        // again after a few more ticks or looks.
-        iconRetryTicks_ = countdownIcon_ ? 0 : kIconRetryTicks;
-    }
-    iconTip_ = std::move(tip);
 }
 
 void TForm1::BitBtn1Click()
 {
     // The program is being closed: nothing is started until that is over.
-    if (closing_.Active())
+    if (countdown_.ClosingUnderWay())
         return;
     sys::Settings& settings = system_.settings;
     sys::StoreCountdownTime(settings.RememberedTimeKey(), DateTimePicker1.Time(), settings.TimeSettings());
@@ -515,7 +417,7 @@ void TForm1::BitBtn1Click()
         ShowUserMessage(kEndFailed);
         return;
     }
-    Apply(countdown_.Start(DateTimePicker1.Time(), chosen, Now()));
+    Forward([&] { return countdown_.Start(DateTimePicker1.Time(), chosen, Now()); });
 }
 
 void TForm1::JvTransparentButton1Click()
@@ -572,7 +474,10 @@ void TForm1::OnWindowPosChanged(const WINDOWPOS& position)
 {
     // The first show, whatever its command: Windows sends no WM_SHOWWINDOW
     // for a show that maximises, nor for a first one that minimises.
-    if ((position.flags & SWP_SHOWWINDOW) && !shown_)
+    const bool firstShow = (position.flags & SWP_SHOWWINDOW) && !ShownOnce();
+    // WM_SIZE and WM_MOVE first, whatever the show work meets.
+    DefaultHandler(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
+    if (firstShow)
         FormShow();
 }
 
@@ -580,15 +485,13 @@ void TForm1::OnTimer(UINT_PTR id)
 {
     if (id == Timer1.Id())
         Timer1Timer();
-    else if (id == closeTimer_.Id())
-        LookAtClosing();
 }
 
-void TForm1::OnProcessExited()
+void TForm1::OnProcessExited(core::ProcessId id)
 {
     system_.processes.LetGoOfExited();
     // The chosen program may be what has gone.
-    LookAtClosing();
+    Forward([&] { return countdown_.Exited(id, Now()); });
 }
 
 void TForm1::OnNotify(const NMHDR& header)
@@ -637,22 +540,12 @@ void TForm1::OnSize(WPARAM kind)
 
 void TForm1::OnPowerBroadcast(WPARAM event)
 {
-    // The countdown stands still from the suspend to the resume, whatever the
-    // clock does: a standby may keep it running. On waking the picker shows
-    // the time left at once, not at the next tick.
-    if (event == PBT_APMSUSPEND) {
-        // Already due: the end comes after this notice, which has to be quick.
-        if (countdown_.Due(Now()))
-            ::PostMessageW(Handle(), WM_TIMER, Timer1.Id(), 0);
-        else
-            Apply(countdown_.Suspend(Now()));
-        // Asleep, nobody can answer the program's question: the grace waits too.
-        closing_.Suspend(Now());
-    } else if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND) {
-        closing_.Resume(Now());
-        Apply(countdown_.Resume(Now()));
-        LookAtClosing();
-    }
+    // The countdown and the close stand still from the suspend to the
+    // resume. On waking the picker shows the time left at once.
+    if (event == PBT_APMSUSPEND)
+        Forward([&] { return countdown_.Suspend(Now()); });
+    else if (event == PBT_APMRESUMEAUTOMATIC || event == PBT_APMRESUMESUSPEND)
+        Forward([&] { return countdown_.Resume(Now()); });
 }
 
 void TForm1::OnActivate(bool active)
@@ -671,21 +564,16 @@ void TForm1::OnTaskbarCreated()
 {
     // A new taskbar often follows a change of the user's settings.
     ApplyTimeSettings();
-    // Explorer started again: the progress goes on the new taskbar.
-    system_.taskbar.Reconnect();
-    progressShown_ = false;
-    // Its notification area knows no icon of ours yet.
-    countdownIcon_.reset();
-    iconRetryTicks_ = 0;
-    Apply(countdown_.Tick(Now()));
-    // The closing's icon comes back with its tip as of now.
-    LookAtClosing();
+    // Explorer started again: the progress and the icon go on the new
+    // taskbar, the icon's tip as of now.
+    status_->TaskbarCreated();
+    Timer1Timer();
 }
 
 void TForm1::OnTaskbarButtonCreated()
 {
     // A new button knows nothing of the progress.
-    Apply(countdown_.Tick(Now()));
+    Timer1Timer();
 }
 
 void TForm1::OnNotificationIcon(LPARAM event)
@@ -710,10 +598,8 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     switch (message) {
     case WM_WINDOWPOSCHANGED: {
-        // WM_SIZE and WM_MOVE first, whatever the show work meets.
-        const LRESULT result = DefaultHandler(message, wParam, lParam);
         OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
-        return result;
+        return 0;
     }
     case WM_TIMER:
         OnTimer(wParam);
@@ -754,13 +640,13 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         OnNotificationIcon(lParam);
         return 0;
     case kProcessExitedMessage:
-        OnProcessExited();
+        OnProcessExited(static_cast<core::ProcessId>(wParam));
         return 0;
     case WM_DESTROY:
         // Neither the icon nor the sleep notices outlive the window, nor the
         // exit notices. Closed during the grace, Halvetor ends nothing more:
         // the program has been asked, and decides.
-        countdownIcon_.reset();
+        status_->RemoveIcon();
         sleepWatch_.reset();
         system_.processes.TellExitsTo(0, 0);
         break;

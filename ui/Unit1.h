@@ -7,11 +7,11 @@
 #include <optional>
 #include <string>
 
-#include "core/countdown/closing.h"
 #include "core/countdown/countdown.h"
 #include "core/programs/program_entry.h"
 #include "core/programs/width_rule.h"
 #include "system/system.h"
+#include "ui/countdown_status.h"
 #include "ui/kit/bit_btn.h"
 #include "ui/kit/combo_box.h"
 #include "ui/kit/date_time_picker.h"
@@ -71,11 +71,10 @@ public:
     const core::ProgramList& Programs() const { return programs_; }
     const core::Countdown& CountdownState() const { return countdown_; }
     // Whether the chosen program is being closed: from zero until it has gone.
-    bool ClosingUnderWay() const { return closing_.Active(); }
-    // Ends the countdown once its deadline has passed, and looks at the
-    // closing once its grace or wait has, also while timer messages are held back.
-    void KeepDeadline();
-    void AfterMessage() override { KeepDeadline(); }
+    bool ClosingUnderWay() const { return countdown_.ClosingUnderWay(); }
+    // After every message: the countdown's deadline, and the close's next
+    // step, come on time also while timer messages wait behind others.
+    void AfterMessage() override;
     // Also to the front, or its taskbar button flashes until the user comes
     // where Windows won't bring it.
     void ComeForward() override;
@@ -104,30 +103,18 @@ private:
     void ApplyIcons(int dpi);
     void ApplyTimeSettings();
     void NameForScreenReaders(HWND control);
-    // Shows what the countdown answered and does what it asks.
+    // Passes an event to the countdown and applies what it returns. Should
+    // the event throw, the window shows the idle countdown before the
+    // exception goes on to be reported.
+    void Forward(const std::function<std::optional<core::Answer>()>& event);
+    // Shows what the countdown returned and does what it asks.
     void Apply(const core::Answer& answer);
-    void EndChosenProgram(const core::Answer& end);
-    // What the closing answers: wait on, or close Halvetor, or say it failed.
-    // A failure ends it as a failed end does, before it is reported.
-    void ApplyClosing(const std::function<core::CloseStep()>& next);
-    void ClosingOver();
-    void LookAtClosing();
-    core::CloseRoles ClosingRoles() const;
-    // The icon in the notification area while a countdown runs, and the warning from it.
-    void ShowCountdownIcon(const core::Answer& answer);
-    // The icon while the program is being closed: its tip says so, and
-    // when what still runs will be ended.
-    void ShowClosingIcon(std::optional<std::int64_t> forceInMs);
-    // The icon with this tip: added where there is none (null where the
-    // area takes none, asked again every few calls), its tip changed where
-    // it differs.
-    void ShowIconTip(std::wstring tip);
     void RunCommand(WORD id, WORD code);
 
     // The window's messages, one handler each.
     void OnWindowPosChanged(const WINDOWPOS& position);
     void OnTimer(UINT_PTR id);
-    void OnProcessExited();
+    void OnProcessExited(core::ProcessId id);
     void OnNotify(const NMHDR& header);
     void OnSettingChange();
     void OnSysColorChange(WPARAM wParam, LPARAM lParam);
@@ -149,24 +136,15 @@ private:
     core::ProgramList programs_;
     core::MeasuredWidths widths_; // of the entries, in the list's font
     core::Countdown countdown_;
-    core::Closing closing_;
-    std::wstring closingEntry_;  // as the list showed it
-    ui::kit::TTimer closeTimer_; // the closing's next look
     HINSTANCE instance_;
     int dpi_ = 96;
-    bool restoring_ = false;     // minimised: the next restore looks at the scale again
-    bool shown_ = false;         // FormShow has run: once, on the first show
-    bool progressShown_ = false; // the taskbar button shows a countdown's progress
+    bool restoring_ = false; // minimised: the next restore looks at the scale again
     sys::UniqueAccelerators accelerators_;
     HWND lastFocus_ = nullptr;
     // A member, so that it goes before the window (~TForm): the notices stop first.
     std::unique_ptr<sys::SleepWatch> sleepWatch_;
-    // Goes before the window does, by the order of the members.
-    std::unique_ptr<sys::NotificationIcon> countdownIcon_;
-    std::wstring iconTip_;
-    // Refused: asked again after this many ticks, at once by a new taskbar or countdown.
-    static constexpr int kIconRetryTicks = 10;
-    int iconRetryTicks_ = 0;
+    // The taskbar button and the notification icon; made with the window.
+    std::optional<CountdownStatus> status_;
 };
 
 } // namespace ui

@@ -9,17 +9,6 @@ namespace core {
 
 namespace {
 
-ClockTicks After(ClockTicks now, std::int64_t ms)
-{
-    return now + static_cast<ClockTicks>(ms) * kTicksPerMs;
-}
-
-// Rounded up, so that a look at that time finds the deadline reached.
-std::int64_t MsUntil(ClockTicks at, ClockTicks now)
-{
-    return at > now ? static_cast<std::int64_t>((at - now + kTicksPerMs - 1) / kTicksPerMs) : 0;
-}
-
 // Class names compare case aside, as Windows compares them.
 bool SameClass(const std::wstring& a, const wchar_t* b)
 {
@@ -34,6 +23,11 @@ WindowState AsSeen(WindowState window)
 {
     window.visible = window.visible || window.hung;
     return window;
+}
+
+CloseStep Over(EndOutcome outcome)
+{
+    return {outcome, 0, std::nullopt};
 }
 
 // Known already, as a listed program is, or asked.
@@ -122,50 +116,40 @@ std::vector<ProcessIdentity> ConsoleOrder(ProcessId shell, const std::vector<Pro
     return order;
 }
 
-CloseStep Closing::Begin(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now)
+CloseStep ProgramClose::Begin(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now)
 {
-    try {
-        return Start(roles, chosen, now);
-    } catch (...) {
-        active_ = false;
-        throw;
-    }
-}
-
-CloseStep Closing::Look(const CloseRoles& roles, ClockTicks now)
-{
-    try {
-        return Next(roles, now);
-    } catch (...) {
-        active_ = false;
-        throw;
-    }
-}
-
-CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now)
-{
-    *this = Closing{};
-    active_ = true;
+    *this = ProgramClose{};
     zero_ = now;
+    return Start(roles, chosen, now);
+}
+
+bool ProgramClose::Involves(ProcessId id) const
+{
+    return std::any_of(targets_.begin(), targets_.end(),
+                       [&](const Target& target) { return target.phase != Phase::Over && target.process.id == id; });
+}
+
+CloseStep ProgramClose::Start(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now)
+{
     // Its own window chosen: Halvetor closes itself.
     if (chosen.process.id == roles.self)
-        return Finish(EndOutcome::Ended);
+        return Over(EndOutcome::Ended);
     const WindowState entry = chosen.window != 0 ? roles.windows.State(chosen.window) : WindowState{};
     const bool consoleWindow = entry.exists && IsConsoleWindow(entry.className);
     // A console's programs may run on when the one it was listed by has gone.
     if (!consoleWindow && roles.processes.Watch(chosen.process) == RunState::Gone)
-        return Finish(EndOutcome::Gone);
+        return Over(EndOutcome::Gone);
 
     std::vector<WindowId> asked;
     if (consoleWindow) {
         // Closed as a whole: Windows then closes every program in it, one
         // after another.
-        console_ = Console{chosen.window, chosen.process};
-        const size_t attached = AskConsole(roles).size();
+        Console& console = what_.emplace<Console>(Console{chosen.window, chosen.process});
+        const size_t attached = AskConsole(roles, console).size();
         if (attached == 0)
             Add(chosen.process); // the console can't be asked: its owner alone
-        console_->closeMs = std::min<std::int64_t>(
-            static_cast<std::int64_t>(std::max<size_t>(attached, 1)) * roles.hungAppTimeoutMs, kConsoleCloseMostMs);
+        console.closeMs = std::min<std::int64_t>(
+            static_cast<std::int64_t>(std::max<size_t>(attached, 1)) * roles.hungAppTimeoutMs(), kConsoleCloseMostMs);
         if (UserCouldClose(entry))
             asked.push_back(entry.window);
     } else {
@@ -175,9 +159,9 @@ CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, Cl
             // Asked as any other window is; one that can't take it now has
             // the grace, and what is still there then is a failed end.
             if (!UserCouldClose(entry) || (TakesACloseNow(entry) && !roles.windows.AskToClose(entry.window)))
-                return Finish(EndOutcome::Refused);
-            servedWindow_ = entry.window;
-            return Next(roles, now);
+                return Over(EndOutcome::Refused);
+            what_.emplace<ServedWindow>(ServedWindow{entry.window});
+            return Look(roles, now);
         }
         // A store app may have frames besides the listed one, each the frame host's.
         if (IsAppFrame(entry.className) && entry.owner != chosen.process.id) {
@@ -199,43 +183,43 @@ CloseStep Closing::Start(const CloseRoles& roles, const ProgramEntry& chosen, Cl
         if (!TakesACloseNow(roles.windows.State(window)))
             continue;
         if (roles.windows.AskToClose(window)) {
-            asked_.push_back(window);
+            if (auto* own = std::get_if<OwnWindows>(&what_))
+                own->asked.push_back(window);
         } else {
             refused = true;
         }
     }
     if (refused)
         Force(roles, now);
-    return Next(roles, now);
+    return Look(roles, now);
 }
 
-CloseStep Closing::Next(const CloseRoles& roles, ClockTicks now)
+CloseStep ProgramClose::Look(const CloseRoles& roles, ClockTicks now)
 {
-    if (!active_)
-        return {true, outcome_, 0, std::nullopt};
-    const ClockTicks reading = Reading(now);
-    if (servedWindow_) {
-        if (!roles.windows.State(*servedWindow_).exists)
-            return Finish(EndOutcome::Ended);
-        if (reading >= GraceEnd())
-            return Finish(EndOutcome::Refused);
-        return WaitOn(reading);
+    if (const auto* served = std::get_if<ServedWindow>(&what_)) {
+        if (!roles.windows.State(served->window).exists)
+            return Over(EndOutcome::Ended);
+        if (now >= GraceEnd())
+            return Over(EndOutcome::Refused);
+        return WaitOn(now);
     }
 
     NoteExits(roles);
-    if (!forcing_ && !leaving_ && !console_ && reading >= GraceEnd() && !AllOver())
-        leaving_ = Leaving(roles);
-    if (!forcing_ && reading >= ForceAt()) {
-        Force(roles, reading);
+    auto* own = std::get_if<OwnWindows>(&what_);
+    if (own && !forcedUntil_ && !own->leaving && now >= GraceEnd() && !AllOver())
+        own->leaving = Leaving(roles, *own);
+    if (!forcedUntil_ && now >= ForceAt()) {
+        Force(roles, now);
         NoteExits(roles);
     }
     // What was started in a console meanwhile goes with it, a bounded number
     // of times. Not while the console's own close may still be under way:
     // attached then, Halvetor would be closed with it.
-    const bool waitOver = forcing_ && reading >= forceEnd_;
-    while (console_ && forcing_ && AllOver() && !waitOver && console_->askings < kConsoleAskings) {
+    const bool waitOver = forcedUntil_ && now >= *forcedUntil_;
+    auto* console = std::get_if<Console>(&what_);
+    while (console && forcedUntil_ && AllOver() && !waitOver && console->askings < kConsoleAskings) {
         const size_t before = targets_.size();
-        AskConsole(roles);
+        AskConsole(roles, *console);
         if (targets_.size() == before)
             break;
         for (size_t i = before; i < targets_.size(); ++i)
@@ -254,99 +238,71 @@ CloseStep Closing::Next(const CloseRoles& roles, ClockTicks now)
         std::vector<EndOutcome> outcomes;
         for (const Target& target : targets_)
             outcomes.push_back(target.outcome);
-        return Finish(CombinedOutcome(outcomes));
+        return Over(CombinedOutcome(outcomes));
     }
-    return WaitOn(reading);
+    return WaitOn(now);
 }
 
-CloseStep Closing::WaitOn(ClockTicks reading)
+CloseStep ProgramClose::WaitOn(ClockTicks now)
 {
-    CloseStep step{false, EndOutcome::Gone, MsUntil(servedWindow_ ? GraceEnd() : NextDeadline(), reading),
-                   std::nullopt};
-    if (servedWindow_) {
+    const bool served = std::holds_alternative<ServedWindow>(what_);
+    const ClockTicks next = served ? GraceEnd() : forcedUntil_.value_or(ForceAt());
+    CloseStep step{std::nullopt, MsUntil(next, now), std::nullopt};
+    if (served) {
         // Nothing tells of a served window's going: it is looked at often.
         // Its program is never ended.
         step.lookInMs = std::min(step.lookInMs, kServedWindowLookMs);
-    } else if (!forcing_) {
-        step.forceInMs = MsUntil(ForceAt(), reading);
+    } else if (!forcedUntil_) {
+        step.forceInMs = MsUntil(ForceAt(), now);
         // Looked at again as the whole seconds left change, for whoever shows them.
         const std::int64_t part = *step.forceInMs % 1000;
         step.lookInMs = std::min(step.lookInMs, part > 0 ? part : 1000);
     }
-    nextLook_ = After(reading, step.lookInMs);
+    nextLook_ = After(now, step.lookInMs);
     return step;
 }
 
-ClockTicks Closing::GraceEnd() const
+ClockTicks ProgramClose::GraceEnd() const
 {
     return After(zero_, kCloseGraceMs);
 }
 
-ClockTicks Closing::ForceAt() const
+ClockTicks ProgramClose::ForceAt() const
 {
-    if (console_)
-        return std::max(GraceEnd(), After(zero_, console_->closeMs));
-    return leaving_ ? After(zero_, kLeavingGraceMs) : GraceEnd();
+    if (const auto* console = std::get_if<Console>(&what_))
+        return std::max(GraceEnd(), After(zero_, console->closeMs));
+    const auto* own = std::get_if<OwnWindows>(&what_);
+    return own && own->leaving ? After(zero_, kLeavingGraceMs) : GraceEnd();
 }
 
-bool Closing::Leaving(const CloseRoles& roles) const
+bool ProgramClose::Leaving(const CloseRoles& roles, const OwnWindows& own) const
 {
     // A program none of whose windows took the request is not on its way out.
-    if (asked_.empty())
+    if (own.asked.empty())
         return false;
     // A store app's frames are the frame host's: the windows asked count too.
     std::vector<WindowState> windows;
-    for (WindowId window : asked_)
+    for (WindowId window : own.asked)
         windows.push_back(AsSeen(roles.windows.State(window)));
     for (const Target& target : targets_) {
         if (target.phase == Phase::Over)
             continue;
-        const std::vector<WindowState> own = roles.windows.TopLevelOf(target.process.id);
-        windows.insert(windows.end(), own.begin(), own.end());
+        const std::vector<WindowState> shown = roles.windows.TopLevelOf(target.process.id);
+        windows.insert(windows.end(), shown.begin(), shown.end());
     }
     return !ShowsAWindow(windows);
 }
 
-bool Closing::Due(ClockTicks now) const
+std::vector<ProcessIdentity> ProgramClose::AskConsole(const CloseRoles& roles, Console& console)
 {
-    return active_ && Reading(now) >= nextLook_;
-}
-
-void Closing::Suspend(ClockTicks now)
-{
-    if (active_ && !suspendedAt_)
-        suspendedAt_ = now;
-}
-
-void Closing::Resume(ClockTicks now)
-{
-    if (const auto at = suspendedAt_) {
-        suspendedAt_.reset();
-        if (now > *at) {
-            zero_ += now - *at;
-            forceEnd_ += now - *at;
-            nextLook_ += now - *at;
-        }
-    }
-}
-
-CloseStep Closing::Finish(EndOutcome outcome)
-{
-    active_ = false;
-    outcome_ = outcome;
-    return {true, outcome, 0, std::nullopt};
-}
-
-std::vector<ProcessIdentity> Closing::AskConsole(const CloseRoles& roles)
-{
-    ++console_->askings;
+    ++console.askings;
     // The console host gives the window to another process when its first one exits.
-    const ProcessId through = roles.processes.Watch(console_->owner) == RunState::Gone
-                                  ? roles.windows.State(console_->window).owner
-                                  : console_->owner.id;
+    const ProcessId through = roles.processes.Watch(console.owner) == RunState::Gone
+                                  ? roles.windows.State(console.window).owner
+                                  : console.owner.id;
     if (through == 0)
         return {};
-    const auto attached = roles.consoles.Attached(console_->window, through);
+    const auto attached = roles.consoles.Attached(console.window, through);
     if (!attached)
         return {};
     std::vector<ProcessIdentity> order = ConsoleOrder(through, *attached, roles.self);
@@ -355,7 +311,7 @@ std::vector<ProcessIdentity> Closing::AskConsole(const CloseRoles& roles)
     return order;
 }
 
-void Closing::Add(const ProcessIdentity& process)
+void ProgramClose::Add(const ProcessIdentity& process)
 {
     const bool known = std::any_of(targets_.begin(), targets_.end(), [&](const Target& target) {
         return SameProcess(target.process, process) || SameProcess(process, target.process);
@@ -364,7 +320,7 @@ void Closing::Add(const ProcessIdentity& process)
         targets_.push_back({process});
 }
 
-void Closing::NoteExits(const CloseRoles& roles)
+void ProgramClose::NoteExits(const CloseRoles& roles)
 {
     for (Target& target : targets_) {
         if (target.phase == Phase::Over || roles.processes.Watch(target.process) != RunState::Gone)
@@ -376,14 +332,13 @@ void Closing::NoteExits(const CloseRoles& roles)
     }
 }
 
-void Closing::Force(const CloseRoles& roles, ClockTicks now)
+void ProgramClose::Force(const CloseRoles& roles, ClockTicks now)
 {
-    forcing_ = true;
-    forceEnd_ = After(now, kForcedEndWaitMs);
+    forcedUntil_ = After(now, kForcedEndWaitMs);
     // A console's shell goes first, so that it starts nothing new.
     std::vector<ProcessIdentity> order;
-    if (console_)
-        order = AskConsole(roles);
+    if (auto* console = std::get_if<Console>(&what_))
+        order = AskConsole(roles, *console);
     for (const ProcessIdentity& first : order)
         for (Target& target : targets_)
             if (target.process.id == first.id && target.phase == Phase::Asked)
@@ -393,13 +348,13 @@ void Closing::Force(const CloseRoles& roles, ClockTicks now)
             ForceOne(roles, target);
 }
 
-void Closing::ForceOne(const CloseRoles& roles, Target& target)
+void ProgramClose::ForceOne(const CloseRoles& roles, Target& target)
 {
     const EndResult result = roles.processes.Terminate(target.process);
     switch (result.stage) {
     case EndStage::Ended:
     case EndStage::TerminateFailed:
-        // Gone or not is told by its exit, within the wait.
+        // Whether it has gone is seen from its exit, within the wait.
         target.phase = Phase::Forced;
         target.forced = result.stage;
         if (result.stage == EndStage::TerminateFailed && result.exited) {
@@ -414,7 +369,7 @@ void Closing::ForceOne(const CloseRoles& roles, Target& target)
     }
 }
 
-bool Closing::AllOver() const
+bool ProgramClose::AllOver() const
 {
     return std::all_of(targets_.begin(), targets_.end(), [](const Target& t) { return t.phase == Phase::Over; });
 }

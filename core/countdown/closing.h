@@ -1,13 +1,15 @@
 #pragma once
-// The end of a countdown as one value: at zero the chosen program is asked
-// to close as its user would close it, so that it can keep its work; what
-// still runs after a grace is ended by force, and one whose windows refuse
-// the request at once. It takes clock readings and what the system answers,
-// and says when to look again, when the force will come, and what the end
-// came to. No Windows header here.
+// The end of a countdown: at zero the chosen program is asked to close as
+// its user would close it, so that it can keep its work; what still runs
+// after a grace is ended by force, and so is one whose windows refuse the
+// request. It takes clock readings and what the system returns, and says
+// when to look again, when the force will come, and what the end came to.
+// No Windows header here.
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "core/console_list.h"
@@ -89,43 +91,47 @@ struct CloseRoles {
     WindowList& windows;
     ConsoleList& consoles;
     ProcessId self;
-    std::int64_t hungAppTimeoutMs = kConsoleCloseEachMs; // SPI_GETHUNGAPPTIMEOUT
+    // SPI_GETHUNGAPPTIMEOUT, read at zero: the user may change it meanwhile.
+    std::function<std::int64_t()> hungAppTimeoutMs = [] { return kConsoleCloseEachMs; };
 };
 
 struct CloseStep {
-    bool over = false;
-    EndOutcome outcome = EndOutcome::Gone; // once over
-    std::int64_t lookInMs = 0;             // until over: look again then at the latest, exits aside
-    // Until over: how long until what still runs is forced, looked at again
-    // as its whole seconds change; none once forced, or where nothing will be.
+    std::optional<EndOutcome> over; // what the end came to, once it is over
+    std::int64_t lookInMs = 0;      // until then: call Look again this long after, at the latest
+    // How long until what still runs is ended by force; none once it has
+    // been, or where nothing will be. Looked at again as its whole seconds change.
     std::optional<std::int64_t> forceInMs;
 };
 
-class Closing {
+// The chosen program's end from zero until it has gone. Every time it takes
+// is a reading of the countdown's clock, which stands still while the
+// machine sleeps.
+class ProgramClose {
 public:
     // Zero: the chosen program's windows are asked to close. Halvetor's own
-    // entry, or a program gone already, is over at once. A failure of the
-    // system's, thrown from here or from Look, ends the closing.
+    // entry, or a program gone already, is over at once.
     CloseStep Begin(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now);
-    // An exit told, a timer, a look at the clock: notes what has gone,
-    // forces what still runs once its grace is over, and tells the end once
-    // nothing is left or the forced ends' wait has run out.
+    // After an exit, a timer or any other event: notes what has gone, forces
+    // what still runs once its grace is over, and returns the outcome once
+    // nothing is left or the wait for the forced ends has run out.
     CloseStep Look(const CloseRoles& roles, ClockTicks now);
-    // Whether the look asked for is due now, also while timer messages are
-    // held back.
-    bool Due(ClockTicks now) const;
-    // Asleep, the grace stands still, as the countdown does.
-    void Suspend(ClockTicks now);
-    void Resume(ClockTicks now);
-    bool Active() const { return active_; }
+    // Whether the look asked for is due now.
+    bool Due(ClockTicks now) const { return now >= nextLook_; }
+    // Whether an exit of this process can change anything.
+    bool Involves(ProcessId id) const;
 
 private:
     enum class Phase { Asked, Forced, Over };
     struct Target {
         ProcessIdentity process;
         Phase phase = Phase::Asked;
-        EndStage forced = EndStage::Ended;     // what the force answered
+        EndStage forced = EndStage::Ended;     // what TerminateProcess returned
         EndOutcome outcome = EndOutcome::Gone; // once over
+    };
+    // A program's windows, asked one by one.
+    struct OwnWindows {
+        std::vector<WindowId> asked; // the windows the request reached
+        bool leaving;                // no window left at the grace's end: it may take longer
     };
     // A console window's: every process attached to it ends with it.
     struct Console {
@@ -134,43 +140,37 @@ private:
         int askings = 0;
         std::int64_t closeMs = 0; // from zero, the most its own close may take
     };
+    // The desktop's shell's or the terminal's: only this window is closed,
+    // and its program is never ended.
+    struct ServedWindow {
+        WindowId window = 0;
+    };
 
     CloseStep Start(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now);
-    CloseStep Next(const CloseRoles& roles, ClockTicks now);
-    CloseStep Finish(EndOutcome outcome);
     // Looks again at the next deadline, or as the seconds until the force change.
-    CloseStep WaitOn(ClockTicks reading);
-    ClockTicks Reading(ClockTicks now) const { return suspendedAt_.value_or(now); }
+    CloseStep WaitOn(ClockTicks now);
     ClockTicks GraceEnd() const;
     // When what still runs is forced: the grace's end, later for a program
     // on its way out or a console whose own close may still be under way.
     ClockTicks ForceAt() const;
-    ClockTicks NextDeadline() const { return forcing_ ? forceEnd_ : ForceAt(); }
     // At the grace's end: whether the program took the close and has no
     // window left.
-    bool Leaving(const CloseRoles& roles) const;
+    bool Leaving(const CloseRoles& roles, const OwnWindows& own) const;
     // What runs in the console now, asked through its owner, or through the
     // window's owner now when the listed one has gone; adds the new ones.
-    std::vector<ProcessIdentity> AskConsole(const CloseRoles& roles);
+    std::vector<ProcessIdentity> AskConsole(const CloseRoles& roles, Console& console);
     void Add(const ProcessIdentity& process);
     void NoteExits(const CloseRoles& roles);
     void Force(const CloseRoles& roles, ClockTicks now);
     void ForceOne(const CloseRoles& roles, Target& target);
     bool AllOver() const;
 
-    bool active_ = false;
-    bool forcing_ = false;
-    bool leaving_ = false; // no window left at the grace's end: it may take longer
-    ClockTicks zero_ = 0;  // moved on by a sleep, as every deadline from it
-    ClockTicks forceEnd_ = 0;
+    ClockTicks zero_ = 0;
     ClockTicks nextLook_ = 0;
-    std::vector<WindowId> asked_; // the windows the request reached
-    std::optional<ClockTicks> suspendedAt_;
+    std::variant<OwnWindows, Console, ServedWindow> what_;
+    // Once forced: the forced ends are waited for until then.
+    std::optional<ClockTicks> forcedUntil_;
     std::vector<Target> targets_;
-    std::optional<Console> console_;
-    // The desktop's shell or the terminal: only the chosen window is closed.
-    std::optional<WindowId> servedWindow_;
-    EndOutcome outcome_ = EndOutcome::Gone;
 };
 
 } // namespace core

@@ -1,18 +1,86 @@
 #include "core/countdown/countdown.h"
 
+#include <algorithm>
 #include <utility>
+
+#include "core/countdown/warning_text.h"
 
 namespace core {
 
-Answer Countdown::Showing(std::int64_t remainingMs)
+ClockTicks PausableClock::Read(ClockTicks now) const
+{
+    if (pausedAt_)
+        return *pausedAt_;
+    const std::int64_t reading = static_cast<std::int64_t>(now) + shift_;
+    return reading > 0 ? static_cast<ClockTicks>(reading) : 0;
+}
+
+void PausableClock::Pause(ClockTicks now)
+{
+    if (!pausedAt_)
+        pausedAt_ = Read(now);
+}
+
+void PausableClock::Resume(ClockTicks now)
+{
+    // Also when the clock stepped back meanwhile: the readings go on from
+    // the suspend, never back.
+    if (const auto at = std::exchange(pausedAt_, std::nullopt))
+        shift_ = static_cast<std::int64_t>(*at) - static_cast<std::int64_t>(now);
+}
+
+void PrintTo(Phase phase, std::ostream* os)
+{
+    constexpr const char* kNames[] = {"Idle", "Counting", "Closing", "Over"};
+    *os << kNames[static_cast<int>(phase)];
+}
+
+void PrintTo(Ending ending, std::ostream* os)
+{
+    constexpr const char* kNames[] = {"NothingChosen", "ChoiceGone", "Ended", "Gone", "Refused", "Failed"};
+    *os << kNames[static_cast<int>(ending)];
+}
+
+bool Answer::ClosesHalvetor() const
+{
+    return ending == Ending::ChoiceGone || ending == Ending::Ended || ending == Ending::Gone;
+}
+
+bool Answer::EndFailed() const
+{
+    return ending == Ending::Refused || ending == Ending::Failed;
+}
+
+namespace {
+
+Ending EndingOf(EndOutcome outcome)
+{
+    switch (outcome) {
+    case EndOutcome::Ended:
+        return Ending::Ended;
+    case EndOutcome::Gone:
+        return Ending::Gone;
+    case EndOutcome::Refused:
+        return Ending::Refused;
+    case EndOutcome::Failed:
+        break;
+    }
+    return Ending::Failed;
+}
+
+} // namespace
+
+Answer Countdown::Showing(Counting& counting, std::int64_t remainingMs) const
 {
     Answer answer;
-    answer.state = State::Running;
+    answer.phase = Phase::Counting;
     answer.shown = ShownTime(remainingMs);
-    answer.nextTickMs = NextTickMs(remainingMs);
-    answer.progress = ProgressAt(deadline_, remainingMs);
+    answer.lookInMs = NextTickMs(remainingMs);
+    answer.progress = ProgressAt(counting.deadline, remainingMs);
     answer.flash = InLastSeconds(remainingMs);
-    lastShown_ = answer.shown;
+    const ProgramEntry* target = Target();
+    answer.tip = IconTip(answer.shown, target ? target->text : std::wstring());
+    counting.shown = answer.shown;
     return answer;
 }
 
@@ -20,25 +88,25 @@ Answer Countdown::Start(TimeOfDayMs shown, const std::optional<ProgramEntry>& se
 {
     if (selected)
         Choose(*selected);
-    if (!running_) {
-        running_ = true;
-        deadline_ = DeadlineFrom(now, shown);
+    if (std::holds_alternative<Idle>(state_) || std::holds_alternative<Over>(state_)) {
+        const Deadline deadline = DeadlineFrom(clock_.Read(now), shown);
         // Whoever sets a minute or less knows the end is near.
-        warnArmed_ = deadline_.span > kWarnAtMs;
+        state_ = Counting{deadline, 0, deadline.span > kWarnAtMs};
     }
-    return Tick(now);
+    return Look(now);
 }
 
 std::optional<Answer> Countdown::Edit(TimeOfDayMs shown, ClockTicks now)
 {
-    if (!running_ || shown == lastShown_)
+    auto* counting = std::get_if<Counting>(&state_);
+    if (!counting || shown == counting->shown)
         return std::nullopt;
     // Past the deadline already: that is the end, however late anything looked.
     if (!Due(now)) {
-        deadline_ = DeadlineFrom(Reading(now), shown);
-        warnArmed_ = deadline_.span > kWarnAtMs;
+        counting->deadline = DeadlineFrom(clock_.Read(now), shown);
+        counting->warnPending = counting->deadline.span > kWarnAtMs;
     }
-    return Tick(now);
+    return Look(now);
 }
 
 void Countdown::Choose(const ProgramEntry& entry)
@@ -52,7 +120,7 @@ int Countdown::Rebuilt(const ProgramList& entries)
     const ProgramEntry* chosen = Target();
     if (!chosen) {
         // Only an idle first choice is made for the user: never one a countdown would end.
-        if (std::holds_alternative<ChoiceGone>(target_) || running_ || entries.empty())
+        if (std::holds_alternative<ChoiceGone>(target_) || Running() || entries.empty())
             return -1;
         target_.emplace<ProgramEntry>(ProgramEntry(entries.front()));
         return 0;
@@ -72,61 +140,117 @@ int Countdown::Rebuilt(const ProgramList& entries)
     return sameInstance;
 }
 
-Answer Countdown::Tick(ClockTicks now)
+Answer Countdown::Look(ClockTicks now)
 {
-    if (!running_)
-        return {};
-    // Asleep, the clock may still run (a standby that keeps the system working).
-    now = Reading(now);
-    const std::int64_t remaining = RemainingMs(deadline_, now);
+    if (std::holds_alternative<Counting>(state_))
+        return Count(now);
+    if (std::holds_alternative<Closing>(state_))
+        return Close(now, false);
+    return {};
+}
+
+Answer Countdown::Count(ClockTicks now)
+{
+    Counting& counting = std::get<Counting>(state_);
+    const std::int64_t remaining = RemainingMs(counting.deadline, clock_.Read(now));
     if (remaining > 0) {
-        Answer answer = Showing(remaining);
-        // Asleep, it waits for the resume; a gone target is named by no warning.
-        if (warnArmed_ && remaining <= kWarnAtMs && !suspendedAt_) {
-            warnArmed_ = false;
-            answer.warn = Target() != nullptr;
+        Answer answer = Showing(counting, remaining);
+        // Asleep, it waits for the resume. A program gone since the last
+        // refresh is named by no warning.
+        if (counting.warnPending && remaining <= kWarnAtMs && !clock_.Paused()) {
+            counting.warnPending = false;
+            const ProgramEntry* target = Target();
+            if (target && roles_.processes.Watch(target->process) != RunState::Gone)
+                answer.warn = target->text;
         }
         return answer;
     }
 
-    running_ = false;
-    suspendedAt_.reset();
-    Answer over;
-    over.progress = ProgressAt(deadline_, 0);
-    lastShown_ = over.shown = 0;
+    // Zero: the time shown runs out, and the chosen program is asked to close.
+    Answer zero;
+    zero.progress = ProgressAt(counting.deadline, 0);
     if (const ProgramEntry* chosen = Target()) {
-        over.state = State::EndProgram;
-        over.target = *chosen;
-    } else {
-        over.state = std::holds_alternative<ChoiceGone>(target_) ? State::ProgramGone : State::NothingChosen;
+        state_ = Closing{*chosen, {}};
+        Answer closing = Close(now, true);
+        closing.progress = zero.progress;
+        return closing;
     }
-    return over;
+    return End(std::holds_alternative<ChoiceGone>(target_) ? Ending::ChoiceGone : Ending::NothingChosen, zero);
+}
+
+Answer Countdown::Close(ClockTicks now, bool begin)
+{
+    Closing& closing = std::get<Closing>(state_);
+    CloseStep step;
+    try {
+        const ClockTicks reading = clock_.Read(now);
+        step = begin ? closing.close.Begin(roles_, closing.chosen, reading) : closing.close.Look(roles_, reading);
+    } catch (...) {
+        ToIdle();
+        throw;
+    }
+    if (step.over)
+        return End(EndingOf(*step.over), {});
+    Answer answer;
+    answer.phase = Phase::Closing;
+    answer.lookInMs = static_cast<std::uint32_t>(std::clamp<std::int64_t>(step.lookInMs, 1, 60'000));
+    answer.forceInMs = step.forceInMs;
+    answer.tip = ClosingTip(closing.chosen.text, step.forceInMs);
+    return answer;
+}
+
+Answer Countdown::End(Ending ending, Answer answer)
+{
+    // Nothing is timed from here on: a sleep under way ends for this value.
+    clock_ = PausableClock{};
+    state_ = Over{ending};
+    answer.phase = Phase::Over;
+    answer.shown = 0;
+    answer.ending = ending;
+    return answer;
+}
+
+void Countdown::ToIdle()
+{
+    clock_ = PausableClock{};
+    state_ = Idle{};
 }
 
 bool Countdown::Due(ClockTicks now) const
 {
-    return running_ && RemainingMs(deadline_, Reading(now)) == 0;
+    if (const auto* counting = std::get_if<Counting>(&state_))
+        return RemainingMs(counting->deadline, clock_.Read(now)) == 0;
+    if (const auto* closing = std::get_if<Closing>(&state_))
+        return closing->close.Due(clock_.Read(now));
+    return false;
 }
 
 Answer Countdown::Suspend(ClockTicks now)
 {
     // Due already: the end comes before the sleep.
-    if (running_ && !suspendedAt_ && !Due(now))
-        suspendedAt_ = now;
-    return Tick(now);
+    if (ClosingUnderWay() || (Running() && !Due(now)))
+        clock_.Pause(now);
+    return Look(now);
 }
 
 Answer Countdown::Resume(ClockTicks now)
 {
-    if (const auto at = std::exchange(suspendedAt_, std::nullopt))
-        deadline_.at = deadline_.at - *at + now;
-    return Tick(now);
+    clock_.Resume(now);
+    return Look(now);
+}
+
+std::optional<Answer> Countdown::Exited(ProcessId id, ClockTicks now)
+{
+    const auto* closing = std::get_if<Closing>(&state_);
+    if (!closing || !closing->close.Involves(id))
+        return std::nullopt;
+    return Close(now, false);
 }
 
 void Countdown::Stop()
 {
-    running_ = false;
-    suspendedAt_.reset();
+    if (Running())
+        ToIdle();
 }
 
 } // namespace core

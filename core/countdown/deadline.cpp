@@ -13,14 +13,22 @@ TimeOfDayMs CountdownSpan(TimeOfDayMs shown)
 Deadline DeadlineFrom(ClockTicks now, TimeOfDayMs shown)
 {
     const TimeOfDayMs span = CountdownSpan(shown);
-    return {now + static_cast<ClockTicks>(span) * kTicksPerMs, span};
+    return {After(now, span), span};
+}
+
+ClockTicks After(ClockTicks now, std::int64_t ms)
+{
+    return now + static_cast<ClockTicks>(ms) * kTicksPerMs;
+}
+
+std::int64_t MsUntil(ClockTicks at, ClockTicks now)
+{
+    return at > now ? static_cast<std::int64_t>((at - now + kTicksPerMs - 1) / kTicksPerMs) : 0;
 }
 
 std::int64_t RemainingMs(const Deadline& deadline, ClockTicks now)
 {
-    if (now >= deadline.at)
-        return 0;
-    return static_cast<std::int64_t>((deadline.at - now + kTicksPerMs - 1) / kTicksPerMs);
+    return MsUntil(deadline.at, now);
 }
 
 namespace {

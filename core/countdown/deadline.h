@@ -28,7 +28,14 @@ TimeOfDayMs CountdownSpan(TimeOfDayMs shown);
 
 Deadline DeadlineFrom(ClockTicks now, TimeOfDayMs shown);
 
-// Milliseconds left, rounded up: 0 exactly when the deadline is reached.
+// The reading this many milliseconds after now.
+ClockTicks After(ClockTicks now, std::int64_t ms);
+
+// Milliseconds from now until the reading at, rounded up: 0 exactly once
+// it is reached, so that a look that long after finds it reached.
+std::int64_t MsUntil(ClockTicks at, ClockTicks now);
+
+// Milliseconds left until the deadline, as MsUntil.
 std::int64_t RemainingMs(const Deadline& deadline, ClockTicks now);
 
 // The time left as the picker shows it: whole seconds, rounded to the

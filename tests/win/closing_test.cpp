@@ -62,7 +62,7 @@ protected:
     void At(ui::TForm1& form, std::uint64_t sinceZeroMs)
     {
         system.SetClockMs(1000 + sinceZeroMs);
-        form.KeepDeadline();
+        form.AfterMessage();
     }
     // The window's messages taken for a while, exit notices among them.
     static void Pump(DWORD ms)
@@ -376,7 +376,7 @@ TEST_F(Closing, TheGraceStandsStillWhileTheMachineSleeps)
     system.SetClockMs(1000 + 2000);
     ::SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMSUSPEND, 0);
     system.SetClockMs(1000 + 3'602'000); // a standby: the clock ran on for an hour
-    form.KeepDeadline();
+    form.AfterMessage();
     ::SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0);
     Pump(200);
     EXPECT_TRUE(child.Running()) << "ended on waking, the grace not over";

@@ -256,7 +256,7 @@ protected:
             if (!form.ClosingUnderWay())
                 return;
             clock.SetClockMs(at);
-            form.KeepDeadline();
+            form.AfterMessage();
             testsupport::PumpUntil([&] { return !form.ClosingUnderWay(); }, 2000);
         }
     }
@@ -387,11 +387,11 @@ TEST_F(EndStep, LateTicksShowTheTimeLeftAndTheEndKeepsTheDeadline)
         EXPECT_EQ(t.interval, form.Timer1.Interval()) << t.atMs;
     }
     system.SetClockMs(7999);
-    form.KeepDeadline();
+    form.AfterMessage();
     EXPECT_TRUE(form.CountdownState().Running());
     EXPECT_TRUE(child.Running());
     system.SetClockMs(8000);
-    form.KeepDeadline();
+    form.AfterMessage();
     EXPECT_FALSE(form.CountdownState().Running());
     EXPECT_EQ(kClosedAsAsked, child.WaitExit(10000));
     CloseOver(form, 8000);
@@ -458,7 +458,7 @@ TEST_F(EndStep, StartingAgainKeepsTheDeadlineAndAnEditSetsANewOne)
 
     EditPicker(form, 1000);
     system.SetClockMs(10'999);
-    form.KeepDeadline();
+    form.AfterMessage();
     EXPECT_TRUE(form.CountdownState().Running());
     TickAt(form, 11'000);
     EXPECT_FALSE(form.CountdownState().Running()) << "a second after the edit";
@@ -477,10 +477,10 @@ TEST_F(EndStep, StartedAtMidnightItRunsAFullDay)
     TickAt(form, 1000);
     EXPECT_EQ(86'399'000, form.DateTimePicker1.Time());
     system.SetClockMs(86'399'999);
-    form.KeepDeadline();
+    form.AfterMessage();
     EXPECT_TRUE(form.CountdownState().Running());
     system.SetClockMs(86'400'000);
-    form.KeepDeadline();
+    form.AfterMessage();
     EXPECT_FALSE(form.CountdownState().Running());
 }
 
@@ -572,7 +572,7 @@ TEST_F(EndStep, ARefusedEndIsReportedOnceAndHalvetorStaysOpen)
     CloseOver(form, refusing, 1000);
     for (int i = 0; i < 3; ++i) {
         refusing.SetClockMs(17'000 + i * 1000);
-        form.KeepDeadline();
+        form.AfterMessage();
         ::SendMessageW(form.Handle(), WM_TIMER, form.Timer1.Id(), 0); // a timer message still on its way
     }
 
@@ -662,7 +662,7 @@ TEST_F(EndStep, AProgramThatDoesNotEndWithinFiveSecondsIsReportedAndHalvetorStay
     Start(form, 1000, child.Id());
     TickAt(form, lingering, 1000);
     lingering.SetClockMs(11'000);
-    form.KeepDeadline();
+    form.AfterMessage();
     EXPECT_TRUE(lingering.messages.empty()) << "told before the wait was over";
     CloseOver(form, lingering, 1000);
 
@@ -694,7 +694,7 @@ TEST_F(EndStep, FromSuspendToResumeTheCountdownStandsStillWhateverTheClockDid)
 
         TickAt(form, start + 10'400 + asleepMs); // a timer message on the way to sleep
         EXPECT_EQ(50'000, form.DateTimePicker1.Time());
-        form.KeepDeadline();
+        form.AfterMessage();
         EXPECT_TRUE(form.CountdownState().Running());
 
         EXPECT_EQ(TRUE, ::SendMessageW(form.Handle(), WM_POWERBROADCAST, PBT_APMRESUMEAUTOMATIC, 0));
@@ -704,7 +704,7 @@ TEST_F(EndStep, FromSuspendToResumeTheCountdownStandsStillWhateverTheClockDid)
         TickAt(form, start + 11'000 + asleepMs);
         EXPECT_EQ(49'000, form.DateTimePicker1.Time());
         system.SetClockMs(start + 60'000 + asleepMs);
-        form.KeepDeadline();
+        form.AfterMessage();
         EXPECT_FALSE(form.CountdownState().Running());
     }
 }
@@ -774,7 +774,7 @@ TEST_F(EndStep, AnUnattendedWakeAloneLetsTheCountdownGoOn)
     TickAt(form, 3'603'000);
     EXPECT_EQ(7'000, form.DateTimePicker1.Time());
     system.SetClockMs(3'610'000);
-    form.KeepDeadline();
+    form.AfterMessage();
     EXPECT_FALSE(form.CountdownState().Running()) << "the countdown stood still past its end";
 }
 
@@ -948,7 +948,7 @@ TEST_F(EndStep, TheShellTaskbarIsUsedWhenThereAndIgnoredWhenNot)
             ::SendMessageW(form.Handle(), ::RegisterWindowMessageW(L"TaskbarCreated"), 0, 0);
             TickAt(form, shell, 2000);
             shell.SetClockMs(3000);
-            form.KeepDeadline();
+            form.AfterMessage();
             EXPECT_FALSE(form.CountdownState().Running());
             EXPECT_TRUE(shell.errors.empty());
         }
@@ -1096,7 +1096,7 @@ TEST_F(EndStep, AWindowNotYetShownAddsNoIconForTheCountdownItRunsFromCreation)
             form.Show(SW_HIDE);
         for (const std::uint64_t ms : {1000, 2000, 3500}) {
             TickAt(form, unseen, ms);
-            form.KeepDeadline();
+            form.AfterMessage();
         }
         ASSERT_TRUE(form.CountdownState().Running()) << "no first show yet";
         EXPECT_EQ(Notes{}, unseen.notifications.Take());
@@ -1275,7 +1275,7 @@ TEST_F(EndStep, ANewTaskbarWhileTheProgramIsBeingClosedGetsTheClosingsIcon)
     EXPECT_EQ(1, system.notifications.icons);
     EXPECT_TRUE(form.ClosingUnderWay());
     system.SetClockMs(2000 + core::kCloseGraceMs);
-    form.KeepDeadline();
+    form.AfterMessage();
     EXPECT_EQ(0u, child.WaitExit(10000));
     EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.ClosingUnderWay(); }, 5000));
     EXPECT_EQ(Notes{L"remove"}, system.notifications.Take());

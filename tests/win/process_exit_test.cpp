@@ -185,7 +185,7 @@ TEST(HeldProcesses, AListedProgramThatExitsIsLetGoWithoutARefresh)
         if (c.countdown) {
             EXPECT_TRUE(form.CountdownState().Running());
             system.SetClockMs(60'000);
-            form.KeepDeadline();
+            form.AfterMessage();
             EXPECT_FALSE(form.CountdownState().Running());
             EXPECT_EQ(1, system.terminations);
             EXPECT_TRUE(system.messages.empty());
@@ -307,7 +307,7 @@ TEST(HeldProcesses, ACountdownsTargetIsNeverANewerProgramWithItsId)
         form.NaplnCB();
         EXPECT_EQ(reused ? -1 : 0, form.CB1.ItemIndex());
         system.SetClockMs(60'000);
-        form.KeepDeadline();
+        form.AfterMessage();
         EXPECT_FALSE(form.CountdownState().Running());
         EXPECT_TRUE(testsupport::PumpUntil([&] { return !form.ClosingUnderWay(); }, 5000));
         EXPECT_TRUE(windows.ended.empty());

@@ -65,6 +65,10 @@ public:
     virtual void AfterMessage() {}
 
 protected:
+    // Whether the window has been shown: from then on the window manager
+    // knows its visible frame.
+    bool ShownOnce() const { return shownOnce_; }
+
     struct CreateOptions {
         std::wstring caption;
         int clientWidth = 0;
