@@ -1,3 +1,7 @@
+// The countdown's life on a fake clock, through what the window sees: the
+// time shown, the next look, the progress, the warning, and what the end
+// came to. The end meets a desktop on which each listed program closes as
+// soon as its window is asked to.
 #include "core/countdown/countdown.h"
 
 #include <gtest/gtest.h>
@@ -10,48 +14,232 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "core/countdown/warning_text.h"
+
 namespace {
 
-using core::Answer;
 using core::ClockTicks;
-using core::Countdown;
 using core::kDayMs;
 using core::kTicksPerMs;
+using core::ProcessId;
 using core::ProgramEntry;
 using core::ProgramList;
-using core::State;
 using core::TimeOfDayMs;
+using core::WindowId;
 
 constexpr ClockTicks kStart = 987'654'321;
+constexpr ProcessId kSelf = 99;
 
 ClockTicks AtMs(std::int64_t ms)
 {
     return kStart + static_cast<ClockTicks>(ms) * kTicksPerMs;
 }
 
-ProgramEntry Entry(const std::wstring& title, std::uint32_t id, std::optional<std::uint64_t> created)
-{
-    return {title, title + L" (x.exe)", {id, created}};
-}
-
 // Entries have no ==; this compares every field and prints readably.
 using EntryKey = std::tuple<std::wstring, std::wstring, std::uint32_t, std::optional<std::uint64_t>>;
+
+EntryKey KeyOf(const ProgramEntry& e)
+{
+    return EntryKey{e.title, e.text, e.process.id, e.process.creationTime};
+}
+
+// Each listed program runs until its window is asked to close, and then
+// closes at once; or, ignoring the request, until it is ended by force.
+class Desktop final : public core::ProcessList, public core::WindowList, public core::ConsoleList {
+public:
+    std::map<WindowId, ProgramEntry> entries; // by their windows
+    std::map<EntryKey, WindowId> windowOf;
+    std::set<ProcessId> closed;
+    std::vector<EntryKey> asked; // whose window was asked to close
+    std::vector<ProcessId> forced;
+    bool ignoresAsks = false;
+
+    // A new countdown meets each program running again.
+    void Reset()
+    {
+        closed.clear();
+        asked.clear();
+        forced.clear();
+        ignoresAsks = false;
+    }
+
+    core::ProcessTable Known() override { return {}; }
+    core::ProcessFacts Facts(ProcessId) override { return {}; }
+    core::EndAccess Access(ProcessId) override { return {}; }
+    core::RunState Watch(const core::ProcessIdentity& p) override
+    {
+        return closed.count(p.id) ? core::RunState::Gone : core::RunState::Running;
+    }
+    core::EndResult Terminate(const core::ProcessIdentity& p) override
+    {
+        forced.push_back(p.id);
+        closed.insert(p.id);
+        return {core::EndStage::Ended};
+    }
+    void TellExitsTo(std::uintptr_t, std::uint32_t) override {}
+    void LetGoOfExited() override {}
+
+    core::TitledWindows Titled(const std::vector<ProcessId>&) override { return {}; }
+    core::WindowDetails Details(WindowId) override { return {}; }
+    core::WindowState State(WindowId window) override
+    {
+        core::WindowState state;
+        state.window = window;
+        const auto found = entries.find(window);
+        if (found == entries.end() || closed.count(found->second.process.id))
+            return state;
+        state.exists = state.visible = true;
+        state.owner = found->second.process.id;
+        state.className = L"Main";
+        return state;
+    }
+    std::vector<core::WindowState> TopLevelOf(ProcessId) override { return {}; }
+    bool AskToClose(WindowId window) override
+    {
+        const ProgramEntry& entry = entries.at(window);
+        asked.push_back(KeyOf(entry));
+        if (!ignoresAsks)
+            closed.insert(entry.process.id);
+        return true;
+    }
+
+    std::optional<std::vector<core::ProcessIdentity>> Attached(WindowId, ProcessId) override { return std::nullopt; }
+};
+
+Desktop& TheDesktop()
+{
+    static Desktop desktop;
+    return desktop;
+}
+
+ProgramEntry Entry(const std::wstring& title, std::uint32_t id, std::optional<std::uint64_t> created)
+{
+    ProgramEntry entry{title, title + L" (x.exe)", {id, created}};
+    Desktop& desktop = TheDesktop();
+    const auto [at, added] = desktop.windowOf.emplace(KeyOf(entry), 0x100 + desktop.windowOf.size() * 0x10);
+    entry.window = at->second;
+    desktop.entries[entry.window] = entry;
+    return entry;
+}
 
 std::optional<EntryKey> Key(const ProgramEntry* e)
 {
     if (!e)
         return std::nullopt;
-    return EntryKey{e->title, e->text, e->process.id, e->process.creationTime};
+    return KeyOf(*e);
 }
 
 std::optional<EntryKey> Key(const std::optional<ProgramEntry>& e)
 {
     return Key(e ? &*e : nullptr);
 }
+
+// What the window does after an event, as these tests compare it.
+enum class State {
+    Stopped,       // no countdown runs
+    Running,       // counting down
+    EndProgram,    // over: the target was asked to close, and closed
+    ProgramGone,   // over: the chosen program left the list; Halvetor closes
+    NothingChosen, // over: nothing was chosen; Halvetor stays open
+    Closing,       // the close goes on: none of these tests comes here
+};
+
+void PrintTo(State state, std::ostream* os)
+{
+    constexpr const char* kNames[] = {"Stopped", "Running", "EndProgram", "ProgramGone", "NothingChosen", "Closing"};
+    *os << kNames[static_cast<int>(state)];
+}
+
+struct Answer {
+    State state = State::Stopped;
+    TimeOfDayMs shown = 0;
+    std::uint32_t nextTickMs = 0;
+    core::Progress progress{0, 0};
+    bool flash = false;
+    bool warn = false;
+    std::optional<ProgramEntry> target; // with State::EndProgram: the entry whose window was asked
+
+    bool Over() const { return state != State::Stopped && state != State::Running; }
+};
+
+// The value under test, its answers read as Answer: the warning must name the
+// target, the icon's tip the time shown and the target, and an end that
+// closes the program must have asked its window.
+class Countdown {
+public:
+    Countdown() : value_(core::CloseRoles{TheDesktop(), TheDesktop(), TheDesktop(), kSelf}) { TheDesktop().Reset(); }
+
+    Answer Start(TimeOfDayMs shown, const std::optional<ProgramEntry>& selected, ClockTicks now)
+    {
+        if (!value_.Running() && !value_.ClosingUnderWay())
+            TheDesktop().Reset();
+        return Read(value_.Start(shown, selected, now));
+    }
+    std::optional<Answer> Edit(TimeOfDayMs shown, ClockTicks now)
+    {
+        const auto answer = value_.Edit(shown, now);
+        return answer ? std::optional<Answer>(Read(*answer)) : std::nullopt;
+    }
+    void Choose(const ProgramEntry& entry) { value_.Choose(entry); }
+    int Rebuilt(const ProgramList& entries) { return value_.Rebuilt(entries); }
+    Answer Tick(ClockTicks now) { return Read(value_.Look(now)); }
+    bool Due(ClockTicks now) const { return value_.Due(now); }
+    Answer Suspend(ClockTicks now) { return Read(value_.Suspend(now)); }
+    Answer Resume(ClockTicks now) { return Read(value_.Resume(now)); }
+    void Stop() { value_.Stop(); }
+    bool Running() const { return value_.Running(); }
+    const ProgramEntry* Target() const { return value_.Target(); }
+
+private:
+    Answer Read(const core::Answer& got)
+    {
+        const ProgramEntry* target = value_.Target();
+        Answer answer;
+        answer.shown = got.shown;
+        answer.progress = got.progress;
+        answer.flash = got.flash;
+        answer.warn = got.warn.has_value();
+        if (got.warn) {
+            EXPECT_TRUE(target && *got.warn == target->text) << "the warning names the target";
+        }
+        switch (got.phase) {
+        case core::Phase::Idle:
+            answer.state = State::Stopped;
+            EXPECT_FALSE(got.tip.has_value()) << "no icon without a countdown";
+            break;
+        case core::Phase::Counting:
+            answer.state = State::Running;
+            answer.nextTickMs = got.lookInMs;
+            EXPECT_EQ(core::IconTip(got.shown, target ? target->text : std::wstring()), got.tip.value_or(L"-"));
+            break;
+        case core::Phase::Closing:
+            answer.state = State::Closing;
+            break;
+        case core::Phase::Over:
+            EXPECT_FALSE(got.tip.has_value()) << "the icon goes at the end";
+            EXPECT_EQ(0u, got.lookInMs);
+            if (got.ending == core::Ending::ChoiceGone) {
+                answer.state = State::ProgramGone;
+            } else if (got.ending == core::Ending::NothingChosen) {
+                answer.state = State::NothingChosen;
+            } else {
+                answer.state = got.ending == core::Ending::Ended ? State::EndProgram : State::Closing;
+                const Desktop& desktop = TheDesktop();
+                if (!desktop.asked.empty())
+                    answer.target = desktop.entries.at(desktop.windowOf.at(desktop.asked.back()));
+            }
+            break;
+        }
+        return answer;
+    }
+
+    core::Countdown value_;
+};
 
 void ExpectSameAnswer(const Answer& want, const Answer& got)
 {
@@ -69,9 +257,16 @@ void ExpectSameAnswer(const Answer& want, const Answer& got)
 // countdown, stopped, is run out with nothing more selected.
 Answer EndOf(Countdown copy)
 {
+    Desktop& desktop = TheDesktop();
+    const auto closed = desktop.closed;
+    const auto asked = desktop.asked;
     copy.Stop();
     copy.Start(1'000, std::nullopt, AtMs(0));
-    return copy.Tick(AtMs(1'000));
+    const Answer end = copy.Tick(AtMs(1'000));
+    // The desktop as the countdown under test left it.
+    desktop.closed = closed;
+    desktop.asked = asked;
+    return end;
 }
 
 // ---------------------------------------------------------------------------
