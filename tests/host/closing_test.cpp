@@ -1,7 +1,9 @@
-// The end at zero as a sequence over what the system answers: the chosen
-// program is asked to close, each exit is noticed, what still runs after the
+// The end at zero as a sequence over what the system answers, driven
+// through a countdown's whole life on a fake clock: the chosen program is
+// asked to close at zero, each exit is noticed, what still runs after the
 // grace is forced, a program that can't take the request at once.
 #include "core/countdown/closing.h"
+#include "core/countdown/countdown.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +16,6 @@
 
 namespace {
 
-using core::CloseStep;
 using core::EndOutcome;
 using core::EndStage;
 using core::ProcessId;
@@ -252,6 +253,13 @@ private:
     }
 };
 
+// The countdown's clock at this many milliseconds from zero.
+constexpr core::ClockTicks kZero = 7'000'000'000;
+core::ClockTicks Clock(std::int64_t ms)
+{
+    return static_cast<core::ClockTicks>(static_cast<std::int64_t>(kZero) + ms * 10'000);
+}
+
 // What came of an end driven from zero until it was over.
 struct EndRun {
     EndOutcome outcome = EndOutcome::Gone;
@@ -262,30 +270,82 @@ struct EndRun {
     std::vector<std::pair<std::int64_t, std::optional<std::int64_t>>> forceIn;
 };
 
-// Begins the end at zero and looks again whenever a process exits (as the
-// exit notice tells the window) or the step asks, until it is over.
-EndRun Drive(Desktop& desktop, const core::ProgramEntry& chosen,
-             std::function<void(core::Closing&, std::int64_t)> atEachLook = {})
+// What a countdown that closed the chosen program came to.
+EndOutcome OutcomeOf(core::Ending ending)
 {
-    const core::ClockTicks zero = 7'000'000'000;
-    const auto clock = [&](std::int64_t ms) { return zero + static_cast<core::ClockTicks>(ms) * 10'000; };
-    const core::CloseRoles roles{desktop, desktop, desktop, kSelf, desktop.hungAppTimeoutMs};
-    core::Closing closing;
-    desktop.MoveTo(0);
-    CloseStep step = closing.Begin(roles, chosen, clock(0));
-    EndRun run;
-    for (int looks = 0; !step.over && looks < 10'000; ++looks) {
-        run.forceIn.emplace_back(desktop.now, step.forceInMs);
-        std::int64_t next = desktop.now + step.lookInMs;
-        if (const auto exit = desktop.NextExit(); exit && *exit < next)
-            next = *exit;
-        desktop.MoveTo(next);
-        if (atEachLook)
-            atEachLook(closing, next);
-        step = closing.Look(roles, clock(desktop.now));
+    switch (ending) {
+    case core::Ending::Ended:
+        return EndOutcome::Ended;
+    case core::Ending::Gone:
+        return EndOutcome::Gone;
+    case core::Ending::Refused:
+        return EndOutcome::Refused;
+    case core::Ending::Failed:
+        return EndOutcome::Failed;
+    case core::Ending::NothingChosen:
+    case core::Ending::ChoiceGone:
+        break;
     }
-    run.outcome = step.outcome;
-    run.overAtMs = step.over ? desktop.now : kNever;
+    ADD_FAILURE() << "over without a close: " << testing::PrintToString(ending);
+    return EndOutcome::Gone;
+}
+
+// Starts a countdown of a second with the chosen entry, so that its zero
+// falls at the test's time 0, and drives it until it is over: it is looked
+// at whenever its answer asks, and told of each exit before that as the
+// window's exit notice tells it.
+EndRun Drive(Desktop& desktop, const core::ProgramEntry& chosen,
+             std::function<void(core::Countdown&, std::int64_t)> atEachLook = {})
+{
+    const core::CloseRoles roles{desktop, desktop, desktop, kSelf, [&desktop] { return desktop.hungAppTimeoutMs; }};
+    core::Countdown countdown(roles);
+    constexpr core::TimeOfDayMs kSpanMs = 1000;
+    desktop.MoveTo(-kSpanMs);
+    core::Answer answer = countdown.Start(kSpanMs, chosen, Clock(desktop.now));
+    while (answer.phase == core::Phase::Counting && desktop.now < 0) {
+        desktop.MoveTo(desktop.now + answer.lookInMs);
+        answer = countdown.Look(Clock(desktop.now));
+    }
+    EXPECT_EQ(0, desktop.now) << "zero came at another time";
+    EXPECT_NE(core::Phase::Counting, answer.phase) << "no zero at its time";
+
+    EndRun run;
+    std::int64_t dueAt = 0;
+    const auto apply = [&](const core::Answer& told) {
+        answer = told;
+        if (answer.phase == core::Phase::Closing)
+            run.forceIn.emplace_back(desktop.now, answer.forceInMs);
+        dueAt = desktop.now + answer.lookInMs;
+    };
+    apply(answer);
+    for (int looks = 0; answer.phase == core::Phase::Closing && looks < 10'000; ++looks) {
+        const auto exit = desktop.NextExit();
+        const bool exitFirst = exit && *exit < dueAt;
+        std::vector<ProcessId> running;
+        for (const auto& [id, process] : desktop.processes)
+            if (process.running)
+                running.push_back(id);
+        desktop.MoveTo(exitFirst ? *exit : dueAt);
+        std::vector<ProcessId> exited;
+        for (ProcessId id : running)
+            if (!desktop.Runs(id))
+                exited.push_back(id);
+        if (atEachLook)
+            atEachLook(countdown, desktop.now);
+        if (!exitFirst) {
+            apply(countdown.Look(Clock(desktop.now)));
+            continue;
+        }
+        // An exit that changes nothing leaves the look asked for as it was.
+        for (ProcessId id : exited)
+            if (const auto told = countdown.Exited(id, Clock(desktop.now)))
+                apply(*told);
+    }
+    if (answer.phase == core::Phase::Over) {
+        run.outcome = answer.ending ? OutcomeOf(*answer.ending) : EndOutcome::Gone;
+        EXPECT_TRUE(answer.ending) << "over without an ending";
+        run.overAtMs = desktop.now;
+    }
     run.forced = desktop.forced;
     run.asked = desktop.asked;
     return run;
@@ -570,13 +630,12 @@ TEST(Closing, EdgesOfTheEnd)
         desktop.windows[kMain] = Closable(kMain, kProgram);
         bool slept = false;
         // Asleep from 2 s, the clock runs on for an hour (a standby), awake at 3,602 s.
-        const auto sleep = [&](core::Closing& closing, std::int64_t) {
+        const auto sleep = [&](core::Countdown& countdown, std::int64_t) {
             if (slept)
                 return;
             slept = true;
-            const core::ClockTicks zero = 7'000'000'000;
-            closing.Suspend(zero + 2000 * 10'000);
-            closing.Resume(zero + 3'602'000ull * 10'000);
+            countdown.Suspend(Clock(2000));
+            countdown.Resume(Clock(3'602'000));
         };
         const EndRun run = Drive(desktop, Entry(kProgram, kMain), sleep);
         ASSERT_EQ(1u, run.forced.size());
@@ -590,8 +649,6 @@ TEST(Closing, EdgesOfTheEnd)
 // 5 s of waking time have passed since the force.
 TEST(Closing, ASleepDuringTheForcedEndsWaitHoldsTheWaitToo)
 {
-    const core::ClockTicks zero = 7'000'000'000;
-    const auto clock = [&](std::int64_t ms) { return zero + static_cast<core::ClockTicks>(ms) * 10'000; };
     // Forced at the grace; asleep a second later, for an hour.
     constexpr std::int64_t kAsleep = 11'000, kAwake = kAsleep + 3'600'000;
     const struct {
@@ -612,13 +669,13 @@ TEST(Closing, ASleepDuringTheForcedEndsWaitHoldsTheWaitToo)
         bool slept = false;
         // At the first look after the force; nothing happens on the desktop
         // between the force and the sleep.
-        const auto sleep = [&](core::Closing& closing, std::int64_t) {
+        const auto sleep = [&](core::Countdown& countdown, std::int64_t) {
             if (slept || desktop.forced.empty())
                 return;
             slept = true;
-            closing.Suspend(clock(kAsleep));
+            countdown.Suspend(Clock(kAsleep));
             desktop.MoveTo(kAwake);
-            closing.Resume(clock(kAwake));
+            countdown.Resume(Clock(kAwake));
             if (c.exitAt)
                 desktop.processes[kProgram].exitAt = *c.exitAt;
         };
@@ -960,7 +1017,7 @@ TEST(ConsoleClose, AnIdReusedBetweenTheListAndTheForceIsNotEnded)
         desktop.processes[id].exitsAfterAskMs = kNever;
     // At 5 s the program in it exits and an unrelated one, made later, gets its id.
     bool reused = false;
-    const auto reuse = [&](core::Closing&, std::int64_t at) {
+    const auto reuse = [&](core::Countdown&, std::int64_t at) {
         if (reused || at < 5000)
             return;
         reused = true;
