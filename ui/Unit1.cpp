@@ -95,9 +95,9 @@ bool ApplyEdits(ui::kit::TComboBox& box, const std::vector<core::ListEdit>& edit
 // What the close of the chosen program reaches the system by.
 core::CloseRoles CloseRolesOf(const sys::System& system)
 {
-    sys::Settings& settings = system.settings;
+    sys::Settings* settings = &system.settings;
     return {system.processes, system.windows, system.consoles, ::GetCurrentProcessId(),
-            [&settings] { return settings.HungAppTimeoutMs(); }};
+            [settings] { return settings->HungAppTimeoutMs(); }};
 }
 
 } // namespace
@@ -309,6 +309,7 @@ void TForm1::ApplyTimeSettings()
 
 void TForm1::FormShow()
 {
+    status_->FirstShown();
     countdown_.Stop();
     Apply({});
     NaplnCB();
@@ -362,7 +363,7 @@ void TForm1::Timer1Timer()
     Forward([&] { return countdown_.Look(Now()); });
 }
 
-void TForm1::AfterMessage()
+void TForm1::OnAfterMessage()
 {
     // A late timer message and a real one run the same code.
     if (countdown_.Due(Now()))
@@ -394,7 +395,7 @@ void TForm1::Apply(const core::Answer& answer)
         Timer1.Start(std::clamp<UINT>(answer.lookInMs, USER_TIMER_MINIMUM, USER_TIMER_MAXIMUM));
     else
         Timer1.Stop();
-    status_->Show(answer, ShownOnce());
+    status_->Show(answer);
     if (answer.ClosesHalvetor()) {
         system_.processControl.Terminate();
     } else if (answer.EndFailed()) {
@@ -474,10 +475,7 @@ void TForm1::OnWindowPosChanged(const WINDOWPOS& position)
 {
     // The first show, whatever its command: Windows sends no WM_SHOWWINDOW
     // for a show that maximises, nor for a first one that minimises.
-    const bool firstShow = (position.flags & SWP_SHOWWINDOW) && !ShownOnce();
-    // WM_SIZE and WM_MOVE first, whatever the show work meets.
-    DefaultHandler(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(&position));
-    if (firstShow)
+    if ((position.flags & SWP_SHOWWINDOW) && !status_->WindowShown())
         FormShow();
 }
 
@@ -598,8 +596,10 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     }
     switch (message) {
     case WM_WINDOWPOSCHANGED: {
+        // WM_SIZE and WM_MOVE first, whatever the show work meets.
+        const LRESULT result = DefaultHandler(message, wParam, lParam);
         OnWindowPosChanged(*reinterpret_cast<const WINDOWPOS*>(lParam));
-        return 0;
+        return result;
     }
     case WM_TIMER:
         OnTimer(wParam);

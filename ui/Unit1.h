@@ -24,14 +24,14 @@ namespace ui {
 // The window's controls and what they draw with. A base listed before the
 // form's window: made before it, and gone only after it.
 struct TForm1Components {
-    ui::kit::TLabel Label1;
-    ui::kit::TLabel Label2;
-    ui::kit::TTimer Timer1;
-    ui::kit::TDateTimePicker DateTimePicker1;
-    ui::kit::TComboBox CB1;
-    ui::kit::TBitBtn BitBtn1;
-    ui::kit::TJvTransparentButton JvTransparentButton1;
-    ui::kit::TJvTransparentButton JvTransparentButton2;
+    ui::kit::TLabel Label1;                             // "Názov programu:", beside the program list
+    ui::kit::TLabel Label2;                             // "Odpočítavanie:", beside the countdown time
+    ui::kit::TTimer Timer1;                             // the countdown's one timer
+    ui::kit::TDateTimePicker DateTimePicker1;           // the countdown time
+    ui::kit::TComboBox CB1;                             // the program list
+    ui::kit::TBitBtn BitBtn1;                           // the start button, "Vypni"
+    ui::kit::TJvTransparentButton JvTransparentButton1; // the picture button that refills the program list
+    ui::kit::TJvTransparentButton JvTransparentButton2; // the picture button that opens the manual
 
 protected:
     sys::UniqueFont formFont_;
@@ -57,12 +57,12 @@ public:
     // no longer told to it either.
     ~TForm1() override;
 
-    void FormShow();
-    void Timer1Timer();
-    void NaplnCB();
-    void BitBtn1Click();
-    void JvTransparentButton1Click();
-    void JvTransparentButton2Click();
+    void FormShow();                  // the first show: the program list and the remembered time
+    void Timer1Timer();               // the timer: the countdown looks at the clock
+    void NaplnCB();                   // refills the program list
+    void BitBtn1Click();              // the start button: stores the time and starts the countdown
+    void JvTransparentButton1Click(); // the refresh button (F5)
+    void JvTransparentButton2Click(); // the manual button (F1)
     // The user's own changes: an entry picked, the time edited.
     void CB1Change();
     void DateTimePicker1Change();
@@ -72,9 +72,6 @@ public:
     const core::Countdown& CountdownState() const { return countdown_; }
     // Whether the chosen program is being closed: from zero until it has gone.
     bool ClosingUnderWay() const { return countdown_.ClosingUnderWay(); }
-    // After every message: the countdown's deadline, and the close's next
-    // step, come on time also while timer messages wait behind others.
-    void AfterMessage() override;
     // Also to the front, or its taskbar button flashes until the user comes
     // where Windows won't bring it.
     void ComeForward() override;
@@ -92,6 +89,9 @@ public:
 
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+    // After every message: the countdown's deadline, and the close's next
+    // step, come on time also while timer messages wait behind others.
+    void OnAfterMessage() override;
 
 private:
     void CreateControls();

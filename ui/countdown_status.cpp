@@ -11,7 +11,7 @@ CountdownStatus::CountdownStatus(const sys::System& system, HWND window, int ico
 {
 }
 
-void CountdownStatus::Show(const core::Answer& answer, bool windowShown)
+void CountdownStatus::Show(const core::Answer& answer)
 {
     if (answer.phase == core::Phase::Counting) {
         system_.taskbar.SetProgress(window_, answer.progress.completed, answer.progress.total);
@@ -32,7 +32,7 @@ void CountdownStatus::Show(const core::Answer& answer, bool windowShown)
         icon_.reset();
         return;
     }
-    if (!windowShown)
+    if (!windowShown_)
         return;
     ShowTip(*answer.tip);
     if (answer.warn && icon_)

@@ -15,10 +15,13 @@ class CountdownStatus {
 public:
     CountdownStatus(const sys::System& system, HWND window, int iconResource);
 
-    // Shows what the countdown returned. Before the window's first show no
-    // icon is added: the countdown that runs from the window's creation is
-    // the design time's, which the first show stops.
-    void Show(const core::Answer& answer, bool windowShown);
+    // Shows what the countdown returned.
+    void Show(const core::Answer& answer);
+    // The window's first show: from now on the icon is added. The countdown
+    // that runs from the window's creation is the design time's, which the
+    // first show stops, so a window started hidden shows no icon for it.
+    void FirstShown() { windowShown_ = true; }
+    bool WindowShown() const { return windowShown_; }
     // Explorer started again: the new taskbar knows neither the progress
     // nor the icon, which the next Show adds anew.
     void TaskbarCreated();
@@ -31,6 +34,7 @@ private:
     const sys::System& system_;
     HWND window_;
     int iconResource_;
+    bool windowShown_ = false;
     bool progressShown_ = false; // the button shows a countdown's progress
     std::unique_ptr<sys::NotificationIcon> icon_;
     std::wstring tip_;

@@ -227,8 +227,14 @@ bool Countdown::Due(ClockTicks now) const
 
 Answer Countdown::Suspend(ClockTicks now)
 {
-    // Due already: the end comes before the sleep.
-    if (ClosingUnderWay() || (Running() && !Due(now)))
+    if (auto* counting = std::get_if<Counting>(&state_); counting && Due(now)) {
+        // Due already: the end comes before the sleep, right after this
+        // notice, which must return at once.
+        Answer due = Showing(*counting, 0);
+        due.lookInMs = 1;
+        return due;
+    }
+    if (Running() || ClosingUnderWay())
         clock_.Pause(now);
     return Look(now);
 }

@@ -106,7 +106,8 @@ public:
     bool Due(ClockTicks now) const;
 
     // The machine is going to sleep: the countdown and the close stand still
-    // from here to the resume. A countdown due already ends now.
+    // from here to the resume. A countdown due already asks for a look at
+    // once, after the notice, and ends then.
     Answer Suspend(ClockTicks now);
     // Back from sleep: the count goes on with what was left at the suspend.
     Answer Resume(ClockTicks now);

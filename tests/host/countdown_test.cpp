@@ -58,6 +58,7 @@ public:
     std::vector<EntryKey> asked; // whose window was asked to close
     std::vector<ProcessId> forced;
     bool ignoresAsks = false;
+    bool lingersAfterForce = false; // gone only when the test says so
 
     // A new countdown meets each program running again.
     void Reset()
@@ -65,7 +66,7 @@ public:
         closed.clear();
         asked.clear();
         forced.clear();
-        ignoresAsks = false;
+        ignoresAsks = lingersAfterForce = false;
     }
 
     core::ProcessTable Known() override { return {}; }
@@ -78,7 +79,8 @@ public:
     core::EndResult Terminate(const core::ProcessIdentity& p) override
     {
         forced.push_back(p.id);
-        closed.insert(p.id);
+        if (!lingersAfterForce)
+            closed.insert(p.id);
         return {core::EndStage::Ended};
     }
     void TellExitsTo(std::uintptr_t, std::uint32_t) override {}
@@ -274,7 +276,8 @@ Answer EndOf(Countdown copy)
 
 enum class Op { Start, Edit, Tick, Stop, Suspend, Resume };
 // Echo: the picker only told of the time just shown; nothing to apply, the count goes on.
-enum class Then { Counting, Over, Nothing, Echo };
+// Due: the end is due, and comes at the look asked for at once.
+enum class Then { Counting, Over, Nothing, Echo, Due };
 
 // What the window is told while the countdown runs.
 struct Shows {
@@ -334,9 +337,9 @@ Step Suspended(ClockTicks at, Shows shows)
 {
     return {Op::Suspend, at, 0, Then::Counting, shows};
 }
-Step SuspendEnds(ClockTicks at, std::uint64_t total)
+Step SuspendDue(ClockTicks at, std::uint64_t total)
 {
-    return {Op::Suspend, at, 0, Then::Over, {.completed = total, .total = total}};
+    return {Op::Suspend, at, 0, Then::Due, {.completed = total, .total = total}};
 }
 Step Resumed(ClockTicks at, Shows shows)
 {
@@ -366,6 +369,11 @@ Answer Expected(const Step& s)
     case Then::Over:
         a.progress = {s.shows.total, s.shows.total};
         a.state = State::NothingChosen; // these sequences choose nothing
+        break;
+    case Then::Due:
+        a.state = State::Running;
+        a.nextTickMs = 1;
+        a.progress = {s.shows.total, s.shows.total};
         break;
     case Then::Nothing:
     case Then::Echo:
@@ -408,10 +416,82 @@ void Play(const Sequence& sequence)
             ExpectSameAnswer(Expected(s), *got);
         else if (s.op != Op::Stop)
             ADD_FAILURE() << "no answer";
-        EXPECT_EQ(s.then == Then::Counting || s.then == Then::Echo, c.Running());
-        // Whatever was due has just been answered.
-        EXPECT_FALSE(c.Due(s.at));
+        EXPECT_EQ(s.then == Then::Counting || s.then == Then::Echo || s.then == Then::Due, c.Running());
+        // Whatever was due has just been answered, or is to be at once.
+        EXPECT_EQ(s.then == Then::Due, c.Due(s.at));
     }
+}
+
+// One countdown's whole life, as the window meets it: the start, the
+// warning, a sleep during which the system's clock passes the deadline, zero
+// on waking, the program asked and ignoring it, the force, its exit, over.
+TEST(Countdown, AWholeLifeFromTheStartToTheProgramGone)
+{
+    const ProgramEntry report = Entry(L"Report", 40, 900);
+    Desktop& desktop = TheDesktop();
+    core::Countdown countdown(core::CloseRoles{desktop, desktop, desktop, kSelf});
+    desktop.Reset();
+    desktop.ignoresAsks = desktop.lingersAfterForce = true;
+
+    core::Answer a = countdown.Start(120'000, report, AtMs(0));
+    EXPECT_EQ(core::Phase::Counting, a.phase);
+    EXPECT_EQ(120'000, a.shown);
+    EXPECT_EQ(1'000u, a.lookInMs);
+    EXPECT_EQ(core::IconTip(120'000, report.text), a.tip);
+    EXPECT_FALSE(a.warn.has_value());
+
+    a = countdown.Look(AtMs(60'000));
+    EXPECT_EQ(report.text, a.warn) << "a minute is left";
+    EXPECT_FALSE(countdown.Look(AtMs(61'000)).warn.has_value()) << "warned once";
+
+    // Asleep 20 s before zero; a standby keeps the system's clock running
+    // far past the deadline.
+    a = countdown.Suspend(AtMs(100'000));
+    EXPECT_EQ(20'000, a.shown);
+    EXPECT_FALSE(countdown.Due(AtMs(1'000'000)));
+    EXPECT_EQ(20'000, countdown.Look(AtMs(1'000'000)).shown);
+    a = countdown.Resume(AtMs(5'000'000));
+    EXPECT_EQ(core::Phase::Counting, a.phase);
+    EXPECT_EQ(20'000, a.shown);
+    EXPECT_TRUE(desktop.asked.empty());
+
+    // Zero on waking time: the program is asked, the force 10 s away.
+    EXPECT_FALSE(countdown.Due(AtMs(5'019'999)));
+    EXPECT_TRUE(countdown.Due(AtMs(5'020'000)));
+    a = countdown.Look(AtMs(5'020'000));
+    EXPECT_EQ(core::Phase::Closing, a.phase);
+    EXPECT_EQ(0, a.shown);
+    EXPECT_EQ(120'000u, a.progress.completed);
+    EXPECT_EQ(std::vector<EntryKey>{KeyOf(report)}, desktop.asked);
+    EXPECT_EQ(core::kCloseGraceMs, a.forceInMs);
+    EXPECT_EQ(core::ClosingTip(report.text, core::kCloseGraceMs), a.tip);
+    EXPECT_EQ(1'000u, a.lookInMs);
+    EXPECT_TRUE(countdown.ClosingUnderWay());
+
+    // Looked at as the seconds to the force change; nothing forced before the grace's end.
+    for (std::int64_t ms = 1'000; ms < core::kCloseGraceMs; ms += 1'000) {
+        a = countdown.Look(AtMs(5'020'000 + ms));
+        EXPECT_EQ(core::kCloseGraceMs - ms, a.forceInMs) << ms;
+    }
+    EXPECT_TRUE(desktop.forced.empty());
+    EXPECT_FALSE(countdown.Exited(41, AtMs(5'029'500)).has_value()) << "another program's exit changes nothing";
+
+    // The grace is over: it is ended by force, and over once its exit is told.
+    a = countdown.Look(AtMs(5'030'000));
+    EXPECT_EQ(std::vector<ProcessId>{40}, desktop.forced);
+    EXPECT_EQ(core::Phase::Closing, a.phase);
+    EXPECT_FALSE(a.forceInMs.has_value()) << "forced already";
+    desktop.closed.insert(40);
+    const std::optional<core::Answer> exited = countdown.Exited(40, AtMs(5'030'050));
+    ASSERT_TRUE(exited.has_value());
+    a = *exited;
+    EXPECT_EQ(core::Phase::Over, a.phase);
+    EXPECT_EQ(core::Ending::Ended, a.ending);
+    EXPECT_TRUE(a.ClosesHalvetor());
+    EXPECT_FALSE(a.tip.has_value());
+    EXPECT_EQ(0u, a.lookInMs);
+    EXPECT_FALSE(countdown.Due(AtMs(6'000'000)));
+    EXPECT_FALSE(countdown.Look(AtMs(6'000'000)).ending.has_value()) << "the end is told once";
 }
 
 TEST(Countdown, TicksShowTheTimeLeftHoweverLateTheyComeAndTheEndIsTheFirstAtTheDeadline)
@@ -556,10 +636,11 @@ TEST(Countdown, ItStandsStillFromASuspendToTheResumeWhateverTheClockDid)
              Resumed(AtMs(kHour + 1'000), {.shown = 24'000, .next = 1'000, .completed = 6'000, .total = 30'000}),
              Ends(AtMs(kHour + 25'000), 30'000),
          }},
-        {"a suspend after the deadline had passed is the end, before the sleep",
+        {"a suspend after the deadline had passed: the end comes right after the notice, before the sleep",
          {
              Started(AtMs(0), 5'000, {.shown = 5'000, .next = 1'000, .completed = 0, .total = 5'000, .flash = true}),
-             SuspendEnds(AtMs(5'200), 5'000),
+             SuspendDue(AtMs(5'200), 5'000),
+             Ends(AtMs(5'200), 5'000),
              ResumeQuiet(AtMs(kHour)),
              Quiet(AtMs(kHour + 1'000)),
          }},
@@ -1437,6 +1518,16 @@ TEST(Countdown, RandomWalkAgreesWithAPlainModel)
                     got = c.Suspend(m.now);
                     if (m.running && m.left > 0)
                         m.asleep = true;
+                    if (m.running && m.left == 0) {
+                        // Due: a look at once, after the notice, is the end.
+                        Answer due;
+                        due.state = State::Running;
+                        due.nextTickMs = 1;
+                        due.progress = {static_cast<std::uint64_t>(m.spanMs), static_cast<std::uint64_t>(m.spanMs)};
+                        m.lastShown = 0;
+                        ExpectSameAnswer(due, *got);
+                        got = c.Tick(m.now);
+                    }
                 } else {
                     what = "resume";
                     got = c.Resume(m.now);

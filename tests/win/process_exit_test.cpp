@@ -76,7 +76,7 @@ public:
         processes_.TellExitsTo(reinterpret_cast<std::uintptr_t>(Handle()), ui::TForm1::kProcessExitedMessage);
     }
     ~WaitingForm() override { processes_.TellExitsTo(0, 0); }
-    void AfterMessage() override { ++afterMessages; }
+    void OnAfterMessage() override { ++afterMessages; }
 
     int afterMessages = 0;
     int exitNotices = 0;

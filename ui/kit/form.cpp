@@ -309,21 +309,34 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         self->handle_ = nullptr;
         return ::DefWindowProcW(window, message, wParam, lParam);
     }
-    // No exception crosses into Windows: this is where every handler's
-    // failure is reported, and the window goes on.
+    // No exception crosses into Windows: the window goes on.
     try {
         return self->HandleMessage(message, wParam, lParam);
     } catch (...) {
-        // An owned report stays hidden while its owner is minimised, and
-        // behind whatever the user is in.
-        try {
-            self->ComeForward();
-        } catch (...) {
-            // the report below all the same
-        }
-        ReportFailure(self->dialogs_, window, self->title_);
+        self->ReportHandlerFailure();
         return 0;
     }
+}
+
+void TForm::AfterMessage() noexcept
+{
+    try {
+        OnAfterMessage();
+    } catch (...) {
+        ReportHandlerFailure();
+    }
+}
+
+void TForm::ReportHandlerFailure() noexcept
+{
+    // An owned report stays hidden while its owner is minimised, and behind
+    // whatever the user is in.
+    try {
+        ComeForward();
+    } catch (...) {
+        // the report below all the same
+    }
+    ReportFailure(dialogs_, handle_, title_);
 }
 
 void ReportFailure(sys::Dialogs& dialogs, HWND owner, const std::wstring& title) noexcept

@@ -61,13 +61,13 @@ public:
 
     // Shortcut keys, whichever control has the focus; the message loop translates them.
     virtual HACCEL Accelerators() const { return nullptr; }
-    // The message loop calls this after each message it has handled.
-    virtual void AfterMessage() {}
+    // The message loop calls this after each message it has handled; a
+    // failure is reported as a handler's is.
+    void AfterMessage() noexcept;
 
 protected:
-    // Whether the window has been shown: from then on the window manager
-    // knows its visible frame.
-    bool ShownOnce() const { return shownOnce_; }
+    // What AfterMessage runs.
+    virtual void OnAfterMessage() {}
 
     struct CreateOptions {
         std::wstring caption;
@@ -99,6 +99,9 @@ protected:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+    // The one place where a handler's failure is reported, inside its catch:
+    // the window comes forward, then the standard error report.
+    void ReportHandlerFailure() noexcept;
     LRESULT RouteMouse(UINT message, LPARAM lParam);
     TGraphicControl* ControlAt(POINT point) const;
 
