@@ -11,6 +11,7 @@
 #include "halvetor_config.h"
 #include "system/screen.h"
 #include "system/settings.h"
+#include "system/window_messages.h"
 #include "ui/dropdown_width.h"
 #include "ui/kit/application.h"
 #include "ui/resource_ids.h"
@@ -151,7 +152,7 @@ TForm1::TForm1(HINSTANCE instance, const sys::System& system, std::wstring title
     // The countdown stands still while the machine sleeps, of whatever kind.
     sleepWatch_ = system_.windowNotices.WatchSuspendResume(Handle());
     // A listed program that exits is let go at once, in whatever loop runs then.
-    system_.processes.TellExitsTo(reinterpret_cast<std::uintptr_t>(Handle()), kProcessExitedMessage);
+    system_.processes.TellExitsTo(reinterpret_cast<std::uintptr_t>(Handle()), sys::kProcessExitedMessage);
 
     ACCEL keys[] = {{FVIRTKEY, VK_F5, kRefreshCommand}, {FVIRTKEY, VK_F1, kManualCommand}};
     accelerators_.reset(::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
@@ -726,7 +727,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_HELP:
         return TRUE; // F1 already opened the manual as a shortcut key
-    case ui::kit::kFirstAccessibleRequest:
+    case sys::kFirstAccessibleRequest:
         NameForScreenReaders(reinterpret_cast<HWND>(lParam));
         return 0;
     case WM_SETTINGCHANGE:
@@ -753,7 +754,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case sys::kNotificationIconMessage:
         OnNotificationIcon(lParam);
         return 0;
-    case kProcessExitedMessage:
+    case sys::kProcessExitedMessage:
         OnProcessExited();
         return 0;
     case WM_DESTROY:
