@@ -110,7 +110,7 @@ UINT TForm1::TaskbarButtonCreatedMessage()
 
 std::wstring TForm1::CaptionText()
 {
-    return L" Halvetor  1.0   .: " HALVETOR_MAKER_WEB_W L" :.";
+    return L" Halvetor  " HALVETOR_SHORT_VERSION_W L"   .: " HALVETOR_MAKER_WEB_W L" :.";
 }
 
 std::wstring TForm1::ManualAddress()
