@@ -27,7 +27,7 @@ setup:
 
 $(TOOLS)/pixmap: tools/pixmap.cpp
 	@mkdir -p $(TOOLS)
-	g++ -std=c++17 -O2 -Wall -Wextra -Werror $< -o $@
+	g++ -std=c++17 -O2 -Wall -Wextra -Werror $< -o $@ -lz
 
 # One configuration per build: 32-bit into build/, 64-bit into build/x64/.
 $(WIN32)/CMakeCache.txt: | $(TOOLS)/pixmap
