@@ -2,8 +2,8 @@
 # make test  - set up, build and run every test tier
 # make bench - benchmarks;  make fuzz - the time parser's fuzzer
 # make format - formats the C++ sources (make test checks them first)
-# make dist  - build/dist/Halvetor-1.0.zip with both executables, and
-#              Halvetor-1.0-tests.zip, the tests that run on Windows itself
+# make dist  - build/dist/Halvetor-VERSION.zip with both executables, and
+#              Halvetor-VERSION-tests.zip, the tests that run on Windows itself
 SHELL := /bin/bash
 ROOT := $(CURDIR)
 BUILD := $(ROOT)/build
@@ -12,7 +12,11 @@ WIN64 := $(BUILD)/x64/win
 HOST := $(BUILD)/host
 TOOLS := $(BUILD)/tools
 MAKER_WEB ?= www.dravelo.sk
-VERSION := 1.0
+# Major and minor of the one version, project()'s in CMakeLists.txt.
+VERSION := $(shell sed -n 's/^project.Halvetor VERSION \([0-9]*\.[0-9]*\).*/\1/p' CMakeLists.txt)
+ifeq ($(VERSION),)
+$(error no version found in CMakeLists.txt's project())
+endif
 
 .PHONY: all setup qemu-i386 build run test test-host test-win test-e2e test-kit bench fuzz dist clean format format-check
 
@@ -23,7 +27,7 @@ setup:
 
 $(TOOLS)/pixmap: tools/pixmap.cpp
 	@mkdir -p $(TOOLS)
-	g++ -std=c++17 -O2 -Wall -Wextra -Werror $< -o $@
+	g++ -std=c++17 -O2 -Wall -Wextra -Werror $< -o $@ -lz
 
 # One configuration per build: 32-bit into build/, 64-bit into build/x64/.
 $(WIN32)/CMakeCache.txt: | $(TOOLS)/pixmap

@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix mingw-w64-x86-64-dev binutils-mingw-w64-x86-64
   wine wine32 wine64 fonts-wine
   xvfb xauth imagemagick zip unzip
+  zlib1g-dev
   locales
 )
 if [[ ${1:-} == --fuzz ]]; then

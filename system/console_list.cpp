@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "system/process_times.h"
 #include "system/unique_handle.h"
 
 namespace sys {
@@ -108,10 +109,7 @@ std::uint32_t Kernel32ConsoleCalls::ProcessIds(core::ProcessId* ids, std::uint32
 std::optional<std::uint64_t> Kernel32ConsoleCalls::CreationTime(core::ProcessId id)
 {
     const UniqueProcess process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (!process || !::GetProcessTimes(process.get(), &created, &exited, &kernel, &user))
-        return std::nullopt;
-    return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
+    return process ? ProcessCreationTime(process.get()) : std::nullopt;
 }
 
 std::optional<std::vector<core::ProcessIdentity>> SystemConsoles::Attached(core::WindowId window,

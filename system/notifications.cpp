@@ -9,6 +9,7 @@
 
 #include "core/countdown/warning_text.h"
 #include "system/screen.h"
+#include "system/window_messages.h"
 #include "system/modules.h"
 #include "system/unique_handle.h"
 

@@ -11,9 +11,6 @@
 
 namespace sys {
 
-// What the icon sends its window: clicks on it and on its notification.
-inline constexpr UINT kNotificationIconMessage = WM_APP + 2;
-
 // Whether the icon's message tells of a click, or the keyboard's choice, of
 // the icon or of its notification.
 bool ChoosesIcon(LPARAM lParam);

@@ -8,6 +8,7 @@
 #include <unordered_map>
 
 #include "system/modules.h"
+#include "system/process_times.h"
 
 namespace sys {
 
@@ -16,14 +17,6 @@ namespace {
 using ModuleFileNameFn = DWORD(WINAPI*)(HANDLE, HMODULE, LPWSTR, DWORD);
 
 constexpr DWORD kLongPathBuffer = 32'768; // the longest path there is, with its NUL
-
-std::optional<std::uint64_t> CreationTime(HANDLE process)
-{
-    FILETIME created{}, exited{}, kernel{}, user{};
-    if (!::GetProcessTimes(process, &created, &exited, &kernel, &user))
-        return std::nullopt;
-    return (std::uint64_t{created.dwHighDateTime} << 32) | created.dwLowDateTime;
-}
 
 DWORD ModuleFileName(HANDLE process, wchar_t* path, DWORD size)
 {
@@ -251,7 +244,7 @@ core::ProcessFacts SystemProcesses::Facts(core::ProcessId id)
         limited.reset(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
     if (limited) {
         facts.imagePath = ImageName(limited.get());
-        facts.creationTime = CreationTime(limited.get());
+        facts.creationTime = ProcessCreationTime(limited.get());
     }
     if (facts.imagePath.empty() || !facts.creationTime) {
         const UniqueProcess process(::OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, id));
@@ -259,7 +252,7 @@ core::ProcessFacts SystemProcesses::Facts(core::ProcessId id)
             if (facts.imagePath.empty())
                 facts.imagePath = MainModulePath(process.get());
             if (!facts.creationTime)
-                facts.creationTime = CreationTime(process.get());
+                facts.creationTime = ProcessCreationTime(process.get());
         }
     }
     // Windows opens many processes to no standard user (the window manager's
@@ -301,7 +294,7 @@ core::EndAccess SystemProcesses::Access(core::ProcessId id)
     const UniqueProcess query(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, id));
     access.readable = static_cast<bool>(query);
     if (query)
-        access.creationTime = CreationTime(query.get());
+        access.creationTime = ProcessCreationTime(query.get());
     return access;
 }
 
@@ -330,7 +323,7 @@ core::RunState SystemProcesses::Watch(const core::ProcessIdentity& identity)
     if (!process)
         return ::GetLastError() == ERROR_INVALID_PARAMETER ? core::RunState::Gone : core::RunState::Unknown;
     const bool exited = waitable ? HasExited(process.get()) : ExitCodeTellsExit(process.get());
-    if (exited || !core::IsTheChosen(identity, CreationTime(process.get())))
+    if (exited || !core::IsTheChosen(identity, ProcessCreationTime(process.get())))
         return core::RunState::Gone;
     return core::RunState::Unknown;
 }
@@ -360,7 +353,7 @@ core::EndResult SystemProcesses::Terminate(const core::ProcessIdentity& chosen)
         if (!process)
             return {core::EndStage::OpenFailed, error};
     }
-    const auto created = queryable ? CreationTime(process.get()) : std::nullopt;
+    const auto created = queryable ? ProcessCreationTime(process.get()) : std::nullopt;
     if (!core::IsTheChosen(chosen, created))
         return {core::EndStage::OtherProcess};
     // Ending only begins with the call: a program stuck in a driver lives on.

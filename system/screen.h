@@ -12,9 +12,6 @@
 
 namespace sys {
 
-// Sent to a per-monitor aware window before WM_DPICHANGED (Windows 10 1703 on).
-constexpr UINT kGetDpiScaledSize = 0x02E4;
-
 class Screen {
 public:
     virtual ~Screen() = default;

@@ -27,9 +27,7 @@
 // squares, each a 32-bit BGRA DIB plus its AND mask; every target pixel takes
 // the average of the source area it covers, so edges get partial alpha. A
 // 256-pixel square is stored as PNG instead (as Windows reads it since Vista),
-// a quarter of a megabyte smaller; its deflate stream uses the fixed codes
-// and a simple greedy match search, enough for a picture that is mostly
-// runs and repeated rows.
+// a quarter of a megabyte smaller, compressed and checked by zlib.
 //
 // Exit status: 0 on success, 1 on a bad input or write failure, 2 on misuse.
 
@@ -43,6 +41,8 @@
 #include <sstream>
 #include <string>
 #include <vector>
+
+#include <zlib.h>
 
 namespace {
 
@@ -399,126 +399,14 @@ std::vector<std::uint8_t> makeBmp(const Picture& pic)
 
 // ---- PNG for the largest icon image ----
 
-std::uint32_t crc32(const std::uint8_t* data, std::size_t size, std::uint32_t crc = 0)
-{
-    crc = ~crc;
-    for (std::size_t i = 0; i < size; ++i) {
-        crc ^= data[i];
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
-std::uint32_t adler32(const std::vector<std::uint8_t>& data)
-{
-    std::uint32_t a = 1, b = 0;
-    for (std::uint8_t byte : data) {
-        a = (a + byte) % 65521u;
-        b = (b + a) % 65521u;
-    }
-    return (b << 16) | a;
-}
-
-class BitWriter {
-public:
-    // Extra bits and headers: least significant bit first.
-    void bits(std::uint32_t value, int count)
-    {
-        for (int i = 0; i < count; ++i) {
-            if (used_ == 0)
-                out_.push_back(0);
-            out_.back() = static_cast<std::uint8_t>(out_.back() | (((value >> i) & 1u) << used_));
-            used_ = (used_ + 1) % 8;
-        }
-    }
-    // Huffman codes: most significant bit first.
-    void code(std::uint32_t value, int count)
-    {
-        for (int i = count - 1; i >= 0; --i)
-            bits((value >> i) & 1u, 1);
-    }
-    std::vector<std::uint8_t>& data() { return out_; }
-
-private:
-    std::vector<std::uint8_t> out_;
-    int used_ = 0;
-};
-
-// The fixed literal/length code.
-void symbol(BitWriter& w, unsigned v)
-{
-    if (v < 144)
-        w.code(0x30 + v, 8);
-    else if (v < 256)
-        w.code(0x190 + (v - 144), 9);
-    else if (v < 280)
-        w.code(v - 256, 7);
-    else
-        w.code(0xC0 + (v - 280), 8);
-}
-
-void match(BitWriter& w, unsigned length, unsigned distance)
-{
-    static const unsigned lengthBase[] = {3,  4,  5,  6,  7,  8,  9,  10, 11,  13,  15,  17,  19,  23, 27,
-                                          31, 35, 43, 51, 59, 67, 83, 99, 115, 131, 163, 195, 227, 258};
-    static const unsigned lengthExtra[] = {0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 1, 1, 2, 2, 2,
-                                           2, 3, 3, 3, 3, 4, 4, 4, 4, 5, 5, 5, 5, 0};
-    static const unsigned distanceBase[] = {1,    2,    3,    4,    5,    7,    9,    13,    17,    25,
-                                            33,   49,   65,   97,   129,  193,  257,  385,   513,   769,
-                                            1025, 1537, 2049, 3073, 4097, 6145, 8193, 12289, 16385, 24577};
-    unsigned l = 28;
-    while (lengthBase[l] > length)
-        --l;
-    symbol(w, 257 + l);
-    w.bits(length - lengthBase[l], static_cast<int>(lengthExtra[l]));
-    unsigned d = 29;
-    while (distanceBase[d] > distance)
-        --d;
-    w.code(d, 5);
-    w.bits(distance - distanceBase[d], d < 4 ? 0 : static_cast<int>(d / 2 - 1));
-}
-
-// A zlib stream: one final block with the fixed codes; matches found through
-// the last position of each 3-byte sequence.
+// A zlib stream of the rows, as small as zlib makes it.
 std::vector<std::uint8_t> zlibCompress(const std::vector<std::uint8_t>& data)
 {
-    constexpr std::size_t kWindow = 32768, kMaxMatch = 258;
-    BitWriter w;
-    w.bits(0x78, 8);
-    w.bits(0x01, 8);
-    w.bits(1, 1); // final block
-    w.bits(1, 2); // fixed codes
-    std::vector<long> last(1u << 16, -1);
-    auto hash = [&](std::size_t i) { return ((data[i] << 8) ^ (data[i + 1] << 4) ^ data[i + 2]) & 0xFFFFu; };
-    std::size_t i = 0;
-    while (i < data.size()) {
-        std::size_t length = 0, distance = 0;
-        if (i + 3 <= data.size()) {
-            const std::size_t h = hash(i);
-            if (last[h] >= 0 && i - static_cast<std::size_t>(last[h]) <= kWindow) {
-                const std::size_t from = static_cast<std::size_t>(last[h]);
-                while (length < kMaxMatch && i + length < data.size() && data[from + length] == data[i + length])
-                    ++length;
-                distance = i - from;
-            }
-            last[h] = static_cast<long>(i);
-        }
-        if (length >= 3) {
-            match(w, static_cast<unsigned>(length), static_cast<unsigned>(distance));
-            for (std::size_t k = i + 1; k < i + length && k + 3 <= data.size(); ++k)
-                last[hash(k)] = static_cast<long>(k);
-            i += length;
-        } else {
-            symbol(w, data[i]);
-            ++i;
-        }
-    }
-    symbol(w, 256); // end of block
-    std::vector<std::uint8_t> out = std::move(w.data());
-    const std::uint32_t check = adler32(data);
-    for (int shift = 24; shift >= 0; shift -= 8)
-        out.push_back(static_cast<std::uint8_t>(check >> shift));
+    uLongf size = compressBound(static_cast<uLong>(data.size()));
+    std::vector<std::uint8_t> out(size);
+    if (compress2(out.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) != Z_OK)
+        throw Failure{"zlib could not compress the 256 px image"};
+    out.resize(size);
     return out;
 }
 
@@ -532,7 +420,7 @@ void chunk(std::vector<std::uint8_t>& png, const char* type, const std::vector<s
     const std::size_t start = png.size();
     png.insert(png.end(), type, type + 4);
     png.insert(png.end(), body.begin(), body.end());
-    be32(crc32(png.data() + start, png.size() - start));
+    be32(static_cast<std::uint32_t>(crc32(0, png.data() + start, static_cast<uInt>(png.size() - start))));
 }
 
 // Straight (not premultiplied) RGBA rows, top first, each filtered "up".

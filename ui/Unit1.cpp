@@ -11,6 +11,7 @@
 #include "halvetor_config.h"
 #include "system/screen.h"
 #include "system/settings.h"
+#include "system/window_messages.h"
 #include "ui/dropdown_width.h"
 #include "ui/kit/application.h"
 #include "ui/resource_ids.h"
@@ -116,7 +117,7 @@ UINT TForm1::TaskbarButtonCreatedMessage()
 
 std::wstring TForm1::CaptionText()
 {
-    return L" Halvetor  1.0   .: " HALVETOR_MAKER_WEB_W L" :.";
+    return L" Halvetor  " HALVETOR_SHORT_VERSION_W L"   .: " HALVETOR_MAKER_WEB_W L" :.";
 }
 
 std::wstring TForm1::ManualAddress()
@@ -162,7 +163,7 @@ TForm1::TForm1(HINSTANCE instance, const sys::System& system, std::wstring title
     // The countdown stands still while the machine sleeps, of whatever kind.
     sleepWatch_ = system_.windowNotices.WatchSuspendResume(Handle());
     // A listed program that exits is let go at once, in whatever loop runs then.
-    system_.processes.TellExitsTo(reinterpret_cast<std::uintptr_t>(Handle()), kProcessExitedMessage);
+    system_.processes.TellExitsTo(reinterpret_cast<std::uintptr_t>(Handle()), sys::kProcessExitedMessage);
 
     ACCEL keys[] = {{FVIRTKEY, VK_F5, kRefreshCommand}, {FVIRTKEY, VK_F1, kManualCommand}};
     accelerators_.reset(::CreateAcceleratorTableW(keys, static_cast<int>(std::size(keys))));
@@ -612,7 +613,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 0;
     case WM_HELP:
         return TRUE; // F1 already opened the manual as a shortcut key
-    case ui::kit::kFirstAccessibleRequest:
+    case sys::kFirstAccessibleRequest:
         NameForScreenReaders(reinterpret_cast<HWND>(lParam));
         return 0;
     case WM_SETTINGCHANGE:
@@ -639,7 +640,7 @@ LRESULT TForm1::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
     case sys::kNotificationIconMessage:
         OnNotificationIcon(lParam);
         return 0;
-    case kProcessExitedMessage:
+    case sys::kProcessExitedMessage:
         OnProcessExited(static_cast<core::ProcessId>(wParam));
         return 0;
     case WM_DESTROY:

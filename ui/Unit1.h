@@ -44,8 +44,6 @@ class TForm1 : public TForm1Components, public ui::kit::TForm {
 public:
     // What the buttons and the shortcut keys send: start, F5 and refresh, F1 and manual.
     enum Command : WORD { kStartCommand = 103, kRefreshCommand = 201, kManualCommand = 202 };
-    // Posted by the processes from another thread when a held one exits.
-    static constexpr UINT kProcessExitedMessage = WM_APP + 3;
 
     // The title of its messages and reports.
     static constexpr wchar_t kTitle[] = L"Halvetor";

@@ -1,9 +1,9 @@
 #include "core/countdown/closing.h"
 
 #include <algorithm>
-#include <cwctype>
 
 #include "core/programs/entry_text.h"
+#include "core/text_compare.h"
 
 namespace core {
 
@@ -12,9 +12,7 @@ namespace {
 // Class names compare case aside, as Windows compares them.
 bool SameClass(const std::wstring& a, const wchar_t* b)
 {
-    const std::wstring other(b);
-    return std::equal(a.begin(), a.end(), other.begin(), other.end(),
-                      [](wchar_t x, wchar_t y) { return std::towupper(x) == std::towupper(y); });
+    return SameTextIgnoringCase(a, b);
 }
 
 // A hung window that was seen may stand hidden behind the system's ghost of

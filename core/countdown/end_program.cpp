@@ -1,7 +1,8 @@
 #include "core/countdown/end_program.h"
 
 #include <algorithm>
-#include <cwctype>
+
+#include "core/text_compare.h"
 
 namespace core {
 
@@ -38,9 +39,7 @@ bool EndRefused(const ProcessIdentity& listed, const EndAccess& access)
 bool IsConsoleWindow(const std::wstring& className)
 {
     // Class names compare case aside, as Windows compares them.
-    static const std::wstring kConsoleClass = L"ConsoleWindowClass";
-    return std::equal(className.begin(), className.end(), kConsoleClass.begin(), kConsoleClass.end(),
-                      [](wchar_t a, wchar_t b) { return std::towupper(a) == std::towupper(b); });
+    return SameTextIgnoringCase(className, L"ConsoleWindowClass");
 }
 
 EndOutcome CombinedOutcome(const std::vector<EndOutcome>& outcomes)

@@ -1,9 +1,9 @@
 #include "core/programs/program_list.h"
 
 #include <algorithm>
-#include <cwctype>
 
 #include "core/programs/entry_text.h"
+#include "core/text_compare.h"
 
 namespace core {
 
@@ -18,8 +18,7 @@ const wchar_t kGhostClass[] = L"Ghost";
 // File and class names compare as Windows compares them: case aside.
 bool SameName(const std::wstring& name, const std::wstring& other)
 {
-    return std::equal(name.begin(), name.end(), other.begin(), other.end(),
-                      [](wchar_t a, wchar_t b) { return std::towupper(a) == std::towupper(b); });
+    return SameTextIgnoringCase(name, other);
 }
 
 bool Runs(const ProcessFacts& facts, const wchar_t* program)

@@ -17,7 +17,7 @@ using testsupport::Narrow;
 
 namespace {
 
-const std::wstring kCaption = L" Halvetor  1.0   .: " HALVETOR_MAKER_WEB_W L" :.";
+const std::wstring kCaption = L" Halvetor  " HALVETOR_SHORT_VERSION_W L"   .: " HALVETOR_MAKER_WEB_W L" :.";
 
 bool Contains(const std::vector<std::wstring>& texts, const std::wstring& text)
 {

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/countdown/remembered_time.h"
+#include "halvetor_config.h"
 #include "kit/machine_facts.h"
 #include "kit/saved_registry.h"
 #include "kit/test_report.h"
@@ -401,7 +402,7 @@ int RunTests()
     }
     ::CreateDirectoryW(logs.c_str(), nullptr);
 
-    out.Tell(L"Halvetor " + kit::Wide(HALVETOR_VERSION) + L": the tests on this machine");
+    out.Tell(L"Halvetor " HALVETOR_SHORT_VERSION_W L": the tests on this machine");
     out.Tell(L"Kit folder: " + kit);
     for (const std::wstring& fact : kit::MachineFacts())
         out.Tell(fact);

@@ -13,6 +13,7 @@
 #include "core/error.h"
 #include "core/programs/program_list.h"
 #include "system/settings.h"
+#include "system/window_messages.h"
 #include "ui/Unit1.h"
 #include "ui/kit/application.h"
 #include "win/support.h"

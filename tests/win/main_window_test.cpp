@@ -14,6 +14,7 @@
 #include "system/com.h"
 #include "system/screen.h"
 #include "system/modules.h"
+#include "system/window_messages.h"
 #include "ui/Unit1.h"
 #include "ui/kit/application.h"
 #include "ui/kit/glyphs.h"

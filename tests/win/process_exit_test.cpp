@@ -17,6 +17,7 @@
 #include <functional>
 #include <vector>
 
+#include "system/window_messages.h"
 #include "ui/Unit1.h"
 #include "ui/kit/application.h"
 #include "ui/kit/form.h"
@@ -73,7 +74,7 @@ public:
         options.clientHeight = 50;
         options.style = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU;
         CreateForm(::GetModuleHandleW(nullptr), options);
-        processes_.TellExitsTo(reinterpret_cast<std::uintptr_t>(Handle()), ui::TForm1::kProcessExitedMessage);
+        processes_.TellExitsTo(reinterpret_cast<std::uintptr_t>(Handle()), sys::kProcessExitedMessage);
     }
     ~WaitingForm() override { processes_.TellExitsTo(0, 0); }
     void OnAfterMessage() override { ++afterMessages; }
@@ -84,7 +85,7 @@ public:
 protected:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override
     {
-        if (message == ui::TForm1::kProcessExitedMessage) {
+        if (message == sys::kProcessExitedMessage) {
             ++exitNotices;
             processes_.LetGoOfExited();
             return 0;

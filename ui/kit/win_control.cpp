@@ -1,6 +1,7 @@
 #include "ui/kit/win_control.h"
 
 #include "system/system_error.h"
+#include "system/window_messages.h"
 
 namespace ui::kit {
 
@@ -56,7 +57,7 @@ LRESULT CALLBACK TWinControl::SubclassProc(HWND window, UINT message, WPARAM wPa
         self->Unsubclass();
     } else if (message == WM_GETOBJECT && !self->askedForObject_) {
         self->askedForObject_ = true;
-        ::SendMessageW(::GetParent(window), kFirstAccessibleRequest, 0, reinterpret_cast<LPARAM>(window));
+        ::SendMessageW(::GetParent(window), sys::kFirstAccessibleRequest, 0, reinterpret_cast<LPARAM>(window));
     } else {
         self->BeforeMessage(message, wParam, lParam);
     }

@@ -17,11 +17,6 @@ struct FontDescription {
 
 LOGFONTW DescribeFont(const FontDescription& font);
 
-// Sent to a control's parent, with the control's window as lParam, when an
-// accessibility client (a screen reader) first asks the control for its
-// object: the moment to name it, and nothing made for it before.
-constexpr UINT kFirstAccessibleRequest = WM_APP + 1;
-
 class TWinControl {
 public:
     TWinControl() = default;
