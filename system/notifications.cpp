@@ -56,7 +56,7 @@ UniqueIcon SmallIcon(HINSTANCE module, int resource)
     HICON icon = nullptr;
     if (loadMetric && SUCCEEDED(loadMetric(module, MAKEINTRESOURCEW(resource), LIM_SMALL, &icon)))
         return UniqueIcon(icon);
-    return UniqueIcon(LoadIconOfSize(module, resource, ::GetSystemMetrics(SM_CXSMICON)));
+    return WindowsScreen().IconOfSize(module, resource, ::GetSystemMetrics(SM_CXSMICON));
 }
 
 class ShellIcon final : public NotificationIcon {
