@@ -645,8 +645,7 @@ public:
         bitmap_ = testsupport::TopDownBitmap(kWidth, kHeight, pixels_);
         sys::MemoryDC dc(nullptr);
         sys::SelectGuard select(dc.get(), bitmap_.get());
-        const RECT all{0, 0, kWidth, kHeight};
-        form.PaintContent(dc.get(), all);
+        ::SendMessageW(form.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
         ::GdiFlush();
     }
     COLORREF At(int x, int y) const

@@ -27,13 +27,16 @@ public:
     void SetClosedHeight(int height);
     void SetDroppedWidth(int width);
     int DroppedWidth() const;
-    // No redrawing while many entries are added.
-    void BeginUpdate();
-    void EndUpdate();
     bool AutoDropDown = false;
 
 protected:
     void BeforeMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    friend class ComboUpdate;
+    // No redrawing while many entries are added.
+    void BeginUpdate();
+    void EndUpdate();
 };
 
 // Holds a box's redrawing off for a scope.

@@ -21,10 +21,6 @@
 
 namespace ui::kit {
 
-// Whether every font and icon that the window and its children were given
-// still exists: what they use must outlive them.
-bool UsesOnlyLiveObjects(HWND window);
-
 // The standard error report for the exception in flight, owned by a window
 // of ours or by none, titled as the application is; the one place a failure
 // becomes one.
@@ -53,8 +49,6 @@ public:
     void Uncover();
     const std::wstring& Title() const { return title_; }
 
-    // Paints the background and graphic controls: also into a memory DC.
-    void PaintContent(HDC dc, const RECT& area);
     void AddGraphicControl(TGraphicControl* control);
     // A new background colour, painted at once.
     void SetColor(COLORREF color);
@@ -95,6 +89,8 @@ protected:
 
 private:
     static LRESULT CALLBACK WindowProc(HWND, UINT, WPARAM, LPARAM);
+    // Paints the background and graphic controls, for WM_PAINT and WM_PRINTCLIENT.
+    void PaintContent(HDC dc, const RECT& area);
     LRESULT RouteMouse(UINT message, LPARAM lParam);
     TGraphicControl* ControlAt(POINT point) const;
 
