@@ -42,8 +42,6 @@ struct WindowState {
     bool closeGreyed = false;  // its close button greyed out: "not now" (CS_NOCLOSE, or SC_CLOSE disabled)
     bool hung = false;         // its thread has read no message for about 5 s; Windows may hide it behind a ghost
     bool cloakedByApp = false; // kept out of sight by its program, or with its owner
-    bool caption = false;      // a title bar
-    bool systemMenu = false;   // and a close button in it
     bool toolWindow = false;
     bool owned = false;     // it has an owner window
     bool appWindow = false; // on the taskbar though owned

@@ -85,7 +85,6 @@ core::WindowState StateOf(HWND window)
     wchar_t className[kClassBuffer] = {};
     const int length = ::GetClassNameW(window, className, kClassBuffer);
     state.className.assign(className, static_cast<size_t>(std::max(length, 0)));
-    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
     state.visible = ::IsWindowVisible(window) != FALSE;
     state.enabled = ::IsWindowEnabled(window) != FALSE;
@@ -93,8 +92,6 @@ core::WindowState StateOf(HWND window)
     // Windows answers from what it knows of the thread, sending nothing.
     state.hung = ::IsHungAppWindow(window) != FALSE;
     state.cloakedByApp = CloakedByItsProgram(window);
-    state.caption = (style & WS_CAPTION) == WS_CAPTION;
-    state.systemMenu = (style & WS_SYSMENU) != 0;
     state.toolWindow = (exStyle & WS_EX_TOOLWINDOW) != 0;
     state.appWindow = (exStyle & WS_EX_APPWINDOW) != 0;
     state.owned = ::GetWindow(window, GW_OWNER) != nullptr;
