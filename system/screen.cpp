@@ -101,7 +101,7 @@ std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstr
 
 HICON LoadIconOfSize(HINSTANCE instance, int resourceId, int side)
 {
-    // The common controls of the manifest's version have it, loaded already.
+    // Only comctl32 version 6, which the manifest brings, exports it; it is loaded already.
     static const auto scaleDown = SystemFunction<LoadIconWithScaleDownFn>(L"comctl32.dll", "LoadIconWithScaleDown");
     HICON icon = nullptr;
     if (scaleDown && SUCCEEDED(scaleDown(instance, MAKEINTRESOURCEW(resourceId), side, side, &icon)))
