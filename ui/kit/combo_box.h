@@ -13,7 +13,7 @@ public:
     void Create(HWND parent, int id);
     void Clear();
     int AddItem(const std::wstring& text);
-    // At index, the entries from there on one further; negative when the box can't take it.
+    // Inserts at index, moving the entries from there down one; negative when the box can't add it.
     int InsertItem(int index, const std::wstring& text);
     void DeleteItem(int index);
     int ItemCount() const;
@@ -39,7 +39,7 @@ private:
     void EndUpdate();
 };
 
-// Holds a box's redrawing off for a scope.
+// Turns a box's redrawing off for a scope.
 class ComboUpdate {
 public:
     explicit ComboUpdate(TComboBox& box) : box_(box) { box_.BeginUpdate(); }

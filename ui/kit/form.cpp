@@ -89,7 +89,7 @@ void TForm::CreateForm(HINSTANCE instance, const CreateOptions& options)
     const SIZE frame = screen_.WindowSizeForClient(options.clientWidth, options.clientHeight, options.style,
                                                    options.exStyle, options.dpi);
     // Placed once laid out for its monitor's scale, before it is shown. A
-    // refusal may set no error of its own.
+    // failure may set no error code of its own.
     ::SetLastError(ERROR_SUCCESS);
     if (!::CreateWindowExW(options.exStyle, kFormClass, options.caption.c_str(), options.style, 0, 0, frame.cx,
                            frame.cy, nullptr, nullptr, instance, this))
@@ -324,7 +324,7 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
         try {
             self->ComeForward();
         } catch (...) {
-            // the report below all the same
+            // the report below is shown regardless
         }
         ReportFailure(self->dialogs_, window, self->title_);
         return 0;

@@ -18,8 +18,8 @@ struct FontDescription {
 LOGFONTW DescribeFont(const FontDescription& font);
 
 // Sent to a control's parent, with the control's window as lParam, when an
-// accessibility client (a screen reader) first asks the control for its
-// object: the moment to name it, and nothing made for it before.
+// accessibility client (a screen reader) first requests the control's object
+// (WM_GETOBJECT): the time to name it, so nothing is made for it before.
 constexpr UINT kFirstAccessibleRequest = WM_APP + 1;
 
 class TWinControl {
@@ -27,7 +27,7 @@ public:
     TWinControl() = default;
     TWinControl(const TWinControl&) = delete;
     TWinControl& operator=(const TWinControl&) = delete;
-    // The window's own procedure is back, should the window outlive this.
+    // Restores the window's own procedure, should the window outlive this.
     virtual ~TWinControl();
     HWND Handle() const { return handle_; }
     // In the parent's client coordinates.
