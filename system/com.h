@@ -27,7 +27,7 @@ private:
     HRESULT result_;
 };
 
-// One reference to a COM object, released when this goes.
+// One reference to a COM object, released when this is destroyed.
 template <typename Interface>
 class UniqueCom {
 public:

@@ -59,7 +59,7 @@ private:
     HANDLE error_ = ::GetStdHandle(STD_ERROR_HANDLE);
 };
 
-// Another process's console, left when this goes.
+// Another process's console, left (FreeConsole) when this is destroyed.
 class AttachedConsole {
 public:
     AttachedConsole(ConsoleCalls& calls, core::ProcessId id) : calls_(calls), attached_(calls.Attach(id)) {}

@@ -18,7 +18,7 @@ inline constexpr UINT kNotificationIconMessage = WM_APP + 2;
 // the icon or on its notification.
 bool ChoosesIcon(LPARAM lParam);
 
-// One icon of a window; it leaves the notification area when this goes.
+// One icon of a window; it leaves the notification area when this is destroyed.
 class NotificationIcon {
 public:
     virtual ~NotificationIcon() = default;

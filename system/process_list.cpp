@@ -195,7 +195,7 @@ core::ProcessTable SystemProcesses::Known()
 
 void SystemProcesses::LetGoOfExited()
 {
-    // Its facts go with the handle: once let go, its id may go to another process.
+    // Its facts are dropped with the handle: once that is closed, its id may be reused.
     std::erase_if(held_, [](const auto& held) { return held.second.wait->Exited(); });
 }
 
@@ -368,7 +368,7 @@ core::EndResult SystemProcesses::Terminate(const core::ProcessIdentity& chosen)
     core::EndResult result{core::EndStage::Ended};
     if (!::TerminateProcess(process.get(), 0)) {
         error = ::GetLastError();
-        // Refused also to one that is already on its way out.
+        // It also fails for a process that is already exiting.
         result = {core::EndStage::TerminateFailed, error, HasExited(process.get())};
     }
     if (!held_.contains(chosen.id)) {

@@ -75,7 +75,7 @@ private:
     struct Held {
         UniqueProcess process; // SYNCHRONIZE: whether it still runs
         core::ProcessFacts facts;
-        std::unique_ptr<ExitWait> wait; // last, so that it goes before the handle
+        std::unique_ptr<ExitWait> wait; // last, so that it is destroyed before the handle
         Held(UniqueProcess p, core::ProcessFacts f, std::unique_ptr<ExitWait> w)
             : process(std::move(p)), facts(std::move(f)), wait(std::move(w))
         {

@@ -165,7 +165,7 @@ void WindowsScreen::Cloak(HWND window, bool cloaked)
 {
     const auto attribute = WindowManager().Function<DwmSetWindowAttributeFn>("DwmSetWindowAttribute");
     const BOOL value = cloaked ? TRUE : FALSE;
-    // Refused (Windows 7, no composition): the window shows as it is.
+    // A failure (Windows 7, no composition) leaves the window shown as it is.
     if (attribute)
         attribute(window, kCloak, &value, sizeof(value));
 }

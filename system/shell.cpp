@@ -38,7 +38,7 @@ struct Automation {
     ClearFn clear;
 };
 
-// A VARIANT cleared when it goes.
+// A VARIANT cleared when it is destroyed.
 class Variant {
 public:
     Variant() noexcept { value_.vt = VT_EMPTY; }

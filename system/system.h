@@ -39,7 +39,7 @@ struct System {
     Notifications& notifications;
 };
 
-// One of each, on the thread that runs the window; it goes after the window.
+// One of each, on the thread that runs the window; destroyed after the window.
 class WindowsSystem {
 public:
     WindowsSystem() = default;

@@ -33,7 +33,7 @@ TWinControl::~TWinControl()
     Unsubclass();
 }
 
-// Whichever goes first, the window or this object, ends the subclass.
+// Whichever is destroyed first, the window or this object, ends the subclass.
 void TWinControl::Unsubclass()
 {
     if (!handle_)
