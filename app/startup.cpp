@@ -12,9 +12,9 @@ int RunHalvetor(HINSTANCE instance, int showCommand, const sys::System& system)
     // Before anything loads a DLL by name: one planted beside the program
     // (a Downloads folder) would run inside it, elevated when it is.
     system.processControl.LoadDllsOnlyFromSystem();
-    // The shell's ShellExecute, behind the manual button, wants one on the
-    // thread. What holds COM objects (the taskbar button, the desktop's shell)
-    // holds the apartment too, for as long as it holds them.
+    // ShellExecute, behind the manual button, needs one on the thread.
+    // What owns COM objects (the taskbar button, the desktop's shell) owns
+    // an apartment too, for as long as it owns them.
     const sys::ComApartment com;
     Application.Initialize();
 

@@ -7,7 +7,7 @@ std::vector<ProcessId> WholeProcessList(const std::function<std::uint32_t(Proces
     std::vector<ProcessId> ids(16);
     for (;;) {
         const std::uint32_t count = list(ids.data(), static_cast<std::uint32_t>(ids.size()));
-        // Too small a buffer is left untouched, and the count says what it needs.
+        // A buffer too small is left untouched; the count returned is what it needs.
         if (count <= ids.size()) {
             ids.resize(count);
             return ids;

@@ -1,6 +1,6 @@
 #pragma once
 // The processes attached to a console, as the end step sees them: an
-// interface that answers with ids. No Windows header here.
+// interface that returns their ids. No Windows header here.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -11,10 +11,10 @@
 
 namespace core {
 
-// The whole of a console's process list from a call that fills a buffer and
-// answers how many there are, as GetConsoleProcessList does: asked again with
-// room for them all for as long as the console gained processes meanwhile;
-// none when the call fails.
+// A console's whole process list from a call that fills a buffer and returns
+// how many there are, as GetConsoleProcessList does: called again with room
+// for them all for as long as the console gained processes in between; empty
+// when the call fails.
 std::vector<ProcessId> WholeProcessList(const std::function<std::uint32_t(ProcessId* ids, std::uint32_t room)>& list);
 
 class ConsoleList {
@@ -23,7 +23,7 @@ public:
     // Every process attached to the console whose window this is, reached
     // through a process attached to it (the window's owner), in the
     // console's order, each with its creation time read while attached;
-    // none when the console can't be asked or that process's console has
+    // none when the console can't be read or that process's console has
     // another window.
     virtual std::optional<std::vector<ProcessIdentity>> Attached(WindowId window, ProcessId through) = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
 // The processes, as the program list and the end step see them: facts as
-// values, and an interface that answers with them. No Windows header here:
+// values, and an interface that returns them. No Windows header here:
 // the rules over these facts build and test natively.
 #include <cstdint>
 #include <optional>
@@ -11,7 +11,7 @@ namespace core {
 
 using ProcessId = std::uint32_t;
 
-// One process, told apart from a later one that got its id.
+// One process, distinguished from a later one that reuses its id.
 struct ProcessIdentity {
     ProcessId id = 0;
     std::optional<std::uint64_t> creationTime; // empty when it could not be read
@@ -52,7 +52,7 @@ struct EndAccess {
 
 // How far an attempt to end a process came.
 enum class EndStage {
-    SnapshotFailed,  // whether it runs could not be told
+    SnapshotFailed,  // whether it runs could not be determined
     NotRunning,      // no process has its id
     OpenFailed,      // it could not be opened to be ended
     OtherProcess,    // its id belongs to another process now
@@ -77,23 +77,23 @@ enum class RunState {
 class ProcessList {
 public:
     virtual ~ProcessList() = default;
-    // The processes already known, with their image names and creation
-    // times, as far as they still run; what it lacks is asked by Facts.
+    // The processes already known that still run, with their image names
+    // and creation times; Facts reads any other.
     virtual ProcessTable Known() = 0;
-    // One process asked by itself, and known from then on.
+    // Reads one process; Known includes it from then on.
     virtual ProcessFacts Facts(ProcessId id) = 0;
     virtual EndAccess Access(ProcessId id) = 0;
-    // Whether the process identified still runs; a running one is held from
-    // now on, so that its exit is told.
+    // Whether the process identified still runs; a running one is kept open
+    // from then on, so that its exit is reported.
     virtual RunState Watch(const ProcessIdentity& process) = 0;
-    // Begins to end the process with exit code 0 when it is still the one
-    // identified; does not wait for it to be gone, which its exit tells.
+    // Starts ending the process with exit code 0 when it is still the one
+    // identified; does not wait for it to exit, which is reported as any exit.
     virtual EndResult Terminate(const ProcessIdentity& process) = 0;
-    // When a held process exits, this message is posted to this window from
-    // another thread, the process's id in wParam; the window then calls
-    // LetGoOfExited.
+    // When a process kept open exits, this message is posted to this window
+    // from another thread, with the process's id in wParam; the window then
+    // calls LetGoOfExited.
     virtual void TellExitsTo(std::uintptr_t window, std::uint32_t message) = 0;
-    // Closes what is held of the processes that have exited.
+    // Closes the handles of the processes that have exited.
     virtual void LetGoOfExited() = 0;
 };
 

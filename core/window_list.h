@@ -1,6 +1,6 @@
 #pragma once
 // The top-level windows, as the program list sees them: facts as values, and
-// an interface that answers with them. No Windows header here.
+// an interface that returns them. No Windows header here.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,7 +13,7 @@ namespace core {
 // A window's handle as a number.
 using WindowId = std::uintptr_t;
 
-// What is asked only of windows of the programs that show others' windows.
+// Read only for windows of the programs that show other programs' windows.
 struct WindowDetails {
     std::wstring className;
     ProcessId appOwner = 0; // a store app's frame: the owner of the app's window inside it; 0 when none
@@ -31,7 +31,7 @@ struct TitledWindows {
     bool complete = true;              // false when the enumeration failed part way
 };
 
-// What the end asks of a top-level window: whether its user could close it.
+// What the end reads of a top-level window: whether its user could close it.
 struct WindowState {
     WindowId window = 0;
     bool exists = false;
@@ -42,8 +42,6 @@ struct WindowState {
     bool closeGreyed = false;  // its close button greyed out: "not now" (CS_NOCLOSE, or SC_CLOSE disabled)
     bool hung = false;         // its thread has read no message for about 5 s; Windows may hide it behind a ghost
     bool cloakedByApp = false; // kept out of sight by its program, or with its owner
-    bool caption = false;      // a title bar
-    bool systemMenu = false;   // and a close button in it
     bool toolWindow = false;
     bool owned = false;     // it has an owner window
     bool appWindow = false; // on the taskbar though owned

@@ -9,7 +9,7 @@ namespace sys {
 
 void WindowsAccessibleNames::SetAccessibleName(HWND control, const std::wstring& name)
 {
-    // For the length of one call: a count only when the thread has COM already.
+    // For this one call; on a thread that has COM already it only adds to the count.
     const ComApartment com;
     if (!com.Usable())
         return;

@@ -7,8 +7,9 @@
 
 namespace sys {
 
-// A single-threaded apartment without OLE1 DDE, as the shell requires, held
-// while this lives. On a thread that has one already it only counts.
+// A single-threaded apartment without OLE1 DDE, as the shell requires, for
+// this object's lifetime. On a thread that has one already it only adds to
+// CoInitializeEx's count.
 class ComApartment {
 public:
     ComApartment() noexcept : result_(::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE)) {}
@@ -26,7 +27,7 @@ private:
     HRESULT result_;
 };
 
-// One reference to a COM object, released when this goes.
+// One reference to a COM object, released when this is destroyed.
 template <typename Interface>
 class UniqueCom {
 public:
@@ -53,8 +54,8 @@ public:
         if (Interface* old = std::exchange(object_, nullptr))
             old->Release();
     }
-    // The slot for a call's out-parameter: what was held goes first, and
-    // whatever the call hands out is owned, also when the call fails after.
+    // The slot for a call's out-parameter: the object owned until now is
+    // released first, and whatever the call returns is owned, even if it fails.
     Interface** put() noexcept
     {
         reset();

@@ -1,4 +1,4 @@
-// The processes attached to a console, asked by attaching to it for a moment.
+// The processes attached to a console, read by attaching to it for a moment.
 #include "system/console_list.h"
 
 #include <algorithm>
@@ -60,7 +60,7 @@ private:
     HANDLE error_ = ::GetStdHandle(STD_ERROR_HANDLE);
 };
 
-// Another process's console, left when this goes.
+// Another process's console, left (FreeConsole) when this is destroyed.
 class AttachedConsole {
 public:
     AttachedConsole(ConsoleCalls& calls, core::ProcessId id) : calls_(calls), attached_(calls.Attach(id)) {}
@@ -120,7 +120,7 @@ std::optional<std::vector<core::ProcessIdentity>> SystemConsoles::Attached(core:
     std::vector<core::ProcessIdentity> attached;
     {
         // The user closing that console while we are attached would end us
-        // with the rest, whatever a handler answers: nothing else is done
+        // with the rest, whatever a handler returns: nothing else is done
         // while attached, and the console is left before anything is ended.
         // Wine keeps this handler through the attach.
         const BreakIgnored beforeAttach(calls_);
@@ -146,8 +146,8 @@ std::optional<std::vector<core::ProcessIdentity>> SystemConsoles::Attached(core:
             if (const auto created = calls_.CreationTime(id))
                 attached.push_back({id, created});
         }
-        // Still in the console once opened: what had exited before, and
-        // another program that took its id, is not.
+        // The list read again once they are opened: one that had exited
+        // before, or another program that took its id, is no longer in it.
         const std::vector<core::ProcessId> again = core::WholeProcessList(list);
         std::erase_if(attached, [&](const core::ProcessIdentity& p) {
             return std::find(again.begin(), again.end(), p.id) == again.end();

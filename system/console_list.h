@@ -34,8 +34,8 @@ public:
     std::optional<std::uint64_t> CreationTime(core::ProcessId id) override;
 };
 
-// Asks a console by attaching to it for the one question, through a
-// process attached to it. Halvetor has no console of its own; one it was
+// Reads a console's processes by attaching to it for that one call, through
+// a process attached to it. Halvetor has no console of its own; one it was
 // given is never left for another's.
 class SystemConsoles final : public core::ConsoleList {
 public:

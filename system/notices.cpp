@@ -15,7 +15,7 @@ class SuspendResumeRegistration final : public SleepWatch {
 public:
     explicit SuspendResumeRegistration(HWND window) noexcept
     {
-        // On a standby that keeps the system working, only registered windows are told.
+        // On a standby that keeps the system working, only registered windows are notified.
         static const auto registerFor = SystemFunction<RegisterFn>(L"user32.dll", "RegisterSuspendResumeNotification");
         if (registerFor)
             handle_ = registerFor(window, DEVICE_NOTIFY_WINDOW_HANDLE);
@@ -38,7 +38,7 @@ private:
 
 void WindowsNotices::AllowMessageFromShell(HWND window, UINT message)
 {
-    // Without it the message only doesn't come: nothing to report.
+    // Without it the message just doesn't arrive: nothing to report.
     ::ChangeWindowMessageFilterEx(window, message, MSGFLT_ALLOW, nullptr);
 }
 

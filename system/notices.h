@@ -1,14 +1,14 @@
 #pragma once
-// What Windows tells the window beyond its own messages: Explorer's messages
-// let through to an elevated window, and the machine's sleep and waking.
+// What Windows sends the window beyond its own messages: Explorer's messages
+// let through to an elevated window, and the machine's sleep and wake.
 #include <windows.h>
 
 #include <memory>
 
 namespace sys {
 
-// Held by a window for as long as it hears of the machine's sleep and
-// waking: the notices stop when this goes.
+// Kept by a window for as long as it wants the machine's sleep and wake
+// notices: they stop when this is destroyed.
 class SleepWatch {
 public:
     virtual ~SleepWatch() = default;
@@ -20,9 +20,9 @@ public:
     // Lets a message through the filter that keeps lower-integrity processes'
     // messages away from an elevated window (Explorer's taskbar is one).
     virtual void AllowMessageFromShell(HWND window, UINT message) = 0;
-    // Tells the window of the machine's sleep and waking (WM_POWERBROADCAST),
+    // Sends the window the machine's sleep and wake notices (WM_POWERBROADCAST),
     // also where a standby keeps the system in its working state, until the
-    // answer goes: the window holds it, and lets it go before it goes itself.
+    // watch returned is destroyed, which the window does before it goes.
     virtual std::unique_ptr<SleepWatch> WatchSuspendResume(HWND window) = 0;
 };
 

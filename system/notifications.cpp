@@ -57,7 +57,7 @@ UniqueIcon SmallIcon(HINSTANCE module, int resource)
     HICON icon = nullptr;
     if (loadMetric && SUCCEEDED(loadMetric(module, MAKEINTRESOURCEW(resource), LIM_SMALL, &icon)))
         return UniqueIcon(icon);
-    return UniqueIcon(LoadIconOfSize(module, resource, ::GetSystemMetrics(SM_CXSMICON)));
+    return WindowsScreen().IconOfSize(module, resource, ::GetSystemMetrics(SM_CXSMICON));
 }
 
 class ShellIcon final : public NotificationIcon {
@@ -79,7 +79,7 @@ public:
         data.uFlags = NIF_TIP | NIF_SHOWTIP;
         CopyText(data.szTip, tip);
         tip_ = tip;
-        // A notification area that doesn't answer keeps the old tip.
+        // A notification area that doesn't respond keeps the old tip.
         notify_(NIM_MODIFY, &data);
     }
 
@@ -107,7 +107,7 @@ private:
 
 bool ChoosesIcon(LPARAM lParam)
 {
-    // Version 4 tells the event in the low word, the icon's number in the high one.
+    // Version 4 puts the event in lParam's low word, the icon's number in the high one.
     const UINT event = LOWORD(lParam);
     return event == NIN_SELECT || event == NIN_KEYSELECT || event == NIN_BALLOONUSERCLICK;
 }
@@ -131,7 +131,7 @@ std::unique_ptr<NotificationIcon> ShellNotifications::AddIcon(HWND window, int i
         return nullptr; // no notification area: the countdown goes on without
     }
     data.uVersion = NOTIFYICON_VERSION_4;
-    // Refused, the clicks come as an older version tells them.
+    // If NIM_SETVERSION is refused, the clicks come as older versions send them.
     notify_(NIM_SETVERSION, &data);
     return std::make_unique<ShellIcon>(notify_, window, std::move(icon), tip);
 }

@@ -11,11 +11,11 @@
 
 namespace sys {
 
-// Whether the icon's message tells of a click, or the keyboard's choice, of
-// the icon or of its notification.
+// Whether the icon's message reports a click, or a keyboard selection, on
+// the icon or on its notification.
 bool ChoosesIcon(LPARAM lParam);
 
-// One icon of a window; it leaves the notification area when this goes.
+// One icon of a window; it leaves the notification area when this is destroyed.
 class NotificationIcon {
 public:
     virtual ~NotificationIcon() = default;
@@ -28,7 +28,7 @@ class Notifications {
 public:
     virtual ~Notifications() = default;
     // The window's icon, drawn from an icon resource of the window's module,
-    // with its tip; null where the notification area took none.
+    // with its tip; null where the notification area did not add it.
     virtual std::unique_ptr<NotificationIcon> AddIcon(HWND window, int iconResource, const std::wstring& tip) = 0;
 };
 
@@ -37,7 +37,7 @@ public:
 // Halvetor is a portable exe that users move.
 class ShellNotifications final : public Notifications {
 public:
-    // How the shell is asked: as Shell_NotifyIconW is.
+    // The shell's call, with Shell_NotifyIconW's signature.
     using NotifyFunction = BOOL(WINAPI*)(DWORD message, NOTIFYICONDATAW* data);
 
     // Through shell32's Shell_NotifyIconW, loaded with the first icon.

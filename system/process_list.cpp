@@ -29,7 +29,7 @@ DWORD ModuleFileName(HANDLE process, wchar_t* path, DWORD size)
     return fromPsapi ? fromPsapi(process, nullptr, path, size) : 0;
 }
 
-// A look, not the exit code: a program may exit with the code that means "still active".
+// A zero wait, not the exit code: a program may exit with STILL_ACTIVE's code.
 // The handle needs SYNCHRONIZE: without it the wait fails.
 bool HasExited(HANDLE process)
 {
@@ -78,8 +78,8 @@ std::optional<bool> InSnapshot(core::ProcessId id, DWORD& error)
 // The exit waits alive now, each by a number of its own. Wine's wait thread
 // may still run a callback for a signal it saw before its wait was
 // cancelled and closed, after the wait is gone; Windows runs none. A
-// callback looks its wait up here, under the lock the wait's going takes
-// too. Never destroyed: no late callback can outlive it.
+// callback looks its wait up here, under the lock the wait's destructor
+// takes too. Never destroyed: no late callback can outlive it.
 class LiveExitWaits {
 public:
     static LiveExitWaits& Get()
@@ -103,7 +103,7 @@ public:
         const Exclusive held(lock_);
         return waits_.size();
     }
-    // Calls tell with the wait, or not at all when it has gone, under the lock.
+    // Calls tell(wait) under the lock; nothing once the wait has gone.
     template <typename Tell>
     void Find(std::uintptr_t number, Tell tell)
     {
@@ -143,7 +143,7 @@ SystemProcesses::ExitWait::ExitWait(core::ProcessId id, HANDLE process, const Ex
 
 SystemProcesses::ExitWait::~ExitWait()
 {
-    // From here on a callback finds nothing to tell.
+    // From here on a callback finds no wait and posts nothing.
     LiveExitWaits::Get().Remove(number_);
     if (!wait_)
         return;
@@ -163,7 +163,7 @@ VOID CALLBACK SystemProcesses::ExitWait::Signalled(PTP_CALLBACK_INSTANCE, PVOID 
     LiveExitWaits::Get().Find(reinterpret_cast<std::uintptr_t>(number), [](void* found) {
         auto& wait = *static_cast<ExitWait*>(found);
         wait.exited_.store(true);
-        // The window lets it go on its own thread; a window gone takes no post.
+        // The window closes it on its own thread; a destroyed window gets no post.
         if (HWND window = wait.notices_.window.load())
             ::PostMessageW(window, wait.notices_.message.load(), wait.id_, 0);
     });
@@ -179,7 +179,7 @@ core::ProcessTable SystemProcesses::Known()
 {
     // A listing begins: names of processes that can't be opened are read anew.
     namesOfUnopened_.reset();
-    // An exit may be told but not yet taken.
+    // An exit may be posted but not yet handled.
     LetGoOfExited();
     core::ProcessTable table;
     for (const auto& [id, held] : held_)
@@ -189,7 +189,7 @@ core::ProcessTable SystemProcesses::Known()
 
 void SystemProcesses::LetGoOfExited()
 {
-    // Its facts go with the handle: once let go, its id may go to another process.
+    // Its facts are dropped with the handle: once that is closed, its id may be reused.
     std::erase_if(held_, [](const auto& held) { return held.second.wait->Exited(); });
 }
 
@@ -198,7 +198,7 @@ bool SystemProcesses::Hold(core::ProcessId id, UniqueProcess process, const core
     auto wait = std::make_unique<ExitWait>(id, process.get(), notices_);
     if (!*wait)
         return false;
-    // One held before under the id goes whole, its wait before its handle.
+    // One kept before under the id is removed whole, its wait before its handle.
     held_.erase(id);
     held_.emplace(id, Held{std::move(process), facts, std::move(wait)});
     return true;
@@ -259,12 +259,12 @@ core::ProcessFacts SystemProcesses::Facts(core::ProcessId id)
     // among them): their names come from a snapshot, which opens nothing.
     if (facts.imagePath.empty())
         facts.imagePath = NameOfUnopened(id);
-    // Held only while it runs and once its facts are whole; else asked again next time.
+    // Kept open only while it runs and once all its facts are read; else read again next time.
     if (holdable && !facts.imagePath.empty() && facts.creationTime) {
         try {
             Hold(id, std::move(limited), facts);
         } catch (...) {
-            // out of memory: asked again next time
+            // out of memory: read again next time
         }
     }
     return facts;
@@ -313,9 +313,10 @@ core::RunState SystemProcesses::Watch(const core::ProcessIdentity& identity)
         return core::IsTheChosen(identity, held->second.facts.creationTime) ? core::RunState::Running
                                                                             : core::RunState::Gone;
     }
-    // Not to be held: its exit can't be told, only looked for. On Windows an
-    // exited process that another handle keeps may be held no more (its image
-    // name is gone): the look waits, where the process allows it.
+    // Facts could not keep it open: its exit can't be posted, only checked.
+    // On Windows an exited process that another handle keeps open can't be
+    // kept any more (its image name is gone): the check waits on it, where
+    // the process allows that.
     UniqueProcess process(::OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION | SYNCHRONIZE, FALSE, identity.id));
     const bool waitable = static_cast<bool>(process);
     if (!process && ::GetLastError() != ERROR_INVALID_PARAMETER)
@@ -357,11 +358,11 @@ core::EndResult SystemProcesses::Terminate(const core::ProcessIdentity& chosen)
     if (!core::IsTheChosen(chosen, created))
         return {core::EndStage::OtherProcess};
     // Ending only begins with the call: a program stuck in a driver lives on.
-    // Held, so that its going is told like any exit.
+    // Kept open, so that its exit is posted like any other.
     core::EndResult result{core::EndStage::Ended};
     if (!::TerminateProcess(process.get(), 0)) {
         error = ::GetLastError();
-        // Refused also to one that is already on its way out.
+        // It also fails for a process that is already exiting.
         result = {core::EndStage::TerminateFailed, error, HasExited(process.get())};
     }
     if (!held_.contains(chosen.id)) {
@@ -369,7 +370,7 @@ core::EndResult SystemProcesses::Terminate(const core::ProcessIdentity& chosen)
         try {
             Hold(chosen.id, std::move(process), facts);
         } catch (...) {
-            // out of memory: its exit is looked for at the next look
+            // out of memory: the next Watch checks for its exit
         }
     }
     return result;

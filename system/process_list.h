@@ -15,15 +15,15 @@
 
 namespace sys {
 
-// The system's processes. A process once asked is held open (its id can't
-// go to another while held) and its facts kept until it exits: each question
-// about another process costs a round trip under Wine. It is let go as soon
-// as it exits, whatever loop runs the window's messages then (a message
-// box's, a menu's, a move's): on Windows a handle keeps an exited process's
-// object, and with it its exe, which then can't be deleted or replaced. A
-// pool wait on each held process posts the notice; nothing runs while none
-// exits. The first path buffer is as large as it is asked to be, so that a
-// test can make it small and try the retry a long path needs.
+// The system's processes. A process once read is kept open (its id can't
+// go to another while a handle is open) and its facts cached until it exits:
+// each query about another process costs a round trip under Wine. Its handle
+// is closed as soon as it exits, whatever loop runs the window's messages
+// then (a message box's, a menu's, a move's): on Windows a handle keeps an
+// exited process's object, and with it its exe, which then can't be deleted
+// or replaced. A thread-pool wait on each open process posts the notice;
+// nothing runs while none exits. The first path buffer has the size given,
+// so that a test can make it small and exercise the retry a long path needs.
 class SystemProcesses final : public core::ProcessList {
 public:
     explicit SystemProcesses(unsigned firstPathChars = MAX_PATH) : firstPathChars_(firstPathChars) {}
@@ -35,7 +35,7 @@ public:
     void TellExitsTo(std::uintptr_t window, std::uint32_t message) override;
     void LetGoOfExited() override;
 
-    // Either way to a process's path, each on its own.
+    // The two ways to read a process's path, each alone.
     std::wstring ImageName(HANDLE process) const;
     std::wstring MainModulePath(HANDLE process) const;
 
@@ -43,16 +43,16 @@ public:
     static std::size_t LiveExitWaitCount();
 
 private:
-    // Where exits are told; read by the pool's threads.
+    // Where exits are posted; read by the pool's threads.
     struct ExitNotices {
         std::atomic<HWND> window{nullptr};
         std::atomic<UINT> message{0};
     };
 
-    // A pool wait on one held process. Its callback only marks the exit and
-    // posts the notice; the wait is cancelled, and a callback under way
-    // waited for, before the handle it waits on is closed. The callback is
-    // handed a number, not the wait: it finds the wait among the live ones,
+    // A thread-pool wait on one open process. Its callback only marks the
+    // exit and posts the notice; the wait is cancelled, and a callback under
+    // way waited for, before the handle it waits on is closed. The callback
+    // gets a number, not the wait: it looks the wait up among the live ones,
     // or does nothing.
     class ExitWait {
     public:
@@ -76,7 +76,7 @@ private:
     struct Held {
         UniqueProcess process; // SYNCHRONIZE: whether it still runs
         core::ProcessFacts facts;
-        std::unique_ptr<ExitWait> wait; // last, so that it goes before the handle
+        std::unique_ptr<ExitWait> wait; // last, so that it is destroyed before the handle
         Held(UniqueProcess p, core::ProcessFacts f, std::unique_ptr<ExitWait> w)
             : process(std::move(p)), facts(std::move(f)), wait(std::move(w))
         {
@@ -86,9 +86,9 @@ private:
         Held& operator=(Held&&) = delete;
     };
 
-    // The exe names of all processes, from one snapshot a listing, for those that can't be opened.
+    // The exe names of processes that can't be opened, from one snapshot per listing.
     std::wstring NameOfUnopened(core::ProcessId id);
-    // False when no wait can be had: then it is not held, and asked again next time.
+    // False when no wait can be made: then it is not kept, and is read again next time.
     bool Hold(core::ProcessId id, UniqueProcess process, const core::ProcessFacts& facts);
 
     unsigned firstPathChars_;

@@ -12,7 +12,7 @@ TRegIniFile TRegIniFile::Create(HKEY root, const std::wstring& path)
     if (::RegCreateKeyExW(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                           file.key_.put(), nullptr)
         != ERROR_SUCCESS)
-        file.key_.release(); // what a failed call left there is no key
+        file.key_.release(); // not a key after a failed call: nothing to close
     return file;
 }
 
@@ -20,7 +20,7 @@ TRegIniFile TRegIniFile::Open(HKEY root, const std::wstring& path)
 {
     TRegIniFile file;
     if (::RegOpenKeyExW(root, path.c_str(), 0, KEY_READ, file.key_.put()) != ERROR_SUCCESS)
-        file.key_.release(); // what a failed call left there is no key
+        file.key_.release(); // not a key after a failed call: nothing to close
     return file;
 }
 
@@ -31,7 +31,7 @@ void TRegIniFile::WriteString(const std::wstring& section, const std::wstring& i
         || ::RegCreateKeyExW(key_.get(), section.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr,
                              sub.put(), nullptr)
                != ERROR_SUCCESS) {
-        sub.release(); // what a failed call left there is no key
+        sub.release(); // not a key after a failed call: nothing to close
         throw core::Error(core::FormatMessageText(L"Failed to create key %s", section));
     }
     const auto bytes = static_cast<DWORD>((value.size() + 1) * sizeof(wchar_t));
@@ -44,7 +44,7 @@ std::optional<std::wstring> TRegIniFile::ReadString(const std::wstring& section,
 {
     UniqueRegKey sub;
     if (!key_ || ::RegOpenKeyExW(key_.get(), section.c_str(), 0, KEY_READ, sub.put()) != ERROR_SUCCESS) {
-        sub.release(); // what a failed call left there is no key
+        sub.release(); // not a key after a failed call: nothing to close
         return std::nullopt;
     }
     DWORD type = 0, size = 0;

@@ -18,7 +18,7 @@ struct RegistryPath {
 
 class TRegIniFile {
 public:
-    // Opens root\path, creating it when missing; Opened() tells whether it worked.
+    // Opens root\path, creating it when missing; Opened() says whether it succeeded.
     static TRegIniFile Create(HKEY root, const std::wstring& path);
     // Opens root\path only when it exists.
     static TRegIniFile Open(HKEY root, const std::wstring& path);

@@ -53,8 +53,6 @@ int ScreenDpi()
     return dpi > 0 ? dpi : USER_DEFAULT_SCREEN_DPI;
 }
 
-} // namespace
-
 int SystemDpi()
 {
     static const auto getDpiForSystem = User32Function<GetDpiForSystemFn>("GetDpiForSystem");
@@ -75,17 +73,6 @@ int SystemMetricForDpi(int index, int dpi)
     if (forDpi)
         return forDpi(index, static_cast<UINT>(dpi));
     return ::MulDiv(::GetSystemMetrics(index), dpi, SystemDpi());
-}
-
-HICON LoadIconOfSize(HINSTANCE instance, int resourceId, int side)
-{
-    // The common controls of the manifest's version have it, loaded already.
-    static const auto scaleDown = SystemFunction<LoadIconWithScaleDownFn>(L"comctl32.dll", "LoadIconWithScaleDown");
-    HICON icon = nullptr;
-    if (scaleDown && SUCCEEDED(scaleDown(instance, MAKEINTRESOURCEW(resourceId), side, side, &icon)))
-        return icon;
-    // Not shared: a shared load may hand back another size already loaded.
-    return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, side, side, 0));
 }
 
 SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi)
@@ -111,6 +98,19 @@ std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstr
     }
     return widths;
 }
+
+HICON LoadIconOfSize(HINSTANCE instance, int resourceId, int side)
+{
+    // Only comctl32 version 6, which the manifest brings, exports it; it is loaded already.
+    static const auto scaleDown = SystemFunction<LoadIconWithScaleDownFn>(L"comctl32.dll", "LoadIconWithScaleDown");
+    HICON icon = nullptr;
+    if (scaleDown && SUCCEEDED(scaleDown(instance, MAKEINTRESOURCEW(resourceId), side, side, &icon)))
+        return icon;
+    // Not shared: a shared load may hand back another size already loaded.
+    return static_cast<HICON>(::LoadImageW(instance, MAKEINTRESOURCEW(resourceId), IMAGE_ICON, side, side, 0));
+}
+
+} // namespace
 
 core::ScreenRect WindowsScreen::PrimaryWorkArea()
 {
@@ -165,7 +165,7 @@ void WindowsScreen::Cloak(HWND window, bool cloaked)
 {
     const auto attribute = WindowManager().Function<DwmSetWindowAttributeFn>("DwmSetWindowAttribute");
     const BOOL value = cloaked ? TRUE : FALSE;
-    // Refused (Windows 7, no composition): the window shows as it is.
+    // A failure (Windows 7, no composition) leaves the window shown as it is.
     if (attribute)
         attribute(window, kCloak, &value, sizeof(value));
 }

@@ -56,12 +56,4 @@ public:
     std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts) override;
 };
 
-// The same as the real screen answers them, for the tests' own screens.
-int SystemDpi();
-int WindowDpi(HWND window);
-int SystemMetricForDpi(int index, int dpi);
-HICON LoadIconOfSize(HINSTANCE instance, int resourceId, int side);
-SIZE WindowSizeForClient(int clientWidth, int clientHeight, DWORD style, DWORD exStyle, int dpi);
-std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts);
-
 } // namespace sys

@@ -20,6 +20,21 @@ bool LocaleFlag(LCTYPE type)
     return !text.empty() && text != L"0";
 }
 
+// The user's time format, read from the locale as it is now.
+core::TimeFormatSettings ReadTimeFormatSettings()
+{
+    core::TimeFormatSettings settings;
+    settings.leadingZero = LocaleFlag(LOCALE_ITLZERO);
+    // A missing value reads as the 24-hour clock.
+    settings.twelveHour = LocaleText(LOCALE_ITIME) == L"0";
+    settings.markerPrefix = LocaleFlag(LOCALE_ITIMEMARKPOSN);
+    settings.amText = LocaleText(LOCALE_S1159);
+    settings.pmText = LocaleText(LOCALE_S2359);
+    settings.separator = LocaleText(LOCALE_STIME);
+    settings.decimalSeparator = LocaleText(LOCALE_SDECIMAL);
+    return settings;
+}
+
 } // namespace
 
 RegistryPath UserSettings::RememberedTimeKey()
@@ -46,20 +61,6 @@ std::int64_t UserSettings::HungAppTimeoutMs()
     if (!::SystemParametersInfoW(SPI_GETHUNGAPPTIMEOUT, 0, &timeout, 0) || timeout == 0)
         return 5000; // Windows' own default
     return timeout;
-}
-
-core::TimeFormatSettings ReadTimeFormatSettings()
-{
-    core::TimeFormatSettings settings;
-    settings.leadingZero = LocaleFlag(LOCALE_ITLZERO);
-    // A missing value reads as the 24-hour clock.
-    settings.twelveHour = LocaleText(LOCALE_ITIME) == L"0";
-    settings.markerPrefix = LocaleFlag(LOCALE_ITIMEMARKPOSN);
-    settings.amText = LocaleText(LOCALE_S1159);
-    settings.pmText = LocaleText(LOCALE_S2359);
-    settings.separator = LocaleText(LOCALE_STIME);
-    settings.decimalSeparator = LocaleText(LOCALE_SDECIMAL);
-    return settings;
 }
 
 void StoreCountdownTime(const RegistryPath& where, core::TimeOfDayMs time, const core::TimeFormatSettings& settings)

@@ -33,9 +33,6 @@ public:
     std::int64_t HungAppTimeoutMs() override;
 };
 
-// The user's time format, read from the locale as it is now.
-core::TimeFormatSettings ReadTimeFormatSettings();
-
 // Throws "Failed to create key <path>" when the key can't be opened or made,
 // and the registry wrapper's own failures.
 void StoreCountdownTime(const RegistryPath& where, core::TimeOfDayMs time, const core::TimeFormatSettings& settings);

@@ -17,7 +17,7 @@ namespace sys {
 namespace {
 
 // OLE Automation's strings and variants, loaded only when the desktop's
-// shell is asked: the first paint needs none of it.
+// shell is first used: the first paint needs none of it.
 struct Automation {
     using AllocStringFn = BSTR(WINAPI*)(const OLECHAR*);
     using FreeStringFn = void(WINAPI*)(BSTR);
@@ -38,7 +38,7 @@ struct Automation {
     ClearFn clear;
 };
 
-// A VARIANT cleared when it goes.
+// A VARIANT cleared when it is destroyed.
 class Variant {
 public:
     Variant() noexcept { value_.vt = VT_EMPTY; }
@@ -57,12 +57,12 @@ struct BstrFree {
 };
 using UniqueBstr = std::unique_ptr<OLECHAR, BstrFree>;
 
-// Calls a method that hands out an interface through its last argument: the
-// interface, owned, or null when the call failed or handed out nothing.
+// Calls a method that returns an interface through its last argument: the
+// interface, owned, or null when the call failed or returned none.
 template <typename Interface, typename Call>
 UniqueCom<Interface> Received(Call call) noexcept
 {
-    UniqueCom<Interface> received; // released also when the call failed after handing it out
+    UniqueCom<Interface> received; // released even if the call returns one and then fails
     const HRESULT result = call(received.put());
     if (result != S_OK)
         return {};
@@ -119,7 +119,7 @@ UniqueCom<IShellDispatch2> FindDesktopShell() noexcept
 
 class ExplorerDesktop final : public DesktopShell {
 public:
-    // False where there is no desktop shell to ask, or no OLE Automation.
+    // False where there is no desktop shell, or no OLE Automation.
     bool Connect() noexcept
     {
         if (Automation::Get().Usable())
@@ -179,7 +179,7 @@ bool WindowsShell::RunsElevated()
 {
     UniqueKernelHandle token;
     if (!::OpenProcessToken(::GetCurrentProcess(), TOKEN_QUERY, token.put())) {
-        token.release(); // what a failed call left there is no handle
+        token.release(); // not a handle after a failed call: nothing to close
         return false;
     }
     TOKEN_ELEVATION_TYPE type = TokenElevationTypeDefault;

@@ -9,7 +9,7 @@
 
 namespace sys {
 
-// The desktop's shell, held for one request.
+// The desktop's shell, kept for one request.
 class DesktopShell {
 public:
     virtual ~DesktopShell() = default;
@@ -35,7 +35,7 @@ public:
 };
 
 // ShellExecute, and Explorer's desktop with a COM apartment of its own for
-// as long as it is held.
+// as long as the DesktopShell exists.
 class WindowsShell final : public Shell {
 public:
     void OpenAddress(HWND owner, const std::wstring& address) override;

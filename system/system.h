@@ -1,6 +1,6 @@
 #pragma once
 // What the main window reaches outside itself, by role. Each role is a small
-// interface that answers with data: real here (WindowsSystem holds one of
+// interface that returns data: real here (WindowsSystem owns one of
 // each), faked in tests by classes of their own derived from the interface,
 // so that a fake can't fall through to Windows.
 #include "system/accessible_names.h"
@@ -39,7 +39,7 @@ struct System {
     Notifications& notifications;
 };
 
-// One of each, on the thread that runs the window; it goes after the window.
+// One of each, on the thread that runs the window; destroyed after the window.
 class WindowsSystem {
 public:
     WindowsSystem() = default;

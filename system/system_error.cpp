@@ -21,7 +21,7 @@ core::Error SystemError(DWORD code)
                                                   | FORMAT_MESSAGE_IGNORE_INSERTS,
                                               nullptr, code, 0, reinterpret_cast<wchar_t*>(text.put()), 0, nullptr);
         if (!length)
-            text.release(); // what a failed call left there is no buffer
+            text.release(); // not a buffer after a failed call: nothing to free
         if (length && text) {
             std::wstring message(text.get(), length);
             while (!message.empty() && (message.back() == L'\n' || message.back() == L'\r' || message.back() == L' '))

@@ -18,7 +18,7 @@ void ShellTaskbar::SetProgress(HWND window, std::uint64_t completed, std::uint64
 
 void ShellTaskbar::Clear(HWND window)
 {
-    // Nothing to clear on a taskbar never asked for.
+    // Nothing to clear when the taskbar object was never made.
     if (list_)
         list_->SetProgressState(window, TBPF_NOPROGRESS);
     FLASHWINFO stop{sizeof(stop), window, FLASHW_STOP, 0, 0};

@@ -38,7 +38,7 @@ public:
 private:
     ITaskbarList3* List();
 
-    // Held for as long as the object: the last CoUninitialize unloads the
+    // Kept for as long as the object: the last CoUninitialize unloads the
     // server's DLL, and a Release after it would call into unloaded code.
     std::optional<ComApartment> apartment_;
     UniqueCom<ITaskbarList3> list_;

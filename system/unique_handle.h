@@ -28,7 +28,7 @@ public:
     explicit operator bool() const noexcept { return value_ != Traits::invalid(); }
 
     pointer release() noexcept { return std::exchange(value_, Traits::invalid()); }
-    // The slot for a call's out-parameter: what was held goes first.
+    // The slot for a call's out-parameter: the handle owned until now is released first.
     pointer* put() noexcept
     {
         reset();

@@ -26,11 +26,11 @@ BOOL CALLBACK AddTitledWindow(HWND window, LPARAM context) noexcept
     auto& enumeration = *reinterpret_cast<Enumeration*>(context);
     wchar_t title[kTitleBuffer] = {};
     const int length = ::GetWindowTextW(window, title, kTitleBuffer);
-    // Untitled windows are skipped before their owner is asked anything.
+    // Untitled windows are skipped before their owner is read.
     if (length <= 0)
         return TRUE;
     try {
-        // Asked of each window: a console window reports the program in it,
+        // Read for each window: a console window reports the program in it,
         // not the host process whose thread made it.
         DWORD owner = 0;
         ::GetWindowThreadProcessId(window, &owner);
@@ -76,7 +76,7 @@ core::WindowState StateOf(HWND window)
 {
     core::WindowState state;
     state.window = reinterpret_cast<core::WindowId>(window);
-    // Asked of the window: a console window reports its console's first process.
+    // Read from the window: a console window reports its console's first process.
     DWORD owner = 0;
     if (!::IsWindow(window) || !::GetWindowThreadProcessId(window, &owner))
         return state;
@@ -85,16 +85,13 @@ core::WindowState StateOf(HWND window)
     wchar_t className[kClassBuffer] = {};
     const int length = ::GetClassNameW(window, className, kClassBuffer);
     state.className.assign(className, static_cast<size_t>(std::max(length, 0)));
-    const auto style = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_STYLE));
     const auto exStyle = static_cast<DWORD>(::GetWindowLongPtrW(window, GWL_EXSTYLE));
     state.visible = ::IsWindowVisible(window) != FALSE;
     state.enabled = ::IsWindowEnabled(window) != FALSE;
     state.closeGreyed = CloseGreyed(window);
-    // Windows answers from what it knows of the thread, sending nothing.
+    // IsHungAppWindow sends nothing: Windows judges from the thread's state.
     state.hung = ::IsHungAppWindow(window) != FALSE;
     state.cloakedByApp = CloakedByItsProgram(window);
-    state.caption = (style & WS_CAPTION) == WS_CAPTION;
-    state.systemMenu = (style & WS_SYSMENU) != 0;
     state.toolWindow = (exStyle & WS_EX_TOOLWINDOW) != 0;
     state.appWindow = (exStyle & WS_EX_APPWINDOW) != 0;
     state.owned = ::GetWindow(window, GW_OWNER) != nullptr;
@@ -117,7 +114,7 @@ BOOL CALLBACK AddWindowOf(HWND window, LPARAM context) noexcept
         of.found.push_back(StateOf(window));
         return TRUE;
     } catch (...) {
-        // Out of memory: no exception may cross EnumWindows. Those found so far are asked.
+        // Out of memory: no exception may cross EnumWindows. Those found so far are asked to close.
         return FALSE;
     }
 }
@@ -170,14 +167,15 @@ core::WindowState DesktopWindows::State(core::WindowId window)
 std::vector<core::WindowState> DesktopWindows::TopLevelOf(core::ProcessId owner)
 {
     OwnedBy of{owner, {}};
-    // Part way, those found are asked; what they leave is ended at the grace.
+    // If the enumeration stops part way, those found are asked to close; what
+    // they leave is ended at the grace.
     ::EnumWindows(AddWindowOf, reinterpret_cast<LPARAM>(&of));
     return std::move(of.found);
 }
 
 bool DesktopWindows::AskToClose(core::WindowId window)
 {
-    // Posted, never sent: a program that doesn't answer must not hold Halvetor up.
+    // Posted, never sent: a program that doesn't respond must not block Halvetor.
     if (::PostMessageW(reinterpret_cast<HWND>(window), WM_CLOSE, 0, 0))
         return true;
     // A window gone meanwhile is closing anyway; refused is a window of a

@@ -29,8 +29,8 @@ void FitDropDownWidth(ui::kit::TComboBox& box, const core::ProgramList& entries,
         texts.push_back(entry.text);
     bool known = true;
     if (const std::vector<std::wstring> unmeasured = measured.Unmeasured(texts, dpi); !unmeasured.empty()) {
-        // A font that can't be made sends the start width unchanged. It
-        // goes after the DC it was measured in is released.
+        // If the font can't be made, the drop-down gets the start width. It is
+        // deleted after the DC it was measured in is released.
         const sys::UniqueFont font = screen.MakeFont(description);
         if (font)
             measured.Add(unmeasured, screen.TextWidths(box.Handle(), font.get(), unmeasured));

@@ -1,6 +1,6 @@
 #pragma once
-// What an attempt to end a process came to decides what the user is told.
-// The rules are pure: they run over what the processes answer. No Windows
+// The result of an attempt to end a process decides what the user is shown.
+// The rules are pure: they work on what the process list returns. No Windows
 // header here.
 #include <ostream>
 #include <string>
@@ -14,7 +14,7 @@ enum class EndOutcome {
     Ended,   // the chosen program was ended
     Gone,    // it had exited already, or its id now belongs to another process
     Refused, // it is still running: report it and stay open
-    Failed,  // whether it runs could not be told: report it and stay open
+    Failed,  // whether it runs could not be determined: report it and stay open
 };
 
 // Prints the outcome's name; GoogleTest finds it by this name.
@@ -48,10 +48,10 @@ bool EndRefused(const ProcessIdentity& listed, const EndAccess& access);
 // program attached to the console.
 bool IsConsoleWindow(const std::wstring& className);
 
-// What several ends come to together: a refusal or failure of any is told.
+// The outcome of several ends together: a refusal or failure of any is reported.
 EndOutcome CombinedOutcome(const std::vector<EndOutcome>& outcomes);
 
-// Asked when the countdown starts, so that a refusal is said at once.
+// Checked when the countdown starts, so that a refusal is reported at once.
 bool AskEndRefused(ProcessList& processes, const ProcessIdentity& chosen);
 
 } // namespace core

@@ -1,5 +1,5 @@
 #pragma once
-// Where the time of the last countdown is kept, and what stands there
+// Where the time of the last countdown is stored, and the default used
 // before anything was stored.
 
 namespace core {

@@ -6,7 +6,7 @@ namespace core {
 
 namespace {
 
-// A count of time left, whatever the user's clock looks like.
+// Time left is a duration: "0:04:59" whatever the user's time format.
 const TimeFormatSettings kTimeLeft{false, false, false, L"", L"", L":", L"."};
 
 const wchar_t kWarningBefore[] = L"O 1 minútu bude ukončený program ";

@@ -98,7 +98,7 @@ Listing ReadProgramList(WindowList& windows, ProcessList& processes)
 {
     ProcessTable table = processes.Known();
     TitledWindows found = windows.Titled(HostsOfOtherWindows(table));
-    // What is not known yet is asked process by process, once each.
+    // Processes not known yet are read one at a time, each once.
     const auto know = [&](ProcessId id) {
         if (id != 0 && !table.contains(id))
             table.emplace(id, processes.Facts(id));

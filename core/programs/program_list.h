@@ -1,7 +1,7 @@
 #pragma once
 // The program list: one entry per titled top-level window, with the process
-// behind it. The rules are pure: they run over facts that the windows and the
-// processes answer. No Windows header here.
+// behind it. The rules are pure: they work on the facts that the window and
+// process lists return. No Windows header here.
 #include <vector>
 
 #include "core/process_list.h"
@@ -12,7 +12,7 @@ namespace core {
 
 // The processes whose windows may show another program's (the window
 // manager's ghosts of hung windows, the frames of store apps): only their
-// windows are asked what they are.
+// windows' details are read.
 std::vector<ProcessId> HostsOfOtherWindows(const ProcessTable& processes);
 
 // The entries for these windows: a ghost left out, a frame replaced by the
@@ -24,8 +24,8 @@ struct Listing {
     bool complete = true; // false when the windows could not all be listed
 };
 
-// Asks the windows and the processes known, fills what they lack process
-// by process, and builds the list from it.
+// Reads the windows and the known processes, reads what is missing one
+// process at a time, and builds the list from it.
 Listing ReadProgramList(WindowList& windows, ProcessList& processes);
 
 } // namespace core

@@ -295,7 +295,7 @@ std::wstring HalvetorProcess::TextOf(HWND window)
 
 int HalvetorProcess::Dpi() const
 {
-    return sys::WindowDpi(main_);
+    return sys::WindowsScreen().WindowDpi(main_);
 }
 
 RECT HalvetorProcess::ClientRect() const

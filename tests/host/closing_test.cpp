@@ -35,7 +35,7 @@ WindowState Closable(WindowId window, ProcessId owner, std::wstring className = 
     state.exists = true;
     state.owner = owner;
     state.className = std::move(className);
-    state.visible = state.caption = state.systemMenu = true;
+    state.visible = true;
     return state;
 }
 
@@ -494,12 +494,6 @@ TEST(Closing, AsksTheProgramToCloseAndForcesOnlyWhatDoesNotGo)
          {{kProgram, 10'000}},
          10'000,
          EndOutcome::Ended},
-        {"a full-screen game without a title bar or a close button: asked all the same",
-         [](Desktop& d) { d.windows[kMain].caption = d.windows[kMain].systemMenu = false; },
-         {kMain},
-         {},
-         0,
-         EndOutcome::Ended},
         {"its window refuses the request (elevated): forced at once, and that is refused too",
          [](Desktop& d) {
              d.refusedPosts[kMain] = true;
@@ -835,8 +829,6 @@ TEST(Closing, OnlyWindowsItsUserCouldCloseFromTheTaskbarAreAsked)
     } cases[] = {
         {"a main window", [](WindowState&) {}, true},
         {"hidden", [](WindowState& w) { w.visible = false; }, false},
-        {"no title bar: its taskbar button closes it", [](WindowState& w) { w.caption = false; }, true},
-        {"no close button", [](WindowState& w) { w.systemMenu = false; }, true},
         {"kept out of sight by its program", [](WindowState& w) { w.cloakedByApp = true; }, false},
         {"a tool window", [](WindowState& w) { w.toolWindow = true; }, false},
         {"owned: a dialog, not on the taskbar", [](WindowState& w) { w.owned = true; }, false},

@@ -441,7 +441,7 @@ void EditPicker(ui::TForm1& form, core::TimeOfDayMs time)
     change.nmhdr.hwndFrom = form.DateTimePicker1.Handle();
     change.nmhdr.idFrom = static_cast<UINT_PTR>(::GetDlgCtrlID(form.DateTimePicker1.Handle()));
     change.nmhdr.code = DTN_DATETIMECHANGE;
-    change.st = form.DateTimePicker1.DateTime();
+    DateTime_GetSystemtime(form.DateTimePicker1.Handle(), &change.st);
     ::SendMessageW(form.Handle(), WM_NOTIFY, change.nmhdr.idFrom, reinterpret_cast<LPARAM>(&change));
 }
 

@@ -16,6 +16,6 @@ core::EndResult GuardedProcesses::Terminate(const core::ProcessIdentity& process
     return real.Terminate(process);
 }
 
-FakeSettings::FakeSettings() : time(sys::ReadTimeFormatSettings()) {}
+FakeSettings::FakeSettings() : time(sys::UserSettings().TimeSettings()) {}
 
 } // namespace testsupport

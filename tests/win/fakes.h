@@ -247,19 +247,21 @@ public:
 // the test may change, invisible borders of its own, fonts that can't be
 // made when told. Fonts are real GDI fonts, and texts are measured in them.
 class FakeScreen : public sys::Screen {
+    sys::WindowsScreen real_; // first: systemDpi below is read from it
+
 public:
     core::ScreenRect PrimaryWorkArea() override { return workArea; }
     int SystemDpi() override { return systemDpi; }
     int WindowDpi(HWND) override { return dpi; }
     // The system's metrics, icons and frames at a scale, as Windows makes them.
-    int MetricForDpi(int index, int at) override { return sys::SystemMetricForDpi(index, at); }
+    int MetricForDpi(int index, int at) override { return real_.MetricForDpi(index, at); }
     sys::UniqueIcon IconOfSize(HINSTANCE instance, int resourceId, int side) override
     {
-        return sys::UniqueIcon(sys::LoadIconOfSize(instance, resourceId, side));
+        return real_.IconOfSize(instance, resourceId, side);
     }
     SIZE WindowSizeForClient(int width, int height, DWORD style, DWORD exStyle, int at) override
     {
-        return sys::WindowSizeForClient(width, height, style, exStyle, at);
+        return real_.WindowSizeForClient(width, height, style, exStyle, at);
     }
     // The window's rectangle less invisible borders of the test's own, as
     // Windows 10 has them: known only once the window shows.
@@ -282,10 +284,10 @@ public:
     std::vector<int> TextWidths(HWND window, HFONT font, const std::vector<std::wstring>& texts) override
     {
         ++measurings;
-        return sys::TextWidths(window, font, texts);
+        return real_.TextWidths(window, font, texts);
     }
     int dpi = 96;
-    int systemDpi = sys::SystemDpi();           // the session's, as Wine has one
+    int systemDpi = real_.SystemDpi();          // the session's, as Wine has one
     core::ScreenRect workArea{0, 0, 1024, 768}; // the test display's screen
     int invisibleBorder = 0;
     bool cloaked = false;

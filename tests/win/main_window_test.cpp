@@ -646,8 +646,7 @@ public:
         bitmap_ = testsupport::TopDownBitmap(kWidth, kHeight, pixels_);
         sys::MemoryDC dc(nullptr);
         sys::SelectGuard select(dc.get(), bitmap_.get());
-        const RECT all{0, 0, kWidth, kHeight};
-        form.PaintContent(dc.get(), all);
+        ::SendMessageW(form.Handle(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc.get()), PRF_CLIENT);
         ::GdiFlush();
     }
     COLORREF At(int x, int y) const
@@ -733,7 +732,7 @@ TEST_F(MainWindow, EveryTextFitsItsPlaceAtEveryScale)
             }
         }
         // The start button: its frame, the picture after its margin, and the caption.
-        const int frame = 2 * sys::SystemMetricForDpi(SM_CXEDGE, dpi);
+        const int frame = 2 * sys::WindowsScreen().MetricForDpi(SM_CXEDGE, dpi);
         const int picture = 16 * core::PictureScaleFor(dpi);
         const SIZE caption = extent(font.get(), L"Vypni");
         EXPECT_LE(frame + l.startGlyphMargin + picture + caption.cx, l.startButton.width);
@@ -1001,7 +1000,8 @@ TEST_F(MainWindow, EachNewScaleGivesTheListItsItemHeightTheIconsTheirSizesAndLea
         sys::WindowDC dc(nullptr);
         sys::SelectGuard select(dc.get(), measured.get());
         // The allowance beside the entries: a scroll bar and its thumb, at the scale.
-        const int scrollBar = sys::SystemMetricForDpi(SM_CXVSCROLL, dpi) + sys::SystemMetricForDpi(SM_CYVTHUMB, dpi);
+        const int scrollBar = sys::WindowsScreen().MetricForDpi(SM_CXVSCROLL, dpi)
+                              + sys::WindowsScreen().MetricForDpi(SM_CYVTHUMB, dpi);
         for (const auto& entry : form.Programs()) {
             SIZE size{};
             ::GetTextExtentPoint32W(dc.get(), entry.text.c_str(), static_cast<int>(entry.text.size()), &size);
@@ -1014,7 +1014,8 @@ TEST_F(MainWindow, EachNewScaleGivesTheListItsItemHeightTheIconsTheirSizesAndLea
             const sys::UniqueBitmap colour(info.hbmColor), mask(info.hbmMask);
             BITMAP bitmap{};
             ::GetObjectW(colour.get(), sizeof(bitmap), &bitmap);
-            EXPECT_EQ(sys::SystemMetricForDpi(metric, dpi), bitmap.bmWidth) << (which == ICON_SMALL ? "small" : "big");
+            EXPECT_EQ(sys::WindowsScreen().MetricForDpi(metric, dpi), bitmap.bmWidth)
+                << (which == ICON_SMALL ? "small" : "big");
         }
     }
     hook.reset();
@@ -1057,7 +1058,7 @@ TEST_F(MainWindow, ANewScaleWhileMinimisedIsLaidOutForTheRestoredWindow)
     WINDOWPLACEMENT placement{};
     placement.length = sizeof(placement);
     ASSERT_TRUE(::GetWindowPlacement(form.Handle(), &placement));
-    const SIZE at144 = sys::WindowSizeForClient(516, 113, style & ~WS_MINIMIZE, exStyle, 144);
+    const SIZE at144 = sys::WindowsScreen().WindowSizeForClient(516, 113, style & ~WS_MINIMIZE, exStyle, 144);
     EXPECT_EQ(at144.cx, placement.rcNormalPosition.right - placement.rcNormalPosition.left);
     EXPECT_EQ(at144.cy, placement.rcNormalPosition.bottom - placement.rcNormalPosition.top);
 

@@ -211,7 +211,7 @@ public:
     {
         core::WindowState state;
         state.window = window;
-        state.exists = state.visible = state.caption = state.systemMenu = true;
+        state.exists = state.visible = true;
         state.owner = kId;
         return state;
     }

@@ -34,8 +34,8 @@ int TApplication::Run(TForm& mainForm)
                 ::TranslateMessage(&msg);
                 ::DispatchMessageW(&msg);
             }
-            // WM_TIMER comes only when no other message waits: a queue kept busy
-            // would hold a timer back.
+            // Windows makes WM_TIMER only when no other message is queued: a busy
+            // queue would delay a timer.
             mainForm.AfterMessage();
         }
         ::WaitMessage();

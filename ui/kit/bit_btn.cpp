@@ -31,7 +31,7 @@ void TBitBtn::LoadGlyph(HINSTANCE instance, int resourceId, int numGlyphs, int m
     images.margin = {margin, 0, 0, 0};
     images.uAlign = BUTTON_IMAGELIST_ALIGN_LEFT;
     ::SendMessageW(handle_, BCM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(&images));
-    // The button no longer draws from the old pictures: they can go.
+    // The button no longer draws from the old pictures: they can be destroyed.
     glyphs_ = std::move(glyphs);
 }
 

@@ -13,7 +13,7 @@ public:
     void Create(HWND parent, int id);
     void Clear();
     int AddItem(const std::wstring& text);
-    // At index, the entries from there on one further; negative when the box can't take it.
+    // Inserts at index, moving the entries from there down one; negative when the box can't add it.
     int InsertItem(int index, const std::wstring& text);
     void DeleteItem(int index);
     int ItemCount() const;
@@ -27,16 +27,19 @@ public:
     void SetClosedHeight(int height);
     void SetDroppedWidth(int width);
     int DroppedWidth() const;
-    // No redrawing while many entries are added.
-    void BeginUpdate();
-    void EndUpdate();
     bool AutoDropDown = false;
 
 protected:
     void BeforeMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    friend class ComboUpdate;
+    // No redrawing while many entries are added.
+    void BeginUpdate();
+    void EndUpdate();
 };
 
-// Holds a box's redrawing off for a scope.
+// Turns a box's redrawing off for a scope.
 class ComboUpdate {
 public:
     explicit ComboUpdate(TComboBox& box) : box_(box) { box_.BeginUpdate(); }

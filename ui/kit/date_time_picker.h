@@ -14,8 +14,10 @@ public:
     void Create(HWND parent, int id, const SYSTEMTIME& initial);
     core::TimeOfDayMs Time() const;
     void SetTime(core::TimeOfDayMs time);
-    SYSTEMTIME DateTime() const;
     void SetFormat(const std::wstring& format);
+
+private:
+    SYSTEMTIME DateTime() const;
 };
 
 } // namespace ui::kit

@@ -27,6 +27,8 @@ bool LiveIcon(HICON icon)
     return true;
 }
 
+bool UsesOnlyLiveObjects(HWND window);
+
 BOOL CALLBACK ChildUsesOnlyLiveObjects(HWND child, LPARAM allLive)
 {
     if (!UsesOnlyLiveObjects(child)) {
@@ -36,9 +38,10 @@ BOOL CALLBACK ChildUsesOnlyLiveObjects(HWND child, LPARAM allLive)
     return TRUE;
 }
 
-} // namespace
-
-bool UsesOnlyLiveObjects(HWND window)
+// Whether every font and icon that the window and its children were given
+// still exists: what they use must outlive them. Only the destructor's
+// assert calls it, so a release build leaves it unused.
+[[maybe_unused]] bool UsesOnlyLiveObjects(HWND window)
 {
     const auto font = reinterpret_cast<HGDIOBJ>(::SendMessageW(window, WM_GETFONT, 0, 0));
     if (font && ::GetObjectType(font) != OBJ_FONT)
@@ -52,6 +55,8 @@ bool UsesOnlyLiveObjects(HWND window)
     ::EnumChildWindows(window, ChildUsesOnlyLiveObjects, reinterpret_cast<LPARAM>(&allLive));
     return allLive;
 }
+
+} // namespace
 
 TForm::~TForm()
 {
@@ -84,7 +89,7 @@ void TForm::CreateForm(HINSTANCE instance, const CreateOptions& options)
     const SIZE frame = screen_.WindowSizeForClient(options.clientWidth, options.clientHeight, options.style,
                                                    options.exStyle, options.dpi);
     // Placed once laid out for its monitor's scale, before it is shown. A
-    // refusal may set no error of its own.
+    // failure may set no error code of its own.
     ::SetLastError(ERROR_SUCCESS);
     if (!::CreateWindowExW(options.exStyle, kFormClass, options.caption.c_str(), options.style, 0, 0, frame.cx,
                            frame.cy, nullptr, nullptr, instance, this))
@@ -334,7 +339,7 @@ void TForm::ReportHandlerFailure() noexcept
     try {
         ComeForward();
     } catch (...) {
-        // the report below all the same
+        // the report below is shown regardless
     }
     ReportFailure(dialogs_, handle_, title_);
 }

@@ -21,13 +21,9 @@
 
 namespace ui::kit {
 
-// Whether every font and icon that the window and its children were given
-// still exists: what they use must outlive them.
-bool UsesOnlyLiveObjects(HWND window);
-
-// The standard error report for the exception in flight, owned by a window
-// of ours or by none, titled as the application is; the one place a failure
-// becomes one.
+// Shows the standard error report for the exception in flight, owned by one
+// of our windows or by none, titled as the application; the one place a
+// failure is reported.
 void ReportFailure(sys::Dialogs& dialogs, HWND owner, const std::wstring& title) noexcept;
 
 class TForm {
@@ -44,17 +40,15 @@ public:
 
     HWND Handle() const { return handle_; }
     void Show(int showCommand);
-    // For what the user must see now, a report of a failure among it: the
-    // window uncovered and a minimised one back; a subclass brings it to
-    // the front too.
+    // For what the user must see now, a failure's report among it: uncovers
+    // the window and restores it when minimised; a subclass also brings it
+    // to the front.
     virtual void ComeForward();
-    // Shown now, if the first show still keeps it cloaked: Windows cloaks
-    // what a cloaked window owns, its message boxes too.
+    // Uncloaks the window if its first show still keeps it cloaked: Windows
+    // cloaks what a cloaked window owns, its message boxes too.
     void Uncover();
     const std::wstring& Title() const { return title_; }
 
-    // Paints the background and graphic controls: also into a memory DC.
-    void PaintContent(HDC dc, const RECT& area);
     void AddGraphicControl(TGraphicControl* control);
     // A new background colour, painted at once.
     void SetColor(COLORREF color);
@@ -84,7 +78,7 @@ protected:
     // Throws the system's failure when the window can't be made.
     void CreateForm(HINSTANCE instance, const CreateOptions& options);
     // Resizes the window for a client size at a scale; the top-left corner
-    // stays. Minimised, the size it comes back with.
+    // stays. When minimised, sets the size it is restored to.
     void SetClientSize(int width, int height, int dpi);
     // The window's size for a client size at a scale, its frame drawn at that scale.
     SIZE FrameSizeForClient(int width, int height, int dpi) const;
@@ -102,6 +96,8 @@ private:
     // The one place where a handler's failure is reported, inside its catch:
     // the window comes forward, then the standard error report.
     void ReportHandlerFailure() noexcept;
+    // Paints the background and graphic controls, for WM_PAINT and WM_PRINTCLIENT.
+    void PaintContent(HDC dc, const RECT& area);
     LRESULT RouteMouse(UINT message, LPARAM lParam);
     TGraphicControl* ControlAt(POINT point) const;
 

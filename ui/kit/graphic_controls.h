@@ -14,10 +14,10 @@ public:
     virtual ~TGraphicControl() = default;
     RECT BoundsRect() const { return {Left, Top, Left + Width, Top + Height}; }
     virtual void Paint(HDC dc) = 0;
-    // Only controls that answer the mouse get it routed to them.
+    // The mouse is routed only to controls that take it.
     virtual bool TakesMouse() const { return false; }
     virtual void MouseDown() {}
-    // Answers whether this was a click: pressed and let go over the control.
+    // Returns whether this was a click: pressed and released over the control.
     virtual bool MouseUp(bool inside)
     {
         (void)inside;

@@ -1,6 +1,6 @@
 #pragma once
 // A window timer: it delivers ticks to its window as WM_TIMER, and nothing
-// more. Whether anything runs is for whoever handles the ticks to say.
+// more. Whoever handles the ticks decides whether anything runs.
 #include <windows.h>
 
 namespace ui::kit {
@@ -9,8 +9,8 @@ class TTimer {
 public:
     void Attach(HWND owner, UINT_PTR id) { owner_ = owner, id_ = id; }
     UINT_PTR Id() const { return id_; }
-    // The next tick in this many milliseconds, then every as many; replaces
-    // what was due before.
+    // The next tick in this many milliseconds, then one every as many;
+    // replaces any tick due before.
     void Start(UINT intervalMs);
     void Stop();
     // What it was last started with; 0 while stopped.

@@ -19,7 +19,7 @@ LOGFONTW DescribeFont(const FontDescription& font)
 void TWinControl::CreateChild(const wchar_t* className, const wchar_t* text, DWORD style, HWND parent, int id)
 {
     // Placed and given a font with the window's scale.
-    ::SetLastError(ERROR_SUCCESS); // a refusal may set none of its own
+    ::SetLastError(ERROR_SUCCESS); // a failure may set no error code of its own
     handle_ = ::CreateWindowExW(0, className, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, parent,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
     if (!handle_)
@@ -34,7 +34,7 @@ TWinControl::~TWinControl()
     Unsubclass();
 }
 
-// Whichever goes first, the window or this object, ends the subclass.
+// Whichever is destroyed first, the window or this object, ends the subclass.
 void TWinControl::Unsubclass()
 {
     if (!handle_)

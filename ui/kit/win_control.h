@@ -22,7 +22,7 @@ public:
     TWinControl() = default;
     TWinControl(const TWinControl&) = delete;
     TWinControl& operator=(const TWinControl&) = delete;
-    // The window's own procedure is back, should the window outlive this.
+    // Restores the window's own procedure, should the window outlive this.
     virtual ~TWinControl();
     HWND Handle() const { return handle_; }
     // In the parent's client coordinates.
