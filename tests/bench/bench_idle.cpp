@@ -52,10 +52,11 @@ Memory MemoryOf(DWORD processId)
     return {static_cast<double>(counters.WorkingSetSize) / (1024 * 1024)};
 }
 
-// The one-window program, as the start-up benchmark starts it, left alone.
-Memory OneWindowLeftAlone()
+// The one-window program, as the start-up benchmark starts it, left alone;
+// the same built with visual styles (the common controls 6) when asked.
+Memory OneWindowLeftAlone(const wchar_t* exe = L"testprog.exe")
 {
-    ChildProcess one(BinDirectory() + L"testprog.exe", {L"--window", L"One window"});
+    ChildProcess one(BinDirectory() + exe, {L"--window", L"One window"});
     const double start = NowMilliseconds();
     while (!ShownWindowOf(one.Id(), L"HalvetorTestWindow")) {
         if (NowMilliseconds() - start > kPatience || !one.Running())
@@ -123,13 +124,16 @@ int Run(int rounds)
     (void)OneWindowLeftAlone();
     (void)HalvetorLeftAlone(true);
 
-    Series one, shown, counting;
+    Series one, styled, shown, counting;
     for (int round = 0; round < rounds; ++round) {
         // Each takes each place in a round in turn.
-        for (int turn = 0; turn < 3; ++turn) {
-            switch ((round + turn) % 3) {
+        for (int turn = 0; turn < 4; ++turn) {
+            switch ((round + turn) % 4) {
             case 0:
                 one.Add(OneWindowLeftAlone());
+                break;
+            case 3:
+                styled.Add(OneWindowLeftAlone(L"styled_testprog.exe"));
                 break;
             case 1:
                 shown.Add(HalvetorLeftAlone(false));
@@ -145,6 +149,7 @@ int Run(int rounds)
                 "   resident memory) read; %d rounds, alternating, after one uncounted each; medians\n",
                 leftAloneMs / 1e3, rounds);
     PrintSeries("one-window program (testprog.exe)", one);
+    PrintSeries("the same with visual styles", styled);
     PrintSeries("Halvetor shown, no countdown", shown);
     PrintSeries("Halvetor with a countdown of 1:00:00 running", counting);
     const double ratio = Median(counting.workingSet) / Median(one.workingSet);
@@ -152,6 +157,8 @@ int Run(int rounds)
                 BuildName(), kGoal, ratio <= kGoal ? "met" : "NOT met");
     std::printf("   ratio shown, no countdown/one-window program, working set: %.2f  (%s)\n",
                 Median(shown.workingSet) / Median(one.workingSet), BuildName());
+    std::printf("   ratio countdown left alone/one-window program with visual styles, working set: %.2f  (%s)\n",
+                Median(counting.workingSet) / Median(styled.workingSet), BuildName());
     return 0;
 }
 
