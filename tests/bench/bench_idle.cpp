@@ -1,9 +1,10 @@
 // Memory of Halvetor left alone: its working set with a countdown running
 // untouched for a while, against a one-window program of ours started and
-// left alone as long, in the same rounds; and Halvetor shown with no
-// countdown, to tell what the countdown adds. Under Wine the working set is
-// the resident memory of the Linux process. Arguments: the rounds, and the
-// seconds each program is left alone (longer, to look at it meanwhile).
+// left alone as long, in the same rounds; beside them the same program with
+// visual styles, and Halvetor shown with no countdown, to tell what the
+// countdown adds. Under Wine the working set is the resident memory of the
+// Linux process. Arguments: the rounds, and the seconds each program is
+// left alone (longer, to look at it meanwhile).
 #include <windows.h>
 #include <psapi.h>
 
