@@ -24,7 +24,7 @@ if [[ -z ${HALVETOR_ON_DISPLAY:-} ]]; then
 fi
 
 benches=("$@")
-((${#benches[@]})) || benches=(bench_rebuild bench_startup bench_shown)
+((${#benches[@]})) || benches=(bench_rebuild bench_startup bench_shown bench_idle)
 
 wine_prefix_ready
 trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
