@@ -531,7 +531,7 @@ SIZE TForm1::OnGetDpiScaledSize(int dpi) const
 
 void TForm1::OnSize(WPARAM kind)
 {
-    // Some systems tell a minimised window nothing of a new scale.
+    // Some systems send a minimised window nothing about a new scale.
     if (kind == SIZE_RESTORED && restoring_ && system_.screen.WindowDpi(Handle()) != dpi_)
         ApplyDpi(system_.screen.WindowDpi(Handle()));
     restoring_ = kind == SIZE_MINIMIZED;

@@ -51,12 +51,12 @@ public:
     // Everything outside the window goes through system, which outlives it.
     // Throws when the window can't be made.
     TForm1(HINSTANCE instance, const sys::System& system, std::wstring title = kTitle);
-    // The window goes without its WM_DESTROY reaching this: the exits are
-    // no longer told to it either.
+    // The window is destroyed without its WM_DESTROY reaching this: process
+    // exits are no longer posted to it either.
     ~TForm1() override;
 
     void FormShow();                  // the first show: the program list and the remembered time
-    void Timer1Timer();               // the timer: the countdown looks at the clock
+    void Timer1Timer();               // the timer: the countdown reads the clock
     void NaplnCB();                   // refills the program list
     void BitBtn1Click();              // the start button: stores the time and starts the countdown
     void JvTransparentButton1Click(); // the refresh button (F5)
@@ -136,7 +136,7 @@ private:
     core::Countdown countdown_;
     HINSTANCE instance_;
     int dpi_ = 96;
-    bool restoring_ = false; // minimised: the next restore looks at the scale again
+    bool restoring_ = false; // minimised: the next restore checks the scale again
     sys::UniqueAccelerators accelerators_;
     HWND lastFocus_ = nullptr;
     // A member, so that it goes before the window (~TForm): the notices stop first.

@@ -247,12 +247,12 @@ CloseStep ProgramClose::WaitOn(ClockTicks now)
     const ClockTicks next = served ? GraceEnd() : forcedUntil_.value_or(ForceAt());
     CloseStep step{std::nullopt, MsUntil(next, now), std::nullopt};
     if (served) {
-        // Nothing tells of a served window's going: it is looked at often.
+        // Nothing reports that a served window has closed: it is checked often.
         // Its program is never ended.
         step.lookInMs = std::min(step.lookInMs, kServedWindowLookMs);
     } else if (!forcedUntil_) {
         step.forceInMs = MsUntil(ForceAt(), now);
-        // Looked at again as the whole seconds left change, for whoever shows them.
+        // Called again as the whole seconds left change, for the icon's tip.
         const std::int64_t part = *step.forceInMs % 1000;
         step.lookInMs = std::min(step.lookInMs, part > 0 ? part : 1000);
     }

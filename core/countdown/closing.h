@@ -35,8 +35,8 @@ inline constexpr std::int64_t kConsoleCloseEachMs = 5'000;
 inline constexpr std::int64_t kConsoleCloseMostMs = 30'000;
 // The forced ends of one end are waited for together, this long at most.
 inline constexpr std::int64_t kForcedEndWaitMs = 5'000;
-// How often a served window (a folder's, a terminal's) is looked at: no
-// exit tells of its going.
+// How often a served window (a folder's, a terminal's) is checked: no
+// process exit reports that it has closed.
 inline constexpr std::int64_t kServedWindowLookMs = 200;
 // How often a console is asked again for what started in it meanwhile.
 inline constexpr int kConsoleAskings = 4;
@@ -115,7 +115,7 @@ public:
     // what still runs once its grace is over, and returns the outcome once
     // nothing is left or the wait for the forced ends has run out.
     CloseStep Look(const CloseRoles& roles, ClockTicks now);
-    // Whether the look asked for is due now.
+    // Whether the next call to Look is due now.
     bool Due(ClockTicks now) const { return now >= nextLook_; }
     // Whether an exit of this process can change anything.
     bool Involves(ProcessId id) const;
@@ -147,7 +147,8 @@ private:
     };
 
     CloseStep Start(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now);
-    // Looks again at the next deadline, or as the seconds until the force change.
+    // The step that waits for the next deadline, or for the next whole
+    // second before the force.
     CloseStep WaitOn(ClockTicks now);
     ClockTicks GraceEnd() const;
     // When what still runs is forced: the grace's end, later for a program

@@ -34,7 +34,7 @@ enum class Phase {
     Idle,     // no countdown runs: nothing to show
     Counting, // show the time left, and look again at the next whole second
     Closing,  // the chosen program is being closed
-    Over,     // the answer that ends it
+    Over,     // the countdown has ended: returned once, by the event that ended it
 };
 
 // What a countdown came to.
@@ -68,7 +68,7 @@ struct Answer {
 
     // Halvetor's work is done: it closes itself.
     bool ClosesHalvetor() const;
-    // The end failed: the user is told, and a new countdown may start.
+    // The end failed: a message says so, and a new countdown may start.
     bool EndFailed() const;
 };
 

@@ -32,7 +32,7 @@ Deadline DeadlineFrom(ClockTicks now, TimeOfDayMs shown);
 ClockTicks After(ClockTicks now, std::int64_t ms);
 
 // Milliseconds from now until the reading at, rounded up: 0 exactly once
-// it is reached, so that a look that long after finds it reached.
+// it is reached, so that a timer set for that long finds it reached.
 std::int64_t MsUntil(ClockTicks at, ClockTicks now);
 
 // Milliseconds left until the deadline, as MsUntil.
