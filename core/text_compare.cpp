@@ -20,6 +20,14 @@ wchar_t UpperCaseOrdinal(wchar_t c)
     const bool oddPairs = (code >= 0x139 && code <= 0x148) || (code >= 0x179 && code <= 0x17E);
     if ((evenPairs && code % 2 == 1) || (oddPairs && code % 2 == 0))
         return static_cast<wchar_t>(code - 1);
+    // Greek α .. ϋ, the final sigma ς left as it is.
+    if (code >= 0x3B1 && code <= 0x3CB && code != 0x3C2)
+        return static_cast<wchar_t>(code - 0x20);
+    // Cyrillic а .. я, then ѐ .. џ.
+    if (code >= 0x430 && code <= 0x44F)
+        return static_cast<wchar_t>(code - 0x20);
+    if (code >= 0x450 && code <= 0x45F)
+        return static_cast<wchar_t>(code - 0x50);
     return c;
 }
 

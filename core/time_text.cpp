@@ -1,6 +1,7 @@
 #include "core/time_text.h"
 
 #include "core/error.h"
+#include "core/text_compare.h"
 
 #include <algorithm>
 #include <array>
@@ -33,20 +34,6 @@ bool IsDigit(wchar_t c)
     return c >= L'0' && c <= L'9';
 }
 
-// Capitals of the scripts common marker texts use; a locale-dependent towlower
-// would make parsing differ between the host build and Windows.
-wchar_t FoldCase(wchar_t c)
-{
-    const bool latin = (c >= L'A' && c <= L'Z') || (c >= 0xC0 && c <= 0xDE && c != 0xD7);
-    const bool greek = c >= 0x391 && c <= 0x3AB && c != 0x3A2;
-    const bool cyrillic = c >= 0x410 && c <= 0x42F;
-    if (latin || greek || cyrillic)
-        return static_cast<wchar_t>(c + 0x20);
-    if (c >= 0x400 && c <= 0x40F)
-        return static_cast<wchar_t>(c + 0x50);
-    return c;
-}
-
 class Cursor {
 public:
     explicit Cursor(const std::wstring& text) : text_(text) {}
@@ -65,7 +52,7 @@ public:
         if (word.empty() || text_.size() - pos_ < word.size())
             return 0;
         for (std::size_t i = 0; i < word.size(); ++i)
-            if (FoldCase(text_[pos_ + i]) != FoldCase(word[i]))
+            if (UpperCaseOrdinal(text_[pos_ + i]) != UpperCaseOrdinal(word[i]))
                 return 0;
         return word.size();
     }

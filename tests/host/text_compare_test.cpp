@@ -23,12 +23,15 @@ const Case kCases[] = {
     {L"Ÿ", L"ÿ", true},
     {L"ĹĽŇŔŹŻ", L"ĺľňŕźż", true},
     {L"ĀĲŊŒ", L"āĳŋœ", true},
+    {L"ΑΩΪΫ", L"αωϊϋ", true},
+    {L"ЖЯЁЂЏ", L"жяёђџ", true},
     {L"", L"", true},
     {L"[1] _@~", L"[1] _@~", true},
     // Letters next to each other in the tables stay apart.
     {L"Ľ", L"Ŀ", false},
     {L"ľ", L"ŀ", false},
     {L"×", L"÷", false},
+    {L"Σ", L"ς", false},
     // Non-letters that sit 0x20 apart from each other are not cases.
     {L"@", L"`", false},
     {L"[", L"{", false},
