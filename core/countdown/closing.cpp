@@ -36,8 +36,8 @@ std::wstring ImagePathOf(ProcessList& processes, ProcessId id)
     return found != known.end() ? found->second.imagePath : processes.Facts(id).imagePath;
 }
 
-} // namespace
-
+// The desktop and the taskbar: a close posted to the desktop asks to shut
+// Windows down.
 bool IsShellWindow(const std::wstring& className)
 {
     for (const wchar_t* shell : {L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"})
@@ -51,23 +51,39 @@ bool IsTerminalWindow(const std::wstring& className)
     return SameClass(className, L"CASCADIA_HOSTING_WINDOW_CLASS");
 }
 
+// Whether the window's user could close it from the taskbar: visible and
+// not kept out of sight by its program, no tool window, on the taskbar (its
+// own button: unowned, or an app window). A title bar is not needed: a
+// full-screen game has none, and its button closes it all the same.
 bool UserCouldClose(const WindowState& window)
 {
     return window.exists && window.visible && !window.cloakedByApp && !window.toolWindow
            && (!window.owned || window.appWindow) && !IsShellWindow(window.className);
 }
 
+// Whether a program still shows a window: a visible one not kept out of
+// sight by its program, a question or a progress among them.
 bool ShowsAWindow(const std::vector<WindowState>& windows)
 {
     return std::any_of(windows.begin(), windows.end(),
                        [](const WindowState& w) { return w.exists && w.visible && !w.cloakedByApp; });
 }
 
+// Whether the window may be asked now: not while a modal dialog of its
+// program disables it (its question is on screen, and a close would destroy
+// the window under the dialog), nor while its program greys out its close
+// button (an installer at work). Its program is then given the grace.
 bool TakesACloseNow(const WindowState& window)
 {
     return window.enabled && !window.closeGreyed;
 }
 
+// Programs that serve windows of many kinds, the user's other windows among
+// them: the desktop's shell (it owns the desktop or the taskbar), every
+// explorer.exe and every process with a folder window (folder windows may
+// run in a process of their own, a copy or move in it), and the terminal.
+// Only the chosen window of theirs is closed, and they are never ended:
+// that would take everything else they serve with it.
 bool ServesOtherWindows(const std::vector<WindowState>& program, const std::wstring& imagePath)
 {
     if (SameClass(FileNamePart(imagePath), L"explorer.exe"))
@@ -77,11 +93,15 @@ bool ServesOtherWindows(const std::vector<WindowState>& program, const std::wstr
     });
 }
 
+// A store app's frame: the frame host's window around the app's own.
 bool IsAppFrame(const std::wstring& className)
 {
     return SameClass(className, L"ApplicationFrameWindow");
 }
 
+// The windows asked to close for the chosen entry: its own first, then
+// every other of its program that its user could close; never one of this
+// process's own. A store app's other frames come among the program's.
 std::vector<WindowId> WindowsToAsk(const WindowState& entry, const std::vector<WindowState>& program, ProcessId self)
 {
     std::vector<WindowId> asked;
@@ -97,6 +117,10 @@ std::vector<WindowId> WindowsToAsk(const WindowState& entry, const std::vector<W
     return asked;
 }
 
+// The processes of a console in the order they are ended: its shell (the
+// window's owner) first, so that it starts nothing new, then the programs in
+// it in the console's order; never this process, which is attached while it
+// asks.
 std::vector<ProcessIdentity> ConsoleOrder(ProcessId shell, const std::vector<ProcessIdentity>& attached, ProcessId self)
 {
     std::vector<ProcessIdentity> order;
@@ -113,6 +137,8 @@ std::vector<ProcessIdentity> ConsoleOrder(ProcessId shell, const std::vector<Pro
         add(process);
     return order;
 }
+
+} // namespace
 
 CloseStep ProgramClose::Begin(const CloseRoles& roles, const ProgramEntry& chosen, ClockTicks now)
 {

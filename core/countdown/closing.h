@@ -41,50 +41,6 @@ inline constexpr std::int64_t kServedWindowLookMs = 200;
 // How often a console is asked again for what started in it meanwhile.
 inline constexpr int kConsoleAskings = 4;
 
-// The desktop and the taskbar: a close posted to the desktop asks to shut
-// Windows down.
-bool IsShellWindow(const std::wstring& className);
-
-// Whether the window's user could close it from the taskbar: visible and
-// not kept out of sight by its program, no tool window, on the taskbar (its
-// own button: unowned, or an app window). A title bar is not needed: a
-// full-screen game has none, and its button closes it all the same.
-bool UserCouldClose(const WindowState& window);
-
-// Whether the window may be asked now: not while a modal dialog of its
-// program disables it (its question is on screen, and a close would destroy
-// the window under the dialog), nor while its program greys out its close
-// button (an installer at work). Its program is then given the grace.
-bool TakesACloseNow(const WindowState& window);
-
-// Whether a program still shows a window: a visible one not kept out of
-// sight by its program, a question or a progress among them.
-bool ShowsAWindow(const std::vector<WindowState>& windows);
-
-// Programs that serve windows of many kinds, the user's other windows among
-// them: the desktop's shell (it owns the desktop or the taskbar), every
-// explorer.exe and every process with a folder window (folder windows may
-// run in a process of their own, a copy or move in it), and the terminal.
-// Only the chosen window of theirs is closed, and they are never ended:
-// that would take everything else they serve with it.
-bool ServesOtherWindows(const std::vector<WindowState>& program, const std::wstring& imagePath);
-bool IsTerminalWindow(const std::wstring& className);
-
-// A store app's frame: the frame host's window around the app's own.
-bool IsAppFrame(const std::wstring& className);
-
-// The windows asked to close for the chosen entry: its own first, then
-// every other of its program that its user could close; never one of this
-// process's own. A store app's other frames come among the program's.
-std::vector<WindowId> WindowsToAsk(const WindowState& entry, const std::vector<WindowState>& program, ProcessId self);
-
-// The processes of a console in the order they are ended: its shell (the
-// window's owner) first, so that it starts nothing new, then the programs in
-// it in the console's order; never this process, which is attached while it
-// asks.
-std::vector<ProcessIdentity> ConsoleOrder(ProcessId shell, const std::vector<ProcessIdentity>& attached,
-                                          ProcessId self);
-
 // What the end asks of the system; self is this process.
 struct CloseRoles {
     ProcessList& processes;

@@ -4,11 +4,16 @@
 
 namespace core {
 
+namespace {
+
+// The whole seconds the picker shows; 0:00:00 stands for a full day.
 TimeOfDayMs CountdownSpan(TimeOfDayMs shown)
 {
     const TimeOfDayMs seconds = (shown % kDayMs + kDayMs) % kDayMs / kTickMs;
     return seconds == 0 ? kDayMs : seconds * kTickMs;
 }
+
+} // namespace
 
 Deadline DeadlineFrom(ClockTicks now, TimeOfDayMs shown)
 {

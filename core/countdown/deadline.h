@@ -23,9 +23,8 @@ struct Deadline {
     TimeOfDayMs span = 0; // what it was set from: the whole of the progress
 };
 
-// The whole seconds the picker shows; 0:00:00 stands for a full day.
-TimeOfDayMs CountdownSpan(TimeOfDayMs shown);
-
+// The span is the whole seconds the picker shows; 0:00:00 stands for a
+// full day.
 Deadline DeadlineFrom(ClockTicks now, TimeOfDayMs shown);
 
 // The reading this many milliseconds after now.

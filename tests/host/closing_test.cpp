@@ -820,36 +820,56 @@ TEST(Closing, AServedWindowThatCantTakeTheRequestNowIsNotAsked)
     }
 }
 
+// Of a program's windows, those its user could close from the taskbar are
+// asked, the listed one first and each once; never one of Halvetor's own,
+// nor the desktop or a taskbar, where a close asks to shut Windows down.
 TEST(Closing, OnlyWindowsItsUserCouldCloseFromTheTaskbarAreAsked)
 {
+    using Windows = std::vector<WindowId>;
+    const Windows both{kMain, kSecond}, listedOnly{kMain};
     struct Case {
         const char* what;
-        std::function<void(WindowState&)> change;
-        bool asked;
+        // Changes the program's second window, or the listed one.
+        std::function<void(Desktop&)> change;
+        Windows asked;
     } cases[] = {
-        {"a main window", [](WindowState&) {}, true},
-        {"hidden", [](WindowState& w) { w.visible = false; }, false},
-        {"kept out of sight by its program", [](WindowState& w) { w.cloakedByApp = true; }, false},
-        {"a tool window", [](WindowState& w) { w.toolWindow = true; }, false},
-        {"owned: a dialog, not on the taskbar", [](WindowState& w) { w.owned = true; }, false},
-        {"owned, but on the taskbar", [](WindowState& w) { w.owned = w.appWindow = true; }, true},
-        {"gone", [](WindowState& w) { w.exists = false; }, false},
-        {"the desktop", [](WindowState& w) { w.className = L"Progman"; }, false},
-        {"the desktop behind the icons", [](WindowState& w) { w.className = L"WorkerW"; }, false},
-        {"the taskbar", [](WindowState& w) { w.className = L"Shell_TrayWnd"; }, false},
-        {"another monitor's taskbar", [](WindowState& w) { w.className = L"shell_secondarytraywnd"; }, false},
-        {"Halvetor's own", [](WindowState& w) { w.owner = kSelf; }, false},
+        {"a main window", [](Desktop&) {}, both},
+        {"hidden", [](Desktop& d) { d.windows[kSecond].visible = false; }, listedOnly},
+        {"kept out of sight by its program", [](Desktop& d) { d.windows[kSecond].cloakedByApp = true; }, listedOnly},
+        {"a tool window", [](Desktop& d) { d.windows[kSecond].toolWindow = true; }, listedOnly},
+        {"owned: a dialog, not on the taskbar", [](Desktop& d) { d.windows[kSecond].owned = true; }, listedOnly},
+        {"owned, but on the taskbar",
+         [](Desktop& d) { d.windows[kSecond].owned = d.windows[kSecond].appWindow = true; }, both},
+        {"gone", [](Desktop& d) { d.windows[kSecond].exists = false; }, listedOnly},
+        // A program with the desktop or a taskbar serves other windows: only
+        // the listed one is asked, and not when it is one of these.
+        {"the desktop, listed", [](Desktop& d) { d.windows[kMain].className = L"Progman"; }, {}},
+        {"the desktop behind the icons, listed", [](Desktop& d) { d.windows[kMain].className = L"WorkerW"; }, {}},
+        {"the taskbar, listed", [](Desktop& d) { d.windows[kMain].className = L"Shell_TrayWnd"; }, {}},
+        {"another monitor's taskbar, listed",
+         [](Desktop& d) { d.windows[kMain].className = L"shell_secondarytraywnd"; },
+         {}},
+        // Only a listed window can be another process's: its handle is
+        // Halvetor's own window's now.
+        {"Halvetor's own, listed", [](Desktop& d) { d.windows[kMain].owner = kSelf; }, {kSecond}},
     };
     for (const auto& c : cases) {
-        WindowState window = Closable(kSecond, kProgram);
-        c.change(window);
-        const auto asked = core::WindowsToAsk(Closable(kMain, kProgram), {window}, kSelf);
-        EXPECT_EQ(c.asked ? (std::vector<WindowId>{kMain, kSecond}) : (std::vector<WindowId>{kMain}), asked) << c.what;
+        SCOPED_TRACE(c.what);
+        Desktop desktop;
+        desktop.processes[kProgram].exitsAfterAskMs = 50;
+        desktop.windows[kMain] = Closable(kMain, kProgram);
+        desktop.windows[kSecond] = Closable(kSecond, kProgram);
+        c.change(desktop);
+        const EndRun run = Drive(desktop, Entry(kProgram, kMain));
+        EXPECT_EQ(c.asked, run.asked);
     }
     // The entry's own window comes first wherever the system lists it, and once.
-    EXPECT_EQ((std::vector<WindowId>{kSecond, kMain}),
-              core::WindowsToAsk(Closable(kSecond, kProgram), {Closable(kMain, kProgram), Closable(kSecond, kProgram)},
-                                 kSelf));
+    Desktop desktop;
+    desktop.processes[kProgram].exitsAfterAskMs = 50;
+    desktop.windows[kMain] = Closable(kMain, kProgram);
+    desktop.windows[kSecond] = Closable(kSecond, kProgram);
+    const EndRun run = Drive(desktop, Entry(kProgram, kSecond));
+    EXPECT_EQ((Windows{kSecond, kMain}), run.asked);
 }
 
 // ---- a console window's programs
@@ -868,12 +888,16 @@ Desktop ConsoleDesktop(std::vector<ProcessId> attached)
     return desktop;
 }
 
+// What still runs in a console at the force is ended in this order: its
+// shell first, so that it starts nothing new, then the programs in it in
+// the console's order; each once, never an id of 0, never Halvetor, which
+// is attached while it asks.
 TEST(ConsoleClose, TheShellFirstThenTheProgramsInItNeverHalvetor)
 {
     using Ids = std::vector<ProcessId>;
     struct Case {
         const char* what;
-        Ids attached;
+        Ids attached; // as the console lists them
         Ids order;
     } cases[] = {
         {"newest first, as the console lists them", {kSelf, kPing, kCmd}, {kCmd, kPing}},
@@ -883,15 +907,34 @@ TEST(ConsoleClose, TheShellFirstThenTheProgramsInItNeverHalvetor)
         {"an id twice, or none", {kPing, 0, kPing, kCmd}, {kCmd, kPing}},
     };
     for (const auto& c : cases) {
-        std::vector<ProcessIdentity> attached;
+        SCOPED_TRACE(c.what);
+        Desktop desktop;
+        // Each with a creation time of its own: one ended under another's is
+        // not ended. Halvetor runs, as it does while it asks.
         for (ProcessId id : c.attached)
-            attached.push_back({id, 1000 + id});
-        Ids order;
-        for (const ProcessIdentity& p : core::ConsoleOrder(kCmd, attached, kSelf)) {
-            order.push_back(p.id);
-            EXPECT_EQ(1000 + p.id, p.creationTime.value_or(0)) << c.what;
+            if (id != kSelf)
+                desktop.processes[id].created = 1000 + id;
+        desktop.processes[kSelf].created = 1;
+        desktop.processes[kCmd].created = 1000 + kCmd;
+        for (auto& [id, process] : desktop.processes)
+            process.exitsAfterAskMs = kNever;
+        desktop.consoles[kConsole] = c.attached;
+        desktop.windows[kConsole] = Closable(kConsole, kCmd, L"ConsoleWindowClass");
+        // Not listed, the shell exited before zero, and the console host gave
+        // the window to the next program in it.
+        if (std::find(c.attached.begin(), c.attached.end(), kCmd) == c.attached.end()) {
+            desktop.processes[kCmd].exitAt = -1;
+            desktop.windows[kConsole].owner = c.order.front();
         }
-        EXPECT_EQ(c.order, order) << c.what;
+        const EndRun run = Drive(desktop, Entry(kCmd, kConsole, 1000 + kCmd));
+        // Its own close is let run 5 s for each program in it, each counted once.
+        const std::int64_t at = std::max(core::kCloseGraceMs,
+                                         static_cast<std::int64_t>(c.order.size()) * core::kConsoleCloseEachMs);
+        std::vector<std::pair<ProcessId, std::int64_t>> forced;
+        for (ProcessId id : c.order)
+            forced.push_back({id, at});
+        EXPECT_EQ(forced, run.forced);
+        EXPECT_EQ(c.order, desktop.terminateAsked) << "something else was ended, or asked twice";
     }
 }
 

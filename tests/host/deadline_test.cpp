@@ -17,7 +17,7 @@ ClockTicks AfterMs(std::int64_t ms)
     return kStart + static_cast<ClockTicks>(ms) * kTicksPerMs;
 }
 
-TEST(CountdownSpan, CountsTheShownWholeSecondsAndMidnightAsAFullDay)
+TEST(Deadline, SpanCountsTheShownWholeSecondsAndMidnightAsAFullDay)
 {
     struct Case {
         TimeOfDayMs shown, span;
@@ -34,10 +34,9 @@ TEST(CountdownSpan, CountsTheShownWholeSecondsAndMidnightAsAFullDay)
         {std::numeric_limits<TimeOfDayMs>::max(), 25'975'000},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.span, CountdownSpan(c.shown)) << c.shown;
         const Deadline d = DeadlineFrom(kStart, c.shown);
-        EXPECT_EQ(AfterMs(c.span), d.at) << c.shown;
         EXPECT_EQ(c.span, d.span) << c.shown;
+        EXPECT_EQ(AfterMs(c.span), d.at) << c.shown;
     }
 }
 
