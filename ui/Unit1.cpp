@@ -388,8 +388,13 @@ void TForm1::Apply(const core::Answer& answer)
 {
     if (answer.phase != core::Phase::Idle)
         DateTimePicker1.SetTime(answer.shown);
-    // From zero until the program has gone, nothing new is started.
+    // From zero until the program has gone, nothing new is started. The
+    // focus leaves what is disabled: Windows would leave it nowhere, and the
+    // keyboard dead.
     const bool closing = answer.phase == core::Phase::Closing;
+    const HWND focus = ::GetFocus();
+    if (closing && (focus == BitBtn1.Handle() || focus == DateTimePicker1.Handle()))
+        ::SetFocus(CB1.Handle());
     BitBtn1.SetEnabled(!closing);
     DateTimePicker1.SetEnabled(!closing);
     if (answer.lookInMs > 0)
@@ -549,13 +554,15 @@ void TForm1::OnPowerBroadcast(WPARAM event)
 
 void TForm1::OnActivate(bool active)
 {
-    // Give the focus back to the control that had it, the list at first.
+    // Give the focus back to the control that had it, the list at first or
+    // when that one is disabled now.
     if (!active) {
         HWND focus = ::GetFocus();
         if (focus && ::IsChild(Handle(), focus))
             lastFocus_ = focus;
     } else {
-        ::SetFocus(lastFocus_ && ::IsWindow(lastFocus_) ? lastFocus_ : CB1.Handle());
+        const bool usable = lastFocus_ && ::IsWindow(lastFocus_) && ::IsWindowEnabled(lastFocus_);
+        ::SetFocus(usable ? lastFocus_ : CB1.Handle());
     }
 }
 

@@ -170,6 +170,10 @@ Answer Countdown::Count(ClockTicks now)
     Answer zero;
     zero.progress = ProgressAt(counting.deadline, 0);
     if (const ProgramEntry* chosen = Target()) {
+        // Begun after the suspend notice, the close stands still until the
+        // resume, as the countdown would have.
+        if (counting.dueAtSuspend)
+            clock_.Pause(now);
         state_ = Closing{*chosen, {}};
         Answer closing = Close(now, true);
         closing.progress = zero.progress;
@@ -232,6 +236,7 @@ Answer Countdown::Suspend(ClockTicks now)
         // notice, which must return at once.
         Answer due = Showing(*counting, 0);
         due.lookInMs = 1;
+        counting->dueAtSuspend = true;
         return due;
     }
     if (Running() || ClosingUnderWay())

@@ -128,8 +128,9 @@ private:
     struct Idle {};
     struct Counting {
         Deadline deadline;
-        TimeOfDayMs shown = 0;    // what the picker was last set to
-        bool warnPending = false; // set from a span of more than a minute
+        TimeOfDayMs shown = 0;     // what the picker was last set to
+        bool warnPending = false;  // set from a span of more than a minute
+        bool dueAtSuspend = false; // the machine is going to sleep: the close begins asleep
     };
     struct Closing {
         ProgramEntry chosen;

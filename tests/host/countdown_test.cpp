@@ -494,6 +494,36 @@ TEST(Countdown, AWholeLifeFromTheStartToTheProgramGone)
     EXPECT_FALSE(countdown.Look(AtMs(6'000'000)).ending.has_value()) << "the end is told once";
 }
 
+// Due at the suspend notice, the end comes at the look right after it, and
+// may still come before the sleep: the close begun then stands still until
+// the resume, however long a standby keeps the system's clock running.
+TEST(Countdown, ACloseBegunBetweenTheSuspendAndTheSleepStandsStillToo)
+{
+    const ProgramEntry report = Entry(L"Report", 40, 900);
+    Desktop& desktop = TheDesktop();
+    core::Countdown countdown(core::CloseRoles{desktop, desktop, desktop, kSelf});
+    desktop.Reset();
+    desktop.ignoresAsks = desktop.lingersAfterForce = true;
+    countdown.Start(1'000, report, AtMs(0));
+
+    const core::Answer due = countdown.Suspend(AtMs(1'200));
+    EXPECT_EQ(core::Phase::Counting, due.phase);
+    EXPECT_EQ(1u, due.lookInMs) << "a look at once, after the notice";
+    EXPECT_TRUE(countdown.Due(AtMs(1'200)));
+    EXPECT_EQ(core::Phase::Closing, countdown.Look(AtMs(1'210)).phase);
+    EXPECT_EQ(std::vector<EntryKey>{KeyOf(report)}, desktop.asked);
+
+    const core::Answer asleep = countdown.Look(AtMs(1'210 + 3'600'000));
+    EXPECT_EQ(core::Phase::Closing, asleep.phase);
+    EXPECT_TRUE(desktop.forced.empty()) << "forced while the machine slept";
+    const core::Answer awake = countdown.Resume(AtMs(2 * 3'600'000));
+    EXPECT_EQ(core::kCloseGraceMs, awake.forceInMs);
+    countdown.Look(AtMs(2 * 3'600'000 + core::kCloseGraceMs - 1));
+    EXPECT_TRUE(desktop.forced.empty());
+    countdown.Look(AtMs(2 * 3'600'000 + core::kCloseGraceMs));
+    EXPECT_EQ(std::vector<ProcessId>{40}, desktop.forced);
+}
+
 TEST(Countdown, TicksShowTheTimeLeftHoweverLateTheyComeAndTheEndIsTheFirstAtTheDeadline)
 {
     const Sequence sequences[] = {

@@ -791,6 +791,49 @@ TEST_F(EndStep, TheSleepNoticesStopBeforeTheWindowGoes)
     EXPECT_EQ(order, system.windowNotices.sleepNotices);
 }
 
+// Closed by its user at the deadline before the timer came: the message
+// loop's look after the window's last message ends nothing and adds no icon.
+TEST_F(EndStep, AWindowClosedAtTheDeadlineEndsNothingAfterItsLastMessage)
+{
+    auto child = StartTestProgram({L"--window", L"Kept by closing Halvetor"});
+    ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+    Start(form, 1000, child.Id());
+    const size_t iconCalls = system.notifications.calls.size();
+    system.SetClockMs(1000);
+    ::DestroyWindow(form.Handle());
+    form.AfterMessage();
+    EXPECT_TRUE(system.windows.askedToClose.empty()) << "asked to close after Halvetor was closed";
+    EXPECT_FALSE(form.ClosingUnderWay());
+    ASSERT_LE(iconCalls, system.notifications.calls.size());
+    for (size_t i = iconCalls; i < system.notifications.calls.size(); ++i)
+        EXPECT_NE(0u, system.notifications.calls[i].rfind(L"add", 0)) << "an icon added for a window that is gone";
+    EXPECT_TRUE(child.Running());
+    EXPECT_EQ(0, system.terminations);
+}
+
+// The start button and the picker are disabled from zero: the focus, on one
+// of them, moves to the program list, so that the keyboard still works.
+TEST_F(EndStep, TheFocusLeavesTheControlsDisabledAtZero)
+{
+    for (const bool onButton : {true, false}) {
+        SCOPED_TRACE(onButton ? "on the start button" : "on the picker");
+        system.SetClockMs(0);
+        auto child = StartTestProgram({L"--window", L"Asked with the focus away", L"--ignore-close"});
+        ui::TForm1 form(::GetModuleHandleW(nullptr), system);
+        form.Show(SW_SHOWNORMAL);
+        Start(form, 1000, child.Id());
+        ::SetFocus(onButton ? form.BitBtn1.Handle() : form.DateTimePicker1.Handle());
+        TickAt(form, 1000);
+        ASSERT_TRUE(form.ClosingUnderWay());
+        EXPECT_EQ(form.CB1.Handle(), ::GetFocus());
+        // Back in the window later, the focus does not go back to a disabled control.
+        ::SendMessageW(form.Handle(), WM_ACTIVATE, WA_INACTIVE, 0);
+        ::SendMessageW(form.Handle(), WM_ACTIVATE, WA_ACTIVE, 0);
+        EXPECT_EQ(form.CB1.Handle(), ::GetFocus());
+        CloseOver(form, 1000);
+    }
+}
+
 // The suspend notice must be handled at once: an end already due comes after it.
 TEST_F(EndStep, AnEndDueAtTheSuspendComesAfterTheNotice)
 {

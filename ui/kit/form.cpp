@@ -325,6 +325,9 @@ LRESULT CALLBACK TForm::WindowProc(HWND window, UINT message, WPARAM wParam, LPA
 
 void TForm::AfterMessage() noexcept
 {
+    // The loop may take a message or two after the window is destroyed.
+    if (!handle_)
+        return;
     try {
         OnAfterMessage();
     } catch (...) {
