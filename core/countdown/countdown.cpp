@@ -29,18 +29,6 @@ void PausableClock::Resume(ClockTicks now)
         shift_ = static_cast<std::int64_t>(*at) - static_cast<std::int64_t>(now);
 }
 
-void PrintTo(Phase phase, std::ostream* os)
-{
-    constexpr const char* kNames[] = {"Idle", "Counting", "Closing", "Over"};
-    *os << kNames[static_cast<int>(phase)];
-}
-
-void PrintTo(Ending ending, std::ostream* os)
-{
-    constexpr const char* kNames[] = {"NothingChosen", "ChoiceGone", "Ended", "Gone", "Refused", "Failed"};
-    *os << kNames[static_cast<int>(ending)];
-}
-
 bool Answer::ClosesHalvetor() const
 {
     return ending == Ending::ChoiceGone || ending == Ending::Ended || ending == Ending::Gone;

@@ -47,9 +47,19 @@ enum class Ending {
     Failed,        // whether it runs could not be read: say so, and stay open
 };
 
-// Prints the names; GoogleTest finds them by these names.
-void PrintTo(Phase phase, std::ostream* os);
-void PrintTo(Ending ending, std::ostream* os);
+// Print the names; GoogleTest finds them by these names. Inline, so that
+// the program, which never prints them, links no stream code.
+inline void PrintTo(Phase phase, std::ostream* os)
+{
+    constexpr const char* kNames[] = {"Idle", "Counting", "Closing", "Over"};
+    *os << kNames[static_cast<int>(phase)];
+}
+
+inline void PrintTo(Ending ending, std::ostream* os)
+{
+    constexpr const char* kNames[] = {"NothingChosen", "ChoiceGone", "Ended", "Gone", "Refused", "Failed"};
+    *os << kNames[static_cast<int>(ending)];
+}
 
 // What the window shows and does after an event.
 struct Answer {
