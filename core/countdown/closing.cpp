@@ -9,12 +9,6 @@ namespace core {
 
 namespace {
 
-// Class names compare case aside, as Windows compares them.
-bool SameClass(const std::wstring& a, const wchar_t* b)
-{
-    return SameTextIgnoringCase(a, b);
-}
-
 // A hung window that was seen may stand hidden behind the system's ghost of
 // it: it is still there for its user.
 WindowState AsSeen(WindowState window)
@@ -41,14 +35,14 @@ std::wstring ImagePathOf(ProcessList& processes, ProcessId id)
 bool IsShellWindow(const std::wstring& className)
 {
     for (const wchar_t* shell : {L"Progman", L"WorkerW", L"Shell_TrayWnd", L"Shell_SecondaryTrayWnd"})
-        if (SameClass(className, shell))
+        if (SameTextIgnoringCase(className, shell))
             return true;
     return false;
 }
 
 bool IsTerminalWindow(const std::wstring& className)
 {
-    return SameClass(className, L"CASCADIA_HOSTING_WINDOW_CLASS");
+    return SameTextIgnoringCase(className, L"CASCADIA_HOSTING_WINDOW_CLASS");
 }
 
 // Whether the window's user could close it from the taskbar: visible and
@@ -86,17 +80,18 @@ bool TakesACloseNow(const WindowState& window)
 // that would take everything else they serve with it.
 bool ServesOtherWindows(const std::vector<WindowState>& program, const std::wstring& imagePath)
 {
-    if (SameClass(FileNamePart(imagePath), L"explorer.exe"))
+    if (SameTextIgnoringCase(FileNamePart(imagePath), L"explorer.exe"))
         return true;
     return std::any_of(program.begin(), program.end(), [](const WindowState& w) {
-        return IsShellWindow(w.className) || IsTerminalWindow(w.className) || SameClass(w.className, L"CabinetWClass");
+        return IsShellWindow(w.className) || IsTerminalWindow(w.className)
+               || SameTextIgnoringCase(w.className, L"CabinetWClass");
     });
 }
 
 // A store app's frame: the frame host's window around the app's own.
 bool IsAppFrame(const std::wstring& className)
 {
-    return SameClass(className, L"ApplicationFrameWindow");
+    return SameTextIgnoringCase(className, L"ApplicationFrameWindow");
 }
 
 // The windows asked to close for the chosen entry: its own first, then

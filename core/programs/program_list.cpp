@@ -15,15 +15,9 @@ const wchar_t kFrameClass[] = L"ApplicationFrameWindow";
 const wchar_t kWindowManager[] = L"dwm.exe";
 const wchar_t kGhostClass[] = L"Ghost";
 
-// File and class names compare as Windows compares them: case aside.
-bool SameName(const std::wstring& name, const std::wstring& other)
-{
-    return SameTextIgnoringCase(name, other);
-}
-
 bool Runs(const ProcessFacts& facts, const wchar_t* program)
 {
-    return SameName(FileNamePart(facts.imagePath), program);
+    return SameTextIgnoringCase(FileNamePart(facts.imagePath), program);
 }
 
 const ProcessFacts& FactsOf(const ProcessTable& processes, ProcessId id)
@@ -63,10 +57,10 @@ ProgramList BuildProgramList(const TitledWindows& windows, const ProcessTable& p
         const ProcessFacts& ownerFacts = FactsOf(processes, owner);
         const std::wstring className = window.details ? window.details->className : std::wstring();
         // The window manager's ghost of a hung program's window; that window itself is listed.
-        if (Runs(ownerFacts, kWindowManager) && SameName(className, kGhostClass))
+        if (Runs(ownerFacts, kWindowManager) && SameTextIgnoringCase(className, kGhostClass))
             continue;
         // A store app's frame: the app is the process of the window inside it.
-        if (Runs(ownerFacts, kFrameHost) && SameName(className, kFrameClass)) {
+        if (Runs(ownerFacts, kFrameHost) && SameTextIgnoringCase(className, kFrameClass)) {
             owner = window.details->appOwner;
             // An empty frame is left over from an app that was suspended or closed.
             if (owner == 0)

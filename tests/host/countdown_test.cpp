@@ -422,6 +422,16 @@ void Play(const Sequence& sequence)
     }
 }
 
+// The value itself on the desktop, its programs running until ended by
+// force, and gone only when the test says so.
+core::Countdown OnADesktopThatIgnoresTheRequest()
+{
+    Desktop& desktop = TheDesktop();
+    desktop.Reset();
+    desktop.ignoresAsks = desktop.lingersAfterForce = true;
+    return core::Countdown(core::CloseRoles{desktop, desktop, desktop, kSelf});
+}
+
 // One countdown's whole life, as the window meets it: the start, the
 // warning, a sleep during which the system's clock passes the deadline, zero
 // on waking, the program asked and ignoring it, the force, its exit, over.
@@ -429,9 +439,7 @@ TEST(Countdown, AWholeLifeFromTheStartToTheProgramGone)
 {
     const ProgramEntry report = Entry(L"Report", 40, 900);
     Desktop& desktop = TheDesktop();
-    core::Countdown countdown(core::CloseRoles{desktop, desktop, desktop, kSelf});
-    desktop.Reset();
-    desktop.ignoresAsks = desktop.lingersAfterForce = true;
+    core::Countdown countdown = OnADesktopThatIgnoresTheRequest();
 
     core::Answer a = countdown.Start(120'000, report, AtMs(0));
     EXPECT_EQ(core::Phase::Counting, a.phase);
@@ -501,9 +509,7 @@ TEST(Countdown, ACloseBegunBetweenTheSuspendAndTheSleepStandsStillToo)
 {
     const ProgramEntry report = Entry(L"Report", 40, 900);
     Desktop& desktop = TheDesktop();
-    core::Countdown countdown(core::CloseRoles{desktop, desktop, desktop, kSelf});
-    desktop.Reset();
-    desktop.ignoresAsks = desktop.lingersAfterForce = true;
+    core::Countdown countdown = OnADesktopThatIgnoresTheRequest();
     countdown.Start(1'000, report, AtMs(0));
 
     const core::Answer due = countdown.Suspend(AtMs(1'200));
